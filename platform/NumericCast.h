@@ -1,0 +1,29 @@
+// The one conversion of outside doubles (host values, configuration, script
+// results) to integers: truncation toward zero, and the type's minimum for NaN
+// and for values outside the type's range, never undefined behaviour.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace Base {
+
+template <typename Int>
+constexpr Int TruncToInt(double value) noexcept {
+  static_assert(std::is_integral_v<Int>, "TruncToInt converts to integer types");
+  using L = std::numeric_limits<Int>;
+  if (!(value == value)) return L::min();  // NaN
+  const double t = value < 0 ? std::ceil(value) : std::floor(value);
+  // Compare in double: max()+1 is exact as a power of two for every width.
+  const double hi = static_cast<double>(L::max()) + 1.0;
+  const double lo = static_cast<double>(L::min());
+  if (t >= hi || t < lo) return L::min();
+  return static_cast<Int>(t);
+}
+
+inline int32_t TruncToInt32(double value) noexcept { return TruncToInt<int32_t>(value); }
+inline int64_t TruncToInt64(double value) noexcept { return TruncToInt<int64_t>(value); }
+
+}  // namespace Base

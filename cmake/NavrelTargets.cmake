@@ -1,11 +1,16 @@
 # Helpers that keep the per-folder CMake files short. Sources are globbed
 # (CONFIGURE_DEPENDS) so a new file in a folder needs no CMake edit.
 
-# navrel_library(NAME FOLDER [DEPS targets...])
-# A static library of every .cpp/.c in FOLDER, its include root the source tree.
+# navrel_library(NAME FOLDER [DEPS targets...] [RECURSE])
+# A static library of every .cpp/.c in FOLDER (and below it with RECURSE), its
+# include root the source tree.
 function(navrel_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
   if(NOT srcs)
     # A folder that holds only headers so far.
@@ -34,6 +39,7 @@ function(navrel_test name folder)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE navrel_test_support ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "NAVREL_WATCHDOG_SECONDS=${ARG_TIMEOUT}")
 endfunction()

@@ -1,0 +1,159 @@
+// CNavrelCtrl: the one ActiveX control of the module. This header holds the
+// object with its fields in declared order; its life cycle and framework
+// overrides are in NavrelCtrlLife.cpp. The host interfaces, configuration,
+// commands, cursors and graphic objects arrive in files of their own.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "figra/ObjectsController.h"
+#include "framework/VOleControl.h"
+#include "gps/GPSPosition.h"
+#include "platform/Collections.h"
+#include "platform/CString.h"
+
+class VInfoWnd;
+class VMapWnd;
+class VLayeredWndHolder;
+class VSignalMappingDlg;
+
+namespace Maps {
+// Map back-end kind.
+enum Map : int32_t {
+  None = 0,
+  MapPoint = 1,
+  MappleX = 2,
+  MappleG = 3,
+  Bitmap = 4,
+  OnlineGoogle = 5,
+  OnlineOsm = 6,
+};
+}  // namespace Maps
+
+class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
+ public:
+  CNavrelCtrl();
+  ~CNavrelCtrl() override;
+
+  // The factory's creation function: a new control with its creator's reference.
+  static CCmdTarget* CreateObject();
+
+  // --- Framework overrides ---
+  HRESULT GetClassID(LPCLSID pClsid) override;
+  UINT GetUserTypeNameID() override;
+  DWORD GetMiscStatus() override;
+  LPCLSID GetPropPageIDs(ULONG& cPropPages) override;
+  HRESULT GetTypeLib(LCID lcid, ITypeLib** ppTypeLib) override;
+  void OnDraw(HDC hdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+
+  // --- Figra::IObjectsController ---
+  CString ResolveSourceReference(Figra::VParameter* parameter, Figra::VFigraObject* object) override;
+  // Object texts are always drawn.
+  bool IsTextHidden(LONG viewMask, double worldY) override;
+  Figra::VFigraObject* CreateExternalObject(Figra::VFigraType type, VOleControl* hostControl,
+                                            const CString& baseDirectory, int index,
+                                            const CString& key) override;
+
+  // --- Accessors ---
+  CRITICAL_SECTION& GetObjectsLock() { return m_objectsLock; }
+  CRITICAL_SECTION& GetFigraLock() { return m_figraLock; }
+  const CString& GetMappingFileName() const { return m_mappingFile; }
+  int32_t GetLanguageCode() const { return m_languageCode; }
+  const CString& GetHostDirectory() const { return m_hostDirectory0; }
+  const CString& GetHostDirectory1() const { return m_hostDirectory1; }
+  const CString& GetHostDirectory3() const { return m_hostDirectory3; }
+  const CString& GetModuleDirectory() const { return m_moduleDirectory; }
+  const CString& GetDefaultTemplatePath() const { return m_defaultTemplatePath; }
+  bool IsMeasurementRunning() const { return m_measurementRunning; }
+  bool IsBrisenHost() const { return m_isBrisen; }
+  bool IsTrackDisplayed() const { return m_displayTrack; }
+  bool IsInfoDisplayed() const { return m_displayInfo; }
+  bool IsConfigurationLoaded() const { return m_configurationLoaded; }
+  bool IsFigraInversionEnabled() const { return !m_disableFigraObjectInversion; }
+  bool IsMapTooltipEnabled() const { return !m_disableMapTooltip; }
+  Maps::Map GetMapType() const { return m_mapType; }
+  VMapWnd* GetMapWindow() const { return m_pMapWnd; }
+  const VGPSPosition& GetMapCenterPoint() const { return m_mapCenterPoint; }
+  const VGPSPosition& GetMapFirstCorner() const { return m_mapFirstCorner; }
+  const VGPSPosition& GetMapSecondCorner() const { return m_mapSecondCorner; }
+  COLORREF GetPreviewBackgroundColor() const { return m_previewBackgroundColor; }
+  uint32_t GetCursorMode() const { return m_cursorMode; }
+  int32_t GetZoomLevel() const { return m_zoomLevel; }
+  const CString& GetTitle() const { return m_title; }
+  void SetPendingColorKind(uint32_t kind) { m_pendingColorKind = kind; }
+
+  // Stores a host directory of kind 0, 1 or 3; false for any other kind.
+  bool SetHostDirectory(const CString& text, uint32_t kind);
+  // True when hWnd is the control's window or lies below it; false for null.
+  bool IsOwnWindow(HWND hWnd) const;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+  void OnDestroy() override;
+  BOOL OnEraseBkgnd(HDC hDC) override;
+  int OnMouseActivate(HWND hWndTopLevel, UINT nHitTest, UINT message) override;
+  BOOL OnHelpInfo(HELPINFO* pHelpInfo) override;
+
+  // Destroys the map window, the info window, the overlay and the splitter.
+  void DestroyChildWindows();
+
+ private:
+  CString m_title{"GPS"};
+  VInfoWnd* m_pInfoWnd = nullptr;
+  Maps::Map m_mapType = Maps::None;
+  bool m_isOffline = false;
+  VMapWnd* m_pMapWnd = nullptr;
+  VLayeredWndHolder* m_pOverlayHolder = nullptr;
+  CWnd* m_pSplitterFrame = nullptr;
+  CWnd* m_pSplitter = nullptr;
+  CWnd* m_pMapPaneHolder = nullptr;
+  CWnd* m_pInfoPaneHolder = nullptr;
+  CString m_sourceDeviceName;
+  CString m_sourceFileName;
+  CString m_sourceSecondProperty;
+  CStringArray m_objectValues;
+  VSignalMappingDlg* m_pSignalMappingDlg = nullptr;
+  CMapStringToString m_mapOptions;
+  bool m_gpsConfigurationApplied = false;
+  bool m_configurationLoaded = false;
+  bool m_displayInfo = false;
+  int32_t m_displayInfoWidth = 210;
+  CString m_hostDirectory0;
+  CString m_hostDirectory3;
+  CString m_hostDirectory1;
+  CString m_moduleDirectory;
+  // Default centre: Greenwich, until a configuration sets another.
+  int32_t m_centerLongitude = 0;
+  int32_t m_centerLatitude = 51477800;
+  bool m_disableFigraObjectInversion = false;
+  bool m_disableMapTooltip = false;
+  VGPSPosition m_mapCenterPoint{0.0, 0.0};
+  VGPSPosition m_mapFirstCorner{0.0, 0.0};
+  VGPSPosition m_mapSecondCorner{0.0, 0.0};
+  int32_t m_zoomLevel = -1;
+  bool m_zoomLevelSet = false;
+  bool m_measurementRunning = false;
+  bool m_displayTrack = true;
+  COLORREF m_previewBackgroundColor = 0xBEFFFF;
+  bool m_mapWindowAutoScroll = true;
+  uint32_t m_cursorMode = 0;
+  uint32_t m_savedCursorMode = 0;
+  uint32_t m_keyboardCursorPick = 0;
+  CRITICAL_SECTION m_objectsLock;
+  CRITICAL_SECTION m_figraLock;
+  RECT m_visibleRect{0, 0, 0, 0};
+  uint32_t m_pendingColorKind = 0;
+  bool m_isBrisen = false;
+  int32_t m_languageCode = 49;
+  VARIANT m_gpsObjectConfiguration;
+  CString m_defaultTemplatePath;
+  FILETIME m_templateFileTime{0, 0};
+  CString m_mappingFile;
+  FILETIME m_mappingFileTime{0, 0};
+  CString m_objectSelection;
+  uint32_t m_startPageId = 0;
+
+  DECLARE_INTERFACE_MAP()
+};

@@ -1,0 +1,130 @@
+// What exists as soon as the module is loaded: the application object and one
+// class factory per creatable class, in this order; and the COM server entry
+// points.
+#include <windows.h>
+#include <olectl.h>
+
+#include "control/NavrelApp.h"
+#include "control/NavrelCtrl.h"
+#include "control/NavrelPropPage.h"
+#include "platform/ole/ObjectFactory.h"
+
+const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
+const CLSID kNavrelCtrlClsid = {0xB06297C9, 0x307D, 0x4358, {0x93, 0xBA, 0xB6, 0x08, 0x1E, 0x6A, 0xBF, 0x9D}};
+const CLSID kNavrelPropPageClsid = {0x55D52039, 0x327A, 0x11D6, {0x9B, 0x4B, 0x00, 0x50, 0xDA, 0x68, 0xB4, 0x77}};
+const IID kNavrelDispatchIid = {0xBE198FFB, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x22, 0xD1, 0xAB, 0x1A, 0x1D}};
+const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x22, 0xD1, 0xAB, 0x1A, 0x1D}};
+
+BOOL CNavrelApp::InitInstance() { return VOleControlModule::InitInstance(); }
+int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
+
+CNavrelApp theApp;
+
+namespace {
+
+// Misc status of the control: OLEMISC_SETCLIENTSITEFIRST | ACTIVATEWHENVISIBLE
+// | INSIDEOUT | CANTLINKINSIDE | RECOMPOSEONRESIZE.
+constexpr DWORD kCtrlMiscStatus = 0x20191;
+
+class CNavrelCtrlFactory : public COleObjectFactory {
+ public:
+  CNavrelCtrlFactory()
+      : COleObjectFactory(kNavrelCtrlClsid, &CNavrelCtrl::CreateObject, FALSE, kNavrelCtrlProgId) {}
+  BOOL UpdateRegistry(BOOL bRegister) override {
+    if (bRegister)
+      return AfxOleRegisterControlClass(AfxGetInstanceHandle(), m_clsid, m_lpszProgID, 8001, 8002,
+                                        afxRegApartmentThreading, kCtrlMiscStatus,
+                                        kNavrelTypeLibId, kNavrelTypeLibMajor, kNavrelTypeLibMinor);
+    return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
+  }
+};
+
+// A property page class: registered by class id with its name string. Pages
+// whose class is not part of the module yet have no creation function, so
+// their factory answers creation requests with a failure.
+class VPropertyPageFactory : public COleObjectFactory {
+ public:
+  VPropertyPageFactory(REFCLSID clsid, AFX_CREATEPROC create, const char* progId, UINT nameId)
+      : COleObjectFactory(clsid, create, FALSE, progId), m_nameId(nameId) {}
+  BOOL UpdateRegistry(BOOL bRegister) override {
+    if (bRegister)
+      return AfxOleRegisterPropertyPageClass(AfxGetInstanceHandle(), m_clsid, m_nameId);
+    return AfxOleUnregisterClass(m_clsid, nullptr);
+  }
+
+ private:
+  UINT m_nameId;
+};
+
+constexpr CLSID MakeClsid(unsigned long a, unsigned short b, unsigned short c,
+                          unsigned char d0, unsigned char d1, unsigned char d2, unsigned char d3,
+                          unsigned char d4, unsigned char d5, unsigned char d6, unsigned char d7) {
+  return CLSID{a, b, c, {d0, d1, d2, d3, d4, d5, d6, d7}};
+}
+
+// In the order the module builds them.
+CNavrelCtrlFactory g_ctrlFactory;
+VPropertyPageFactory g_navrelPropPageFactory(kNavrelPropPageClsid, &CNavrelPropPage::CreateObject, "GPS.NavrelPropPage.1", 8003);
+VPropertyPageFactory g_figraPageFactory(
+    MakeClsid(0x0A814218, 0x7C21, 0x4D71, 0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4), nullptr,
+    "GPS.VConfigFigraObjectPropPage.1", 8005);
+VPropertyPageFactory g_osmPageFactory(
+    MakeClsid(0xE47EBBEE, 0x3F52, 0x4B96, 0x94, 0xDE, 0x10, 0x7E, 0x28, 0x6B, 0x00, 0x6B), nullptr,
+    "GPS.VOptionOnlineOsmPropPage.1", 8251);
+VPropertyPageFactory g_trackOptionsPageFactory(
+    MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,
+    "GPS.VTrackOptionsPropPage.1", 8207);
+VPropertyPageFactory g_mapPointPageFactory(
+    MakeClsid(0x137EE468, 0x07D3, 0x488A, 0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16), nullptr,
+    "GPS.VOptionDlgMapPoint.1", 8214);
+VPropertyPageFactory g_mappleXPageFactory(
+    MakeClsid(0x3CEA42DE, 0x08C3, 0x4503, 0xA6, 0xD7, 0xA3, 0x22, 0x08, 0x86, 0xC9, 0xC6), nullptr,
+    "GPS.VOptionDlgMappleX.1", 8217);
+VPropertyPageFactory g_teleAtlasPageFactory(
+    MakeClsid(0xF603F38E, 0xE5CC, 0x41B9, 0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7), nullptr,
+    "GPS.VOptionDlgTeleAtlas.1", 8219);
+VPropertyPageFactory g_mappleGPageFactory(
+    MakeClsid(0xC7B1A655, 0xE07E, 0x473C, 0xBE, 0x11, 0x61, 0x28, 0xF1, 0xE7, 0x7F, 0x72), nullptr,
+    "GPS.VOptionDlgMappleG.1", 8216);
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(hInstance);
+    return AfxModuleInit(hInstance);
+  }
+  if (reason == DLL_PROCESS_DETACH) AfxModuleTerm();
+  return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return AfxDllGetClassObject(rclsid, riid, ppv);
+}
+
+STDAPI DllCanUnloadNow() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return AfxDllCanUnloadNow();
+}
+
+STDAPI DllRegisterServer() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kNavrelTypeLibId)) return SELFREG_E_TYPELIB;
+  if (!COleObjectFactory::UpdateRegistryAll(TRUE)) return SELFREG_E_CLASS;
+  return S_OK;
+}
+
+STDAPI DllUnregisterServer() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  // The library registers under its own locale (0x409); removing it under
+  // locale 0 would leave it behind.
+  if (!AfxOleUnregisterTypeLib(kNavrelTypeLibId, kNavrelTypeLibMajor, kNavrelTypeLibMinor, 0x409))
+    return SELFREG_E_TYPELIB;
+  if (!COleObjectFactory::UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
+  return S_OK;
+}
+
+}  // extern "C"

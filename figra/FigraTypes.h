@@ -1,0 +1,43 @@
+// Basic types and containers of the graphic objects that their users share.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/Collections.h"
+
+class VOleControl;
+class VIniFile;
+
+namespace Figra {
+
+// The TYPE number of an object kind, as the template file gives it.
+typedef LONG VFigraType;
+
+class VFigraObject;
+class VParameter;
+class VSource;
+class VObjectSelection;
+class VFigraDC;
+struct VDrawContext;
+class IObjectsController;
+
+// The owners' lists; the owner deletes the elements.
+using VFigraObjectArray = CArray<VFigraObject*, VFigraObject*>;
+using VSourceArray = CArray<VSource*, VSource*>;
+using VObjectSelectionArray = CArray<VObjectSelection*, VObjectSelection*>;
+
+// (display name, value text) pairs of the custom parameters.
+using VStringPairList = std::vector<std::pair<CString, CString>>;
+
+// Kind code of a key-list entry (numeric 4, custom 5, text 6, array 7, the
+// plain settings below 4).
+using IniKeyKind = int;
+
+// (kind, INI key) entries of an object's property list.
+using VIniKeyList = std::vector<std::pair<IniKeyKind, CString>>;
+
+}  // namespace Figra

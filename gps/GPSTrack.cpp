@@ -1,0 +1,46 @@
+// VGPSTrack: the history and pixel-track buffer operations.
+#include "gps/GPSTrack.h"
+
+VGPSTrack::VGPSTrack()
+    : m_source(kNoTrackSource), m_startPosition(kNoStartCoordinate, kNoStartCoordinate) {}
+
+VGPSTrack::~VGPSTrack() { RemoveAll(); }
+
+void VGPSTrack::AddPosition(int32_t x, int32_t y, int64_t time) {
+  const double px = static_cast<double>(x);
+  const double py = static_cast<double>(y);
+  if (m_positions.GetCount() > 1 && m_positions.GetTail().IsAt(px, py)) return;
+  m_positions.AddTail(VGPSPosition(px, py));
+  m_times.AddTail(time);
+}
+
+void VGPSTrack::AddPositionLimited(int32_t x, int32_t y, int64_t time, int32_t maximum) {
+  AddPosition(x, y, time);
+  // Stops at empty, so a negative maximum cannot run past the lists.
+  while (m_positions.GetCount() > maximum && !m_positions.IsEmpty()) m_positions.RemoveHead();
+  while (m_times.GetCount() > maximum && !m_times.IsEmpty()) m_times.RemoveHead();
+}
+
+void VGPSTrack::AppendTrackPoint(int32_t x, int32_t y, int64_t time, bool newSegment) {
+  m_trackPoints.AddTail(VTrackPoint{x, y, newSegment, time});
+}
+
+void VGPSTrack::PushTrackPoint(int32_t x, int32_t y, int64_t time, int32_t maximum) {
+  m_trackPoints.AddHead(VTrackPoint{x, y, false, time});
+  while (m_trackPoints.GetCount() > maximum && !m_trackPoints.IsEmpty()) m_trackPoints.RemoveTail();
+}
+
+void VGPSTrack::Reset() {
+  m_startPosition = VGPSPosition(kNoStartCoordinate, kNoStartCoordinate);
+  m_source = kNoTrackSource;
+}
+
+void VGPSTrack::RemoveAllPositions() noexcept {
+  m_positions.RemoveAll();
+  m_times.RemoveAll();
+}
+
+void VGPSTrack::RemoveAll() noexcept {
+  RemoveAllPositions();
+  m_trackPoints.RemoveAll();
+}

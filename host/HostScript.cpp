@@ -1,0 +1,298 @@
+// The host program's command layer and its built-in commands.
+#include "host/HostScript.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/MessagePump.h"
+#include "host/Screenshot.h"
+
+namespace Host {
+namespace {
+
+bool ParseInt(const std::string& text, long min, long max, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (!end || *end != '\0' || v < min || v > max) return false;
+  *value = v;
+  return true;
+}
+
+int BadArguments(HostSession& s, const HostCommand& c, const char* usage) {
+  std::fprintf(s.Err(), "%s: wrong arguments for %s; usage: %s\n", c.where.c_str(),
+               c.name.c_str(), usage);
+  return kExitUsage;
+}
+
+int CmdEmbed(HostSession& s, const HostCommand& c) {
+  if (c.args.empty() || c.args.size() > 2) return BadArguments(s, c, "embed PROGID|{CLSID} [MODULE]");
+  const std::string& what = c.args[0];
+  HostContainer& container = s.Container();
+  HRESULT hr = S_OK;
+  if (c.args.size() == 2) {
+    CLSID clsid;
+    hr = ResolveClassId(what, &clsid);
+    ComRef<IUnknown> object;
+    if (SUCCEEDED(hr)) hr = CreateFromModule(c.args[1], clsid, object.Put());
+    if (FAILED(hr)) {
+      std::fprintf(s.Err(), "could not create %s from %s: %s\n", what.c_str(), c.args[1].c_str(),
+                   FormatHresult(hr).c_str());
+      return kExitCreateFailed;
+    }
+    hr = container.EmbedObject(object.Get());
+  } else {
+    hr = container.Embed(what);
+  }
+  if (FAILED(hr)) {
+    const std::string& step = container.FailedStep();
+    if (step == "CLSIDFromProgID" || step == "CoCreateInstance") {
+      std::fprintf(s.Err(), "could not create %s: %s\n", what.c_str(), FormatHresult(hr).c_str());
+      return kExitCreateFailed;
+    }
+    std::fprintf(s.Err(), "could not embed %s: %s failed with %s\n", what.c_str(), step.c_str(),
+                 FormatHresult(hr).c_str());
+    return kExitCommandFailed;
+  }
+  std::fprintf(s.Out(), "embedded %s (control window %p)\n", what.c_str(),
+               static_cast<void*>(container.ControlWindow()));
+  return kExitOk;
+}
+
+int CmdSize(HostSession& s, const HostCommand& c) {
+  long w = 0;
+  long h = 0;
+  if (c.args.size() != 2 || !ParseInt(c.args[0], 1, 16384, &w) || !ParseInt(c.args[1], 1, 16384, &h)) {
+    return BadArguments(s, c, "size WIDTH HEIGHT");
+  }
+  HRESULT hr = s.Container().Create();
+  if (SUCCEEDED(hr)) hr = s.Container().Resize(static_cast<int>(w), static_cast<int>(h));
+  if (FAILED(hr)) {
+    std::fprintf(s.Err(), "%s: could not size the window: %s\n", c.where.c_str(),
+                 FormatHresult(hr).c_str());
+    return kExitCommandFailed;
+  }
+  return kExitOk;
+}
+
+int CmdRect(HostSession& s, const HostCommand& c) {
+  long v[4] = {};
+  if (c.args.size() != 4) return BadArguments(s, c, "rect LEFT TOP RIGHT BOTTOM");
+  for (int i = 0; i < 4; ++i) {
+    if (!ParseInt(c.args[static_cast<size_t>(i)], -16384, 16384, &v[i])) {
+      return BadArguments(s, c, "rect LEFT TOP RIGHT BOTTOM");
+    }
+  }
+  const HRESULT hr = s.Container().SetControlRect(
+      RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
+           static_cast<LONG>(v[3])});
+  if (FAILED(hr)) {
+    std::fprintf(s.Err(), "%s: SetObjectRects failed with %s\n", c.where.c_str(),
+                 FormatHresult(hr).c_str());
+    return kExitCommandFailed;
+  }
+  return kExitOk;
+}
+
+int CmdSimple(HostSession& s, const HostCommand& c, HRESULT hr, const char* what) {
+  if (FAILED(hr)) {
+    std::fprintf(s.Err(), "%s: %s failed with %s\n", c.where.c_str(), what,
+                 FormatHresult(hr).c_str());
+    return kExitCommandFailed;
+  }
+  return kExitOk;
+}
+
+int CmdPump(HostSession& s, const HostCommand& c) {
+  long ms = 0;
+  if (c.args.size() != 1 || !ParseInt(c.args[0], 0, 24L * 3600 * 1000, &ms)) {
+    return BadArguments(s, c, "pump MILLISECONDS");
+  }
+  if (!PumpFor(static_cast<DWORD>(ms))) {
+    // The window was closed: the run ends here, which is no failure.
+    s.stopped = true;
+  }
+  return kExitOk;
+}
+
+int CmdScreenshot(HostSession& s, const HostCommand& c) {
+  if (c.args.empty() || c.args.size() > 2) return BadArguments(s, c, "screenshot PATH [print|screen]");
+  CaptureMethod method = CaptureMethod::Screen;
+  if (c.args.size() == 2) {
+    if (c.args[1] == "print") {
+      method = CaptureMethod::Print;
+    } else if (c.args[1] != "screen") {
+      return BadArguments(s, c, "screenshot PATH [print|screen]");
+    }
+  }
+  HWND hwnd = s.Container().Window();
+  // Let pending paints reach the screen first.
+  if (hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(0);
+  }
+  const HRESULT hr = SaveWindowPng(hwnd, c.args[0], method);
+  if (FAILED(hr)) {
+    std::fprintf(s.Err(), "could not save the screenshot %s: %s\n", c.args[0].c_str(),
+                 FormatHresult(hr).c_str());
+    return kExitScreenshotFailed;
+  }
+  std::fprintf(s.Out(), "screenshot saved: %s\n", c.args[0].c_str());
+  return kExitOk;
+}
+
+int CmdClose(HostSession& s, const HostCommand& c) {
+  s.Connections().UnadviseAll();
+  const HRESULT hr = s.Container().Close();
+  if (FAILED(hr)) return CmdSimple(s, c, hr, "IOleObject::Close");
+  if (hr == S_OK) {
+    std::fprintf(s.Out(), "closed; final release answered %lu\n",
+                 static_cast<unsigned long>(s.Container().LastReleaseCount()));
+  }
+  return kExitOk;
+}
+
+int CmdLog(HostSession& s, const HostCommand&) {
+  std::fputs(s.Container().Log().ToString().c_str(), s.Out());
+  return kExitOk;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  *text = buffer.str();
+  return true;
+}
+
+// --- session ------------------------------------------------------------------
+
+HostSession::HostSession(const HostOptions& options, FILE* out, FILE* err)
+    : m_container(options), m_out(out), m_err(err) {}
+
+HostSession::~HostSession() {
+  m_connections.UnadviseAll();
+  m_container.Close();
+  for (auto& check : m_atEnd) {
+    try {
+      check();
+    } catch (...) {
+    }
+  }
+  m_kept.clear();
+}
+
+void HostSession::Keep(IUnknown* object) { m_kept.emplace_back(object); }
+
+void HostSession::AtEnd(std::function<void()> check) { m_atEnd.push_back(std::move(check)); }
+
+// --- script -------------------------------------------------------------------
+
+HostScript::HostScript() {
+  Register("embed", "embed PROGID|{CLSID} [MODULE]  create (from MODULE's DllGetClassObject when given) and activate in place", CmdEmbed);
+  Register("size", "size WIDTH HEIGHT               size the window's client area", CmdSize);
+  Register("rect", "rect LEFT TOP RIGHT BOTTOM       place the control in the window", CmdRect);
+  Register("uiactivate", "uiactivate                       UI-activate the control",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdSimple(s, c, s.Container().UIActivate(), "OLEIVERB_UIACTIVATE");
+           });
+  Register("deactivate", "deactivate                       deactivate in place",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdSimple(s, c, s.Container().Deactivate(), "InPlaceDeactivate");
+           });
+  Register("pump", "pump MILLISECONDS                run the message loop", CmdPump);
+  Register("screenshot", "screenshot PATH [print|screen]   save the window as PNG", CmdScreenshot);
+  Register("close", "close                            disconnect, close and release the control", CmdClose);
+  Register("log", "log                              print the container's call log", CmdLog);
+}
+
+void HostScript::Register(const std::string& name, const std::string& usage,
+                          HostCommandHandler handler) {
+  m_commands[name] = Entry{usage, std::move(handler)};
+}
+
+std::string HostScript::Usage() const {
+  std::string text;
+  for (const auto& [name, entry] : m_commands) text += "  " + entry.usage + "\n";
+  return text;
+}
+
+bool HostScript::Parse(const std::string& text, const std::string& source,
+                       std::vector<HostCommand>* out, std::string* error) const {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char ch : line) {
+      if (quoted) {
+        if (ch == '"') {
+          quoted = false;
+        } else {
+          word += ch;
+        }
+      } else if (ch == '"') {
+        quoted = true;
+        inWord = true;
+      } else if (ch == '#') {
+        break;
+      } else if (ch == ' ' || ch == '\t' || ch == '\r') {
+        if (inWord) words.push_back(word);
+        word.clear();
+        inWord = false;
+      } else {
+        word += ch;
+        inWord = true;
+      }
+    }
+    const std::string where = source + ":" + std::to_string(number);
+    if (quoted) {
+      if (error) *error = where + ": unterminated quote";
+      return false;
+    }
+    if (inWord) words.push_back(word);
+    if (words.empty()) continue;
+    if (!Has(words[0])) {
+      if (error) *error = where + ": unknown command \"" + words[0] + "\"";
+      return false;
+    }
+    HostCommand command;
+    command.name = words[0];
+    command.args.assign(words.begin() + 1, words.end());
+    command.where = where;
+    out->push_back(std::move(command));
+  }
+  return true;
+}
+
+int HostScript::Run(HostSession& session, const std::vector<HostCommand>& commands) const {
+  for (const HostCommand& command : commands) {
+    if (session.stopped) break;
+    auto it = m_commands.find(command.name);
+    if (it == m_commands.end()) {
+      std::fprintf(session.Err(), "%s: unknown command \"%s\"\n", command.where.c_str(),
+                   command.name.c_str());
+      return kExitUsage;
+    }
+    int code = kExitCommandFailed;
+    try {
+      code = it->second.handler(session, command);
+    } catch (...) {
+      std::fprintf(session.Err(), "%s: %s failed with an exception\n", command.where.c_str(),
+                   command.name.c_str());
+    }
+    if (code != kExitOk) return code;
+  }
+  return kExitOk;
+}
+
+}  // namespace Host

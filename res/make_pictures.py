@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Draws the module's own bitmaps and cursors into res/pictures/.
+
+Every picture is made here from simple geometry (no outside artwork), so the
+files can be rebuilt at any time:  python3 res/make_pictures.py
+Bitmaps are 24-bit bottom-up BMPs, cursors 32 x 32 monochrome CUR files.
+"""
+import math
+import os
+import struct
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+MAGENTA = (255, 0, 255)
+
+
+def write_bmp(name, width, height, pixel):
+    """pixel(x, y) -> (r, g, b) with y counted from the top."""
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (stride - width * 3)
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(header + info + data)
+
+
+def write_cur(name, hot_x, hot_y, shape):
+    """shape(x, y) -> 'B' black, 'W' white or None (transparent)."""
+    size = 32
+    xor_rows, and_rows = [], []
+    for y in range(size - 1, -1, -1):
+        xor_bits = and_bits = 0
+        for x in range(size):
+            v = shape(x, y)
+            bit = 1 << (31 - x)
+            if v is None:
+                and_bits |= bit
+            elif v == "W":
+                xor_bits |= bit
+        xor_rows.append(struct.pack(">I", xor_bits))
+        and_rows.append(struct.pack(">I", and_bits))
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = info + palette + b"".join(xor_rows) + b"".join(and_rows)
+    header = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, hot_x, hot_y, len(image), 6 + 16)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(header + entry + image)
+
+
+def arrow_up(x, y):
+    """An arrow pointing up with its tip at (16, 0): black, white rim."""
+    def inside(px, py, grow):
+        head = py <= 14 + grow and abs(px - 16) <= py + grow
+        shaft = 14 <= py <= 30 + grow and abs(px - 16) <= 3 + grow
+        return head or shaft
+    if inside(x, y, 0):
+        return "B"
+    if inside(x, y, 1):
+        return "W"
+    return None
+
+
+def rotate(shape, quarter_turns):
+    def turned(x, y):
+        for _ in range(quarter_turns):
+            x, y = y, 31 - x
+        return shape(x, y)
+    return turned
+
+
+def crosshair(x, y):
+    d = math.hypot(x - 15, y - 15)
+    if abs(d - 10) < 0.8 or ((x == 15 or y == 15) and d <= 14 and d >= 3):
+        return "B"
+    if abs(d - 10) < 1.8 or ((abs(x - 15) == 1 or abs(y - 15) == 1) and 3 <= d <= 14):
+        return "W"
+    return None
+
+
+def toolbox(x, y):
+    # A globe with a track: blue disc, green land band, red track dot.
+    d = math.hypot(x - 7.5, y - 7)
+    if d > 7:
+        return (192, 192, 192)
+    if abs(y - 7 - (x - 7.5) * 0.4) < 1.5:
+        return (0, 160, 0)
+    if abs(x - 11) < 1.5 and abs(y - 4) < 1.5:
+        return (220, 0, 0)
+    return (0, 96, 200)
+
+
+def empty_map(x, y):
+    # A folded map sheet with a cross: grey frame, light fill.
+    if x in (2, 29) or y in (4, 27):
+        return (96, 96, 96) if 2 <= x <= 29 and 4 <= y <= 27 else WHITE
+    if 2 < x < 29 and 4 < y < 27:
+        if x in (11, 20):
+            return (160, 160, 160)
+        if abs((x - 2) - (y - 4) * 27 / 23) < 1 or abs((29 - x) - (y - 4) * 27 / 23) < 1:
+            return (200, 0, 0)
+        return (235, 235, 220)
+    return WHITE
+
+
+def row_header(x, y):
+    v = 250 - y * 3
+    return (v, v, min(255, v + 5))
+
+
+def analysis_icon(x, y):
+    # Two cursor lines with a span arrow between them, on white.
+    if x in (3, 16) and 2 <= y <= 24:
+        return (0, 0, 200)
+    if y == 13 and 4 <= x <= 15:
+        return (0, 0, 0)
+    if abs(y - 13) == abs(x - 5) and x <= 7 or abs(y - 13) == abs(14 - x) and x >= 12:
+        return (0, 0, 0)
+    return WHITE
+
+
+MAP_COLOURS = [(0, 90, 180), (0, 150, 60), (200, 120, 0), (150, 0, 150), (0, 140, 160)]
+
+
+def map_chooser(x, y):
+    i, cx = divmod(x, 18)
+    colour = MAP_COLOURS[i]
+    if 2 <= cx <= 15 and 2 <= y <= 15:
+        if cx in (2, 15) or y in (2, 15):
+            return (64, 64, 64)
+        if (cx + y + i) % 5 == 0:
+            return WHITE if i == 1 else (255, 255, 255 - 40 * i)
+        return colour
+    return WHITE
+
+
+def row_buttons(x, y):
+    i, cx = divmod(x, 16)
+    # Each button: a frame and a symbol whose shape follows the index.
+    if cx in (1, 14) and 1 <= y <= 14 or y in (1, 14) and 1 <= cx <= 14:
+        return (96, 96, 96)
+    if 2 <= cx <= 13 and 2 <= y <= 13:
+        kind = i % 4
+        if kind == 0 and y in (7, 8) and 4 <= cx <= 11:  # minus
+            return BLACK
+        if kind == 1 and (y in (7, 8) and 4 <= cx <= 11 or cx in (7, 8) and 4 <= y <= 11):
+            return BLACK  # plus
+        if kind == 2 and abs(cx - 7.5) + abs(y - 7.5) <= 4:  # diamond
+            return (200, 0, 0) if i < 10 else (0, 120, 0)
+        if kind == 3 and 5 <= cx <= 10 and 5 <= y <= 10:  # square
+            return (0, 0, 200) if i < 10 else (120, 120, 0)
+        return (230, 230, 230)
+    return MAGENTA
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_bmp("navrel.bmp", 16, 15, toolbox)
+    write_bmp("empty_map.bmp", 32, 32, empty_map)
+    write_bmp("row_header.bmp", 4, 30, row_header)
+    write_bmp("analysis.bmp", 20, 27, analysis_icon)
+    write_bmp("map_chooser.bmp", 18 * 5, 18, map_chooser)
+    write_bmp("row_buttons.bmp", 16 * 20, 16, row_buttons)
+    write_cur("arrow_up.cur", 16, 0, arrow_up)
+    write_cur("arrow_right.cur", 31, 16, rotate(arrow_up, 1))
+    write_cur("arrow_down.cur", 16, 31, rotate(arrow_up, 2))
+    write_cur("arrow_left.cur", 0, 16, rotate(arrow_up, 3))
+    write_cur("crosshair.cur", 15, 15, crosshair)
+
+
+if __name__ == "__main__":
+    main()

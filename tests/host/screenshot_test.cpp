@@ -1,0 +1,95 @@
+// Screenshots: the fake control's colour read back from the capture and from
+// the PNG file written through GDI+.
+#include <windows.h>
+#include <ole2.h>
+
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "FakeControl.h"
+#include "host/HostContainer.h"
+#include "host/MessagePump.h"
+#include "host/Screenshot.h"
+
+namespace HostTest {
+namespace {
+
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + "navrel_host_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+}
+
+TEST(Screenshot, CapturesTheControlAndSavesPng) {
+  auto state = std::make_shared<FakeControlState>();
+  FakeControlOptions options;
+  options.paintColor = RGB(0, 128, 255);
+  FakeControlRegistration registration(state, options);
+  ASSERT_EQ(S_OK, registration.result());
+  Host::HostOptions hostOptions;
+  hostOptions.width = 160;
+  hostOptions.height = 120;
+  hostOptions.frameless = true;
+  Host::HostContainer container(hostOptions);
+  ASSERT_EQ(S_OK, container.Embed(kFakeControlClassId));
+  SetForegroundWindow(container.Window());
+  Host::PumpFor(200);
+
+  struct Case {
+    Host::CaptureMethod method;
+    const char* name;
+  };
+  for (const Case& c : {Case{Host::CaptureMethod::Screen, "screen"},
+                        Case{Host::CaptureMethod::Print, "print"}}) {
+    SCOPED_TRACE(c.name);
+    Host::Capture capture;
+    ASSERT_EQ(S_OK, Host::CaptureWindow(container.Window(), &capture, c.method));
+    EXPECT_EQ(160, capture.width);
+    EXPECT_EQ(120, capture.height);
+    EXPECT_EQ(0x000080FFu, capture.At(80, 60));
+    EXPECT_EQ(0x000080FFu, capture.At(0, 0));
+  }
+
+  const std::string path = TempPath("shot.png");
+  ASSERT_EQ(S_OK, Host::SaveWindowPng(container.Window(), path));
+  {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    {
+      const std::wstring widePath = Host::Widen(path);
+      Gdiplus::Bitmap png(widePath.c_str());
+      ASSERT_EQ(Gdiplus::Ok, png.GetLastStatus());
+      EXPECT_EQ(160u, png.GetWidth());
+      EXPECT_EQ(120u, png.GetHeight());
+      GUID format;
+      png.GetRawFormat(&format);
+      EXPECT_TRUE(IsEqualGUID(Gdiplus::ImageFormatPNG, format));
+      Gdiplus::Color pixel;
+      ASSERT_EQ(Gdiplus::Ok, png.GetPixel(80, 60, &pixel));
+      EXPECT_EQ(0xFF0080FFu, pixel.GetValue());
+    }
+    Gdiplus::GdiplusShutdown(token);
+  }
+  DeleteFileA(path.c_str());
+}
+
+TEST(Screenshot, RefusesWhatItCannotCapture) {
+  Host::Capture capture;
+  EXPECT_EQ(E_INVALIDARG, Host::CaptureWindow(nullptr, &capture));
+  EXPECT_EQ(E_POINTER, Host::CaptureWindow(GetDesktopWindow(), nullptr));
+  EXPECT_EQ(E_INVALIDARG, Host::SavePng(capture, TempPath("empty.png")));
+  Host::HostOptions options;
+  options.frameless = true;
+  Host::HostContainer container(options);
+  ASSERT_EQ(S_OK, container.Create());
+  Host::PumpFor(20);
+  // A folder that does not exist: a failure, not a success.
+  EXPECT_TRUE(FAILED(Host::SaveWindowPng(container.Window(), "Z:\\no\\such\\folder\\x.png")));
+}
+
+}  // namespace
+}  // namespace HostTest

@@ -1,0 +1,23 @@
+// Numbers as text independent of the C run-time locale: the decimal
+// separator is always ".", whatever setlocale the host or a system dialog
+// left behind. Profile values and conversion rules go through these.
+#pragma once
+
+#include <string>
+
+namespace Base {
+
+// Reads a number the way "%lf" scans one: leading white space skipped, an
+// optional sign, then the longest decimal or exponent form ("inf" and "nan"
+// included). False, with value untouched, when no number starts there or it
+// lies outside the range of a double. end (optional) gets the first byte
+// after the number.
+bool ScanDouble(const char* text, double& value, const char** end = nullptr);
+
+// Like atof: the number at the start of the text, 0 when there is none.
+double TextToDouble(const char* text);
+
+// printf "%<width>.<precision>f" in the "C" locale (right-aligned in width).
+std::string FormatFixed(double value, int precision, int width = 0);
+
+}  // namespace Base

@@ -1,0 +1,57 @@
+// Typed reads and writes of INI files through the system's profile
+// functions, and multi-line texts stored as numbered keys: for a list named
+// N, N_Count holds the number of lines and N_1, N_2, ... hold the lines, each
+// in double quotes with inner double quotes doubled. Every function first
+// makes the file path absolute (relative to the current directory); when
+// that fails a read gives its default and a write answers false. Numbers are
+// written and read with "." as decimal separator whatever the C locale.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/CString.h"
+
+int IniReadInt(const char* file, const char* section, const char* key, int defaultValue);
+bool IniReadBool(const char* file, const char* section, const char* key, bool defaultValue);
+// A missing key gives the default as written with ten decimals and read back.
+float IniReadFloat(const char* file, const char* section, const char* key, float defaultValue);
+// The value with its base taken from its prefix ("0x" hexadecimal, "0" octal,
+// else decimal); a missing key gives the default exactly.
+uint32_t IniReadHex(const char* file, const char* section, const char* key, uint32_t defaultValue);
+// The system's read into the caller's buffer (enclosing quotes stripped as
+// the system does); the default text (null: empty) when the key is missing.
+void IniReadString(const char* file, const char* section, const char* key, char* buffer,
+                   int bufferSize, const char* defaultText);
+// The multi-line list N of the section: its lines joined with CR LF; empty
+// when N_Count is missing or not positive; a missing line is empty. Lines of
+// any length come back whole. Returns text.
+CString& IniReadStringList(CString& text, const char* file, const char* section, const char* name);
+
+bool IniWriteInt(const char* file, const char* section, const char* key, int value);
+bool IniWriteBool(const char* file, const char* section, const char* key, bool value);
+bool IniWriteFloat(const char* file, const char* section, const char* key, double value);
+// A null text is written as an empty value (the system would delete the key).
+bool IniWriteString(const char* file, const char* section, const char* key, const char* text);
+// Writes the text as the list N: lines end at CR, LF, CR LF or LF CR; an
+// empty text is one empty line, a text ending in a line break ends with an
+// empty line. Keys of an earlier, longer list stay; N_Count decides. True
+// when every key was written.
+bool IniWriteStringList(const char* file, const char* section, const char* name, const char* text);
+
+// Parses one stored profile value at position, which it moves on; it stops at
+// the end of the text or at a line feed. Tab, space and comma before the
+// value are skipped; ";" there gives an empty value; a value in double
+// quotes ends at the first single double quote (a doubled one gives one) and
+// parsing stops at the character after it; any other value runs to the end.
+// False only for a quoted value without its closing quote; value holds what
+// was copied in every case.
+bool ParseProfileValue(const char*& position, CString& value, UINT codePage = CP_ACP);
+
+// Writes into buffer (capacity bytes, terminator included) a double quote,
+// lineLength bytes of the line with each double quote doubled, a closing
+// double quote and the terminator; whole characters are copied only while
+// they fit, and nothing after the first one that does not.
+void QuoteProfileValue(char* buffer, const char* line, int capacity, int lineLength,
+                       UINT codePage = CP_ACP);

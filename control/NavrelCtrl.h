@@ -8,8 +8,11 @@
 
 #include <cstdint>
 
+#include "control/HostControlInterfaces.h"
 #include "figra/ObjectsController.h"
+#include "framework/HostSignalRecord.h"
 #include "framework/VOleControl.h"
+#include "gps/GPSObject.h"
 #include "gps/GPSPosition.h"
 #include "platform/Collections.h"
 #include "platform/CString.h"
@@ -83,11 +86,36 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   int32_t GetZoomLevel() const { return m_zoomLevel; }
   const CString& GetTitle() const { return m_title; }
   void SetPendingColorKind(uint32_t kind) { m_pendingColorKind = kind; }
+  VGPSObject* GetMasterObject() const { return m_pMasterObject; }
+  VGPSObject* GetSecondCursorObject() const { return m_pSecondCursorObject; }
+  VGPSObject* GetHighlightedGpsObject() const { return m_pHighlightedGpsObject; }
+  void SetHighlightedGpsObject(VGPSObject* object) { m_pHighlightedGpsObject = object; }
+  Figra::VFigraObject* GetHighlightedFigraObject() const { return m_pHighlightedFigraObject; }
+  void SetHighlightedFigraObject(Figra::VFigraObject* object) { m_pHighlightedFigraObject = object; }
+  Figra::VFigraObject* GetFollowedFigraObject() const { return m_pFollowedFigraObject; }
+  // Entry 0 is the second-cursor object; loops over GPS objects start at 1.
+  CList<VGPSObject*, VGPSObject*>& GetGpsObjects() { return m_gpsObjects; }
+  // The colour-signal record of kind 0 track, 1 mark, 2 mark fill, or null.
+  VHostSignalRecord* GetColorSignalRecord(uint32_t kind) const;
+  // Takes ownership of a colour-signal record of a kind (the old one goes).
+  void SetColorSignalRecord(uint32_t kind, VHostSignalRecord* record);
 
   // Stores a host directory of kind 0, 1 or 3; false for any other kind.
   bool SetHostDirectory(const CString& text, uint32_t kind);
   // True when hWnd is the control's window or lies below it; false for null.
   bool IsOwnWindow(HWND hWnd) const;
+
+  // The tooltip text of a host binding (host id, type): the first GPS object
+  // attribute bound to it, else the colour signal it names; empty otherwise.
+  CString GetToolTipText(uint32_t hostId, uint32_t type);
+  // Releases the host bindings of the GPS objects (of the master only, when
+  // masterOnly) and empties their binding tables; true.
+  bool ReleaseObjectBindings(bool masterOnly);
+  // Releases the colour signal of a kind through the host and forgets it.
+  void ReleaseColorSignal(uint32_t kind);
+  // In the second host the host releases its resources: the child windows go
+  // and the colour-signal records are dropped without calling the host.
+  void ReleaseHostBindings();
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -98,6 +126,24 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
 
   // Destroys the map window, the info window, the overlay and the splitter.
   void DestroyChildWindows();
+
+  // The first and the second lock, taken in that order and left in reverse.
+  class BothLocks {
+   public:
+    explicit BothLocks(CNavrelCtrl& ctrl) : m_ctrl(ctrl) {
+      EnterCriticalSection(&m_ctrl.m_objectsLock);
+      EnterCriticalSection(&m_ctrl.m_figraLock);
+    }
+    ~BothLocks() {
+      LeaveCriticalSection(&m_ctrl.m_figraLock);
+      LeaveCriticalSection(&m_ctrl.m_objectsLock);
+    }
+    BothLocks(const BothLocks&) = delete;
+    BothLocks& operator=(const BothLocks&) = delete;
+
+   private:
+    CNavrelCtrl& m_ctrl;
+  };
 
  private:
   CString m_title{"GPS"};
@@ -141,10 +187,17 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   uint32_t m_cursorMode = 0;
   uint32_t m_savedCursorMode = 0;
   uint32_t m_keyboardCursorPick = 0;
+  VGPSObject* m_pMasterObject = nullptr;
+  VGPSObject* m_pSecondCursorObject = nullptr;
+  VGPSObject* m_pHighlightedGpsObject = nullptr;
+  Figra::VFigraObject* m_pHighlightedFigraObject = nullptr;
+  CList<VGPSObject*, VGPSObject*> m_gpsObjects{10};
   CRITICAL_SECTION m_objectsLock;
   CRITICAL_SECTION m_figraLock;
   RECT m_visibleRect{0, 0, 0, 0};
   uint32_t m_pendingColorKind = 0;
+  // Colour-signal records: 0 track, 1 mark, 2 mark fill (owned).
+  VHostSignalRecord* m_pColorSignals[3] = {nullptr, nullptr, nullptr};
   bool m_isBrisen = false;
   int32_t m_languageCode = 49;
   VARIANT m_gpsObjectConfiguration;
@@ -154,6 +207,37 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   FILETIME m_mappingFileTime{0, 0};
   CString m_objectSelection;
   uint32_t m_startPageId = 0;
+  Figra::VFigraObject* m_pFollowedFigraObject = nullptr;
+
+ protected:
+  // ITelmiraActiveX: the host drives the control (NavrelCtrlTelmira.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX, ITelmiraActiveX)
+    STDMETHOD(GetTitle)(BSTR* title) override;
+    STDMETHOD(SaveConfiguration)(VARIANT* configuration) override;
+    STDMETHOD(LoadConfiguration)(VARIANT configuration) override;
+    STDMETHOD(GetGpsObjectConfiguration)(VARIANT* configuration) override;
+    STDMETHOD(SetGpsObjectConfiguration)(VARIANT configuration) override;
+    STDMETHOD(GetToolbarCommands)(VARIANT* commands, ULONG* bitmapId) override;
+    STDMETHOD(GetContextMenu)(VARIANT* entries) override;
+    STDMETHOD(Reserved10)() override;
+    STDMETHOD(SetLanguage)(ULONG languageCode, HMODULE* resourceModule) override;
+    STDMETHOD(CreateMapWindow)() override;
+    STDMETHOD(Initialize)() override;
+    STDMETHOD(NoOperation14)() override;
+    STDMETHOD(OnMeasurementStart)() override;
+    STDMETHOD(NoOperation16)() override;
+    STDMETHOD(OnMeasurementStop)() override;
+    STDMETHOD(CanCaptureMap)() override;
+    STDMETHOD(OnNewData)(ULONGLONG time) override;
+    STDMETHOD(NoOperation20)() override;
+    STDMETHOD(GetInterfaceVersion)(ULONG* version) override;
+    STDMETHOD(GetCursorMode)(ULONG* mode) override;
+    STDMETHOD(SetCursorMode)(ULONG mode) override;
+    STDMETHOD(GetCursorTime)(ULONG cursor, ULONGLONG* time) override;
+    STDMETHOD(SetCursorTime)(ULONG cursor, ULONGLONG time) override;
+    STDMETHOD(OnSignalRemoved)(ULONG hostId) override;
+    STDMETHOD(ReleaseResources)() override;
+  END_INTERFACE_PART(TelmiraActiveX)
 
   DECLARE_INTERFACE_MAP()
 };

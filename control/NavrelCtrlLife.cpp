@@ -7,18 +7,32 @@
 #include "control/NavrelApp.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
 END_INTERFACE_MAP()
 
 CNavrelCtrl::CNavrelCtrl() {
   VariantInit(&m_gpsObjectConfiguration);
   InitializeIIDs(&kNavrelDispatchIid, &kNavrelEventsIid);
   AfxOleLockApp();
+  // The marker of the difference cursor: list entry 0, shown only in cursor
+  // mode 2 (the mode is 0 here).
+  auto* marker = new VGPSObject(m_centerLongitude, m_centerLatitude, m_cursorMode == 2);
+  marker->SetSecondCursorMarker(true);
+  m_gpsObjects.AddTail(marker);
+  m_pSecondCursorObject = marker;
   // The locks come last: everything they guard exists by then.
   InitializeCriticalSection(&m_objectsLock);
   InitializeCriticalSection(&m_figraLock);
 }
 
 CNavrelCtrl::~CNavrelCtrl() {
+  for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;) delete m_gpsObjects.GetNext(pos);
+  m_gpsObjects.RemoveAll();
+  m_pMasterObject = m_pSecondCursorObject = m_pHighlightedGpsObject = nullptr;
+  for (VHostSignalRecord*& record : m_pColorSignals) {
+    delete record;
+    record = nullptr;
+  }
   VariantClear(&m_gpsObjectConfiguration);
   DeleteCriticalSection(&m_objectsLock);
   DeleteCriticalSection(&m_figraLock);
@@ -73,10 +87,91 @@ Figra::VFigraObject* CNavrelCtrl::CreateExternalObject(Figra::VFigraType, VOleCo
   return nullptr;
 }
 
+VHostSignalRecord* CNavrelCtrl::GetColorSignalRecord(uint32_t kind) const {
+  return kind < 3 ? m_pColorSignals[kind] : nullptr;
+}
+
+void CNavrelCtrl::SetColorSignalRecord(uint32_t kind, VHostSignalRecord* record) {
+  if (kind >= 3) {
+    delete record;
+    return;
+  }
+  if (m_pColorSignals[kind] != record) delete m_pColorSignals[kind];
+  m_pColorSignals[kind] = record;
+}
+
+CString CNavrelCtrl::GetToolTipText(uint32_t hostId, uint32_t type) {
+  POSITION pos = m_gpsObjects.GetHeadPosition();
+  if (pos) m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
+  while (pos) {
+    VGPSObject* object = m_gpsObjects.GetNext(pos);
+    for (POSITION sig = object->GetFirstSignalPosition(); sig;) {
+      CString key;
+      uint32_t handle = 0;
+      object->GetNextSignal(sig, key, handle);
+      uint32_t id = 0;
+      if (handle == hostId && object->LookupSignalId(key, id) && id == type)
+        return object->GetDisplayName() + " - " + VGPSObject::GetAttributeDisplayName(key);
+    }
+  }
+  static const UINT kColorTexts[3] = {8244, 8034, 8035};  // track, mark, mark fill
+  for (uint32_t kind = 0; kind < 3; ++kind) {
+    const VHostSignalRecord* record = m_pColorSignals[kind];
+    if (record && record->Matches(hostId, type)) {
+      CString text;
+      text.LoadString(kColorTexts[kind]);
+      return text;
+    }
+  }
+  return CString();
+}
+
+bool CNavrelCtrl::ReleaseObjectBindings(bool masterOnly) {
+  IHostSink12* sink12 = GetSink12();
+  BothLocks locks(*this);
+  POSITION pos = m_gpsObjects.GetHeadPosition();
+  if (pos) m_gpsObjects.GetNext(pos);
+  while (pos) {
+    VGPSObject* object = m_gpsObjects.GetNext(pos);
+    if (masterOnly && object != m_pMasterObject) continue;
+    if (sink12) {
+      for (POSITION sig = object->GetFirstSignalPosition(); sig;) {
+        CString key;
+        uint32_t handle = 0, id = 0;
+        object->GetNextSignal(sig, key, handle);
+        object->LookupSignalId(key, id);
+        sink12->ReleaseSignal(handle, id);
+      }
+    }
+    object->RemoveAllSignals();
+  }
+  return true;
+}
+
+void CNavrelCtrl::ReleaseColorSignal(uint32_t kind) {
+  IHostSink12* sink12 = GetSink12();
+  VHostSignalRecord* record = GetColorSignalRecord(kind);
+  if (!sink12 || !record) return;
+  sink12->ReleaseSignal(record->GetId(), record->GetType());
+  // Released here: the record must not release it once more on its own.
+  record->SetBindingHost(nullptr);
+  SetColorSignalRecord(kind, nullptr);
+}
+
+void CNavrelCtrl::ReleaseHostBindings() {
+  DestroyChildWindows();
+  for (uint32_t kind = 0; kind < 3; ++kind) {
+    if (m_pColorSignals[kind]) m_pColorSignals[kind]->SetBindingHost(nullptr);
+    SetColorSignalRecord(kind, nullptr);
+  }
+  m_pFollowedFigraObject = nullptr;
+}
+
 bool CNavrelCtrl::SetHostDirectory(const CString& text, uint32_t kind) {
   switch (kind) {
     case 0: m_hostDirectory0 = text; return true;
     case 1: m_hostDirectory1 = text; return true;
+    case 2: return true;  // accepted, not kept
     case 3: m_hostDirectory3 = text; return true;
     default: return false;
   }

@@ -45,3 +45,57 @@
 
 // Stock property page.
 #define IDD_PROPPAGE_NAVREL 8008
+
+// Display names of the GPS object attributes.
+#define IDS_ATTR_DISPLAY_NAME 8137
+#define IDS_ATTR_LONGITUDE 8056
+#define IDS_ATTR_LATITUDE 8059
+#define IDS_ATTR_ALTITUDE 8132
+#define IDS_ATTR_COURSE 8131
+#define IDS_ATTR_SPEED 8130
+#define IDS_ATTR_MASTER 8037
+#define IDS_ATTR_VISIBLE 8189
+#define IDS_ATTR_IMAGE_FILE 8203
+#define IDS_ATTR_IMAGE_COUNT 8204
+#define IDS_ATTR_IMAGE_INDEX 8205
+#define IDS_ATTR_TRACK_VISIBLE 8247
+#define IDS_ATTR_INFO_MINIMIZED 8038
+#define IDS_ATTR_SHOWING_NAME 8245
+
+// Bitmap map: calibration dialog, location dialogs and their texts.
+#define IDD_CALIBRATION 8151
+#define IDC_CAL_X 8152
+#define IDC_CAL_Y 8153
+#define IDC_CAL_LATITUDE 8154
+#define IDC_CAL_LONGITUDE 8155
+#define IDC_CAL_END 10055
+#define IDD_LOCATION 8156
+#define IDD_LOCATION_LIST 8157
+#define IDC_LOC_LONGITUDE 8152
+#define IDC_LOC_LATITUDE 8153
+#define IDC_LOC_ICON 8158
+#define IDC_LOC_TEXT 8159
+#define IDC_LOC_PREVIEW 8160
+#define IDC_LOC_ADD 40022
+#define IDC_LOC_SHOW 40023
+#define IDC_LOC_DELETE 40024
+#define IDC_LOC_LIST 40025
+#define IDC_LOC_EDIT 40026
+#define IDM_LOCATION_LIST 8075        // context menu of the location list
+#define IDB_LOCATION_DEFAULT 8077     // default location icon, white transparent
+#define IDS_LOC_COLUMN_LONGITUDE 8133
+#define IDS_LOC_COLUMN_LATITUDE 8134
+#define IDS_LOC_COLUMN_NAME 8137      // the same text as IDS_ATTR_DISPLAY_NAME
+#define IDS_LOC_COLUMN_ICON 8138
+#define IDS_CALIBRATION_NOT_SAVED 8280  // %1 the calibration file
+#define IDS_LOCATIONS_NOT_SAVED 8281    // %1 the location file
+
+// Map chooser (language libraries): dialog, its list and the entry texts.
+#define IDD_MAP_CHOOSER 8141
+#define IDC_MAP_CHOOSER_LIST 8170   // ComboBoxEx32
+#define IDS_MAP_KIND_MAPPOINT 8163
+#define IDS_MAP_KIND_MAPPLEX 8166
+#define IDS_MAP_KIND_MAPPLEG 8145
+#define IDS_MAP_KIND_GOOGLE 8165
+#define IDS_MAP_KIND_OSM 8041
+#define IDS_MAP_KIND_BITMAP 8164

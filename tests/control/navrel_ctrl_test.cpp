@@ -68,7 +68,8 @@ TEST_F(NavrelCtrlTest, HostDirectoriesByKind) {
   EXPECT_TRUE(ctrl->SetHostDirectory("C:\\d0\\", 0));
   EXPECT_TRUE(ctrl->SetHostDirectory("C:\\d1\\", 1));
   EXPECT_TRUE(ctrl->SetHostDirectory("C:\\d3\\", 3));
-  EXPECT_FALSE(ctrl->SetHostDirectory("C:\\d2\\", 2));
+  EXPECT_TRUE(ctrl->SetHostDirectory("C:\\d2\\", 2));  // accepted, not kept
+  EXPECT_FALSE(ctrl->SetHostDirectory("C:\\d4\\", 4));
   EXPECT_STREQ(ctrl->GetHostDirectory(), "C:\\d0\\");
   EXPECT_STREQ(ctrl->GetHostDirectory1(), "C:\\d1\\");
   EXPECT_STREQ(ctrl->GetHostDirectory3(), "C:\\d3\\");

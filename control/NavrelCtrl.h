@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "control/HostControlInterfaces.h"
 #include "figra/ObjectsController.h"
@@ -34,6 +35,20 @@ enum Map : int32_t {
   OnlineOsm = 6,
 };
 }  // namespace Maps
+
+// Signal source texts: "TYPE:field:field...". The outputs start empty and the
+// flag false; the type decides how many fields follow and where they go
+// (DEVICE device, signal, flag "P"; FILE four fields; SCRIPT and
+// DOTNETSCRIPT three; CONSTANT two, swapped; any other one, into field 2).
+void ParseSignalSource(const char* source, CString& type, CString& field1, CString& field2,
+                       CString& field3, CString& field4, bool& flag);
+// printf into buffer (size bytes), always zero-terminated: the characters
+// written, size - 1 when cut, 0 (empty text where possible) without format,
+// buffer or room.
+int SafeFormat(char* buffer, size_t size, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 3, 4)));
+// Cuts a text longer than 1024 characters to its first 1024.
+void LimitStringLength(CString& text);
 
 class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
  public:
@@ -93,6 +108,9 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   Figra::VFigraObject* GetHighlightedFigraObject() const { return m_pHighlightedFigraObject; }
   void SetHighlightedFigraObject(Figra::VFigraObject* object) { m_pHighlightedFigraObject = object; }
   Figra::VFigraObject* GetFollowedFigraObject() const { return m_pFollowedFigraObject; }
+  const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& GetDisplayList() const {
+    return m_displayList;
+  }
   // Entry 0 is the second-cursor object; loops over GPS objects start at 1.
   CList<VGPSObject*, VGPSObject*>& GetGpsObjects() { return m_gpsObjects; }
   // The colour-signal record of kind 0 track, 1 mark, 2 mark fill, or null.
@@ -117,6 +135,78 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   // and the colour-signal records are dropped without calling the host.
   void ReleaseHostBindings();
 
+  // --- GPS objects from host signals (NavrelCtrlGps.cpp) ---
+  // Appends an object to the GPS object list (owned from now on) and gives
+  // it a handle: nonzero, unique among the live objects.
+  void AppendGpsObject(VGPSObject* object);
+  // A new object from "key=value" BSTRs (VT_ARRAY | VT_BSTR, or by
+  // reference): each value is offered to the host as a signal, else taken as
+  // a constant. Takes both locks. The new object's handle, 0 when none was
+  // made (no host, not an array of BSTRs).
+  uint32_t AddGpsObject(const VARIANT& attributes);
+  // Removes the object with this handle, releasing its bindings; nothing for
+  // 0, an unknown handle or without IHostSink12. Takes both locks.
+  void RemoveGpsObject(uint32_t handle);
+  // Binds an attribute of object to the host signal a source text names,
+  // under the object's qualified name ("CheckOnly" appended for a check).
+  // True when the host bound it; the caller releases a check-only binding.
+  bool BindAttributeToSignal(VGPSObject* object, const char* source, const char* key,
+                             bool checkOnly);
+  // Reads the current values of the object's bound signals and sets its time
+  // to t. True when the display must follow. The caller holds the first lock.
+  bool ReadObjectValues(VGPSObject* object, int64_t time);
+  // Reads the object's bound signals at time t (the second-cursor marker
+  // reads the master's). True when any read failed. The caller holds the
+  // first lock.
+  bool ReadObjectValuesAt(int64_t time, VGPSObject* object);
+  // The value of a host signal at t (next sample, else nearest, else the
+  // current value); value is written only on success.
+  bool ReadSignalValueAt(uint32_t hostId, int64_t time, double* value);
+  // The text of an attribute's value: the host's text of a bound signal (now
+  // or at time), else the object's value text for the five GPS keys, else
+  // empty.
+  CString GetAttributeValueText(const VGPSObject* object, const char* key,
+                                std::optional<int64_t> time = std::nullopt);
+  // One "name: value" line per attribute, at most 1024 characters; empty for
+  // null and for the second-cursor marker.
+  CString DescribeGpsObject(const VGPSObject* object);
+  // One "name: value" line per property of a graphic object; empty for null.
+  CString DescribeFigraObject(Figra::VFigraObject* object);
+  // Lets the map window recompute the objects' screen positions.
+  void UpdateScreenPositions();
+  // Makes object the master; with null the first object (or a new default
+  // object) becomes it.
+  void SetMasterObject(VGPSObject* object);
+  // The host picked a signal: a colour signal of the pending kind.
+  // *handled := 1 when the control took it, else untouched.
+  void OnSignalSelected(uint32_t hostId, uint32_t unused, ULONG* handled);
+
+  // --- Signal sources, object rows, colour signals (NavrelCtrlSources.cpp) ---
+  // The 22-field row of an object; empty for null.
+  CString ExportGpsObjectRow(const VGPSObject* object);
+  // Takes a 22-field row into object; any other row changes nothing.
+  void ImportGpsObjectRow(VGPSObject* object, const char* row);
+  // Retargets the signals of a row to the host's current GPS source; errors
+  // lists the signals the source lacks. True when all were found or there is
+  // no current source; false when refused.
+  bool RestoreGpsObjects(CString& row, CString& errors);
+  // Binds every object to the host's current GPS source (a default master
+  // first when there is none). False when a host interface is missing.
+  bool InitializeGpsObjects();
+  // Notes the master's source file from its "GPS_x" binding.
+  void RememberMasterSourceFile();
+  // Binds a colour signal of a kind (0 track, 1 mark, 2 mark fill) by name.
+  // The binding's HRESULT; E_FAIL without host, name or a valid kind. On
+  // failure the previous colour signal of the kind stays.
+  HRESULT SelectColorObjectSignal(uint32_t kind, const char* name, bool flag);
+  // Rebinds a colour record to the signal that now has hostId; returns the
+  // record in force (stored back in the record's slot when it is one of the
+  // control's). A record that could not be rebound comes back unbound (id 0).
+  VHostSignalRecord* RebindColorSignal(VHostSignalRecord* record, uint32_t hostId);
+  const CString& GetSourceDeviceName() const { return m_sourceDeviceName; }
+  const CString& GetSourceFileName() const { return m_sourceFileName; }
+  const CString& GetSourceSecondProperty() const { return m_sourceSecondProperty; }
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnDestroy() override;
@@ -126,6 +216,22 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
 
   // Destroys the map window, the info window, the overlay and the splitter.
   void DestroyChildWindows();
+
+  // Reloads the objects' images, hands the list to the windows and redraws.
+  void RefreshGpsObjects();
+  // Opens the signal assignment (command 40027) for the user.
+  void AssignSignals();
+  // Finds the host's current GPS source: S_OK with its name and id, else a
+  // failure (or S_FALSE) and nothing written.
+  HRESULT FindCurrentGpsSource(CString& name, uint32_t& id);
+  // Properties 0x30018 and 0x21 of a source; a property the host lacks reads
+  // as empty. True when they are equal (ignoring case): a device.
+  bool ReadSourceKind(uint32_t sourceId, CString& property30018, CString& property21);
+  // The handle for a new object: nonzero and not in use.
+  uint32_t NextGpsObjectHandle();
+  // The object with this handle from list entry 1 on, or null.
+  POSITION FindGpsObject(uint32_t handle);
+  void InvalidateControl();
 
   // The first and the second lock, taken in that order and left in reverse.
   class BothLocks {
@@ -208,6 +314,9 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   CString m_objectSelection;
   uint32_t m_startPageId = 0;
   Figra::VFigraObject* m_pFollowedFigraObject = nullptr;
+  // The graphic objects shown, in drawing order (not owned).
+  CArray<Figra::VFigraObject*, Figra::VFigraObject*> m_displayList;
+  uint32_t m_lastGpsObjectHandle = 0;
 
  protected:
   // ITelmiraActiveX: the host drives the control (NavrelCtrlTelmira.cpp).

@@ -140,7 +140,8 @@ bool CNavrelCtrl::ReleaseObjectBindings(bool masterOnly) {
         uint32_t handle = 0, id = 0;
         object->GetNextSignal(sig, key, handle);
         object->LookupSignalId(key, id);
-        sink12->ReleaseSignal(handle, id);
+        // Host id 0: a row named the key, but no binding stands behind it.
+        if (handle != 0) sink12->ReleaseSignal(handle, id);
       }
     }
     object->RemoveAllSignals();
@@ -152,7 +153,8 @@ void CNavrelCtrl::ReleaseColorSignal(uint32_t kind) {
   IHostSink12* sink12 = GetSink12();
   VHostSignalRecord* record = GetColorSignalRecord(kind);
   if (!sink12 || !record) return;
-  sink12->ReleaseSignal(record->GetId(), record->GetType());
+  // A record whose rebinding failed holds no binding any more (id 0).
+  if (record->GetId() != 0) sink12->ReleaseSignal(record->GetId(), record->GetType());
   // Released here: the record must not release it once more on its own.
   record->SetBindingHost(nullptr);
   SetColorSignalRecord(kind, nullptr);

@@ -94,6 +94,10 @@ class VGPSObject {
   void SetValues(const VGPSObjectValues& values);
 
   // --- Fields ---
+  // The host's handle of the object: nonzero and unique among the control's
+  // live objects once the control lists it; 0 before.
+  uint32_t GetHandle() const noexcept { return m_handle; }
+  void SetHandle(uint32_t handle) noexcept { m_handle = handle; }
   int64_t GetTime() const noexcept { return m_time; }
   void SetTime(int64_t time) noexcept { m_time = time; }
   bool IsMaster() const noexcept { return m_master; }
@@ -213,6 +217,7 @@ class VGPSObject {
   bool m_infoBlockMinimized = false;
   bool m_screenPositionChanged = false;
   bool m_isBrisen = false;
+  uint32_t m_handle = 0;
 };
 
 // The display name ("DisplayName" attribute, else the display name field),

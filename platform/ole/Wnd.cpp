@@ -173,7 +173,10 @@ const char* CWnd::RegisterDefaultClass() {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = AfxWndProc;
+    // The creation hook subclasses every window of ours to AfxWndProc, so the
+    // class itself points at the system: a class left behind by an unloaded
+    // module then never calls into freed code.
+    wc.lpfnWndProc = ::DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kDefaultClassName;

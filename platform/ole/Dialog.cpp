@@ -2,6 +2,10 @@
 // message, the module's modal loop, OK/Cancel defaults, and data exchange.
 #include "platform/ole/Dialog.h"
 
+#include <clocale>
+
+#include "util/NumberText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -57,13 +61,22 @@ bool ParseUnsigned(const char* text, unsigned long long maxVal, unsigned long lo
   return true;
 }
 
+// Numbers in dialogs are read and shown with "." whatever C locale the host
+// or a system dialog left behind.
 bool ParseDouble(const char* text, double& out) {
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text || !OnlyBlanks(end) || !std::isfinite(v)) return false;
+  double v = 0.0;
+  const char* end = nullptr;
+  if (!Base::ScanDouble(text, v, &end) || !OnlyBlanks(end) || !std::isfinite(v)) return false;
   out = v;
   return true;
+}
+
+CString FormatDouble(double value, int precision) {
+  CString text;
+  text.Format("%.*g", precision, value);
+  const char* point = std::localeconv()->decimal_point;
+  if (point && point[0] && point[0] != '.' && !point[1]) text.Replace(point[0], '.');
+  return text;
 }
 
 CString ControlText(HWND hWnd) {
@@ -365,9 +378,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
     }
     value = parsed;
   } else {
-    CString text;
-    text.Format("%.*g", 15, value);
-    ::SetWindowTextA(hWnd, text);
+    ::SetWindowTextA(hWnd, FormatDouble(value, 15));
   }
 }
 
@@ -473,8 +484,8 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal) {
   if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
   CString lo, hi;
-  lo.Format("%.*g", 15, minVal);
-  hi.Format("%.*g", 15, maxVal);
+  lo = FormatDouble(minVal, 15);
+  hi = FormatDouble(maxVal, 15);
   FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_REAL_RANGE, "Please enter a number between %1 and %2.", lo, hi));
 }
 

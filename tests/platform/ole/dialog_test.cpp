@@ -3,6 +3,10 @@
 // failures. Templates are built in memory; message boxes are recorded.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include <string>
 #include <vector>
 
@@ -259,6 +263,22 @@ TEST_F(DialogTest, ExchangeRoundTrip) {
   EXPECT_TRUE(dlg.UpdateData(TRUE));
   EXPECT_EQ(-1, dlg.m_radio);
   dlg.DestroyWindow();
+}
+
+// Numbers keep "." in the dialog whatever C locale is active.
+TEST_F(DialogTest, NumbersDoNotFollowTheProcessLocale) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  ASSERT_NE(setlocale(LC_ALL, "German"), nullptr);
+  ASSERT_EQ(atof("1.5"), 1.0) << "German is not active";
+  CExchangeDialog dlg;
+  dlg.m_double = 48.5;
+  ASSERT_TRUE(dlg.CreateIndirect(tmpl.Get()));
+  EXPECT_EQ(CString("48.5"), ItemText(dlg.m_hWnd, 107));
+  SetDlgItemTextA(dlg.m_hWnd, 107, "9.25");
+  EXPECT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_DOUBLE_EQ(9.25, dlg.m_double);
+  dlg.DestroyWindow();
+  setlocale(LC_ALL, saved.c_str());
 }
 
 TEST_F(DialogTest, FailedExchangeTellsTheUserAndStops) {

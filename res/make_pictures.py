@@ -163,6 +163,15 @@ def row_buttons(x, y):
     return MAGENTA
 
 
+def location_icon(x, y):
+    # A map pin on white (white is the transparent colour of location icons).
+    if (x - 7.5) ** 2 + (y - 5.5) ** 2 <= 16:
+        return (255, 255, 255) if (x - 7.5) ** 2 + (y - 5.5) ** 2 <= 2.5 else (200, 0, 0)
+    if 9 <= y <= 14 and abs(x - 7.5) <= (14 - y) * 0.6:
+        return (200, 0, 0)
+    return (255, 255, 255)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("navrel.bmp", 16, 15, toolbox)
@@ -171,6 +180,7 @@ def main():
     write_bmp("analysis.bmp", 20, 27, analysis_icon)
     write_bmp("map_chooser.bmp", 18 * 5, 18, map_chooser)
     write_bmp("row_buttons.bmp", 16 * 20, 16, row_buttons)
+    write_bmp("location.bmp", 16, 16, location_icon)
     write_cur("arrow_up.cur", 16, 0, arrow_up)
     write_cur("arrow_right.cur", 31, 16, rotate(arrow_up, 1))
     write_cur("arrow_down.cur", 16, 31, rotate(arrow_up, 2))

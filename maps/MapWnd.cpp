@@ -1,0 +1,129 @@
+// VMapWnd: shared fields and message handling of the map windows, the
+// back-end makers behind the factory, and TrackListAt.
+#include "maps/MapWnd.h"
+
+#include <objbase.h>
+
+#include <atomic>
+#include <new>
+
+#include "platform/ComPtr.h"
+
+// {A2E2CF80-61A6-11D3-AAE2-00A0C9B465C8}
+const CLSID Maps::CLSID_MappleXControl = {
+    0xA2E2CF80, 0x61A6, 0x11D3, {0xAA, 0xE2, 0x00, 0xA0, 0xC9, 0xB4, 0x65, 0xC8}};
+
+namespace {
+
+// One maker per back-end kind, index = kind. Set at module start (or by a
+// test) and read by the factory; atomic so a reader never sees a torn value.
+std::atomic<Maps::MapWndMaker> g_makers[Maps::kLastBackEnd + 1];
+
+// The factory only makes MappleX windows when the control itself can be
+// created in process; the test instance goes at once.
+HRESULT ProbeMappleX() {
+  Base::ComPtr<IUnknown> instance;
+  HRESULT hr = CoCreateInstance(Maps::CLSID_MappleXControl, nullptr,
+                                CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                                reinterpret_cast<void**>(&instance));
+  if (SUCCEEDED(hr) && instance.Get() == nullptr) hr = E_NOINTERFACE;
+  return hr;
+}
+
+}  // namespace
+
+Maps::MapWndMaker Maps::SetMapWndMaker(Map type, MapWndMaker maker) {
+  if (!IsBackEnd(type)) return nullptr;
+  return g_makers[type].exchange(maker);
+}
+
+Maps::MapWndMaker Maps::GetMapWndMaker(Map type) {
+  if (!IsBackEnd(type)) return nullptr;
+  return g_makers[type].load();
+}
+
+const VGPSPosition* TrackListAt(const CList<VGPSPosition>& positions, INT_PTR index) {
+  if (index < 0 || index >= positions.GetCount()) return nullptr;
+  const POSITION pos = positions.FindIndex(index);
+  return pos != nullptr ? &positions.GetAt(pos) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+VMapWnd::VMapWnd(IMapWndOwner* owner, const CString& moduleDirectory)
+    : m_pOwner(owner),
+      m_moduleDirectory(moduleDirectory),
+      m_center(kDefaultCenterLongitude, kDefaultCenterLatitude) {}
+
+VMapWnd::VMapWnd() : m_center(0.0, 0.0) {}
+
+VMapWnd::~VMapWnd() = default;
+
+VMapWnd* VMapWnd::CreateMapWnd(IMapWndOwner* owner, const CString& moduleDirectory,
+                               Maps::Map type, HRESULT* reason) {
+  HRESULT hr = S_OK;
+  VMapWnd* result = nullptr;
+  const Maps::MapWndMaker maker = Maps::GetMapWndMaker(type);
+  if (!Maps::IsBackEnd(type)) {
+    hr = E_INVALIDARG;
+  } else if (type == Maps::MappleX && FAILED(hr = ProbeMappleX())) {
+    // hr tells why the MappleX control is not there.
+  } else if (maker == nullptr) {
+    hr = E_NOTIMPL;
+  } else {
+    try {
+      result = maker(owner, moduleDirectory);
+      hr = result != nullptr ? S_OK : E_FAIL;
+    } catch (...) {
+      result = nullptr;
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  if (reason != nullptr) *reason = hr;
+  return result;
+}
+
+const char* VMapWnd::RegisterWindowClass() { return AfxRegisterWndClass(CS_DBLCLKS); }
+
+BOOL VMapWnd::CreateMapWindow(CWnd* parent, const RECT& rect) {
+  const char* className = RegisterWindowClass();
+  if (className == nullptr || className[0] == '\0') return FALSE;
+  return Create(className, kWindowName, kWindowStyle, rect, parent, kControlId);
+}
+
+void VMapWnd::ShowHelp(uint32_t data, uint32_t command) {
+  if (m_pOwner != nullptr) m_pOwner->ShowHelp(data, command);
+}
+
+bool VMapWnd::PublishViewCenter() {
+  if (m_pOwner == nullptr) return false;
+  int32_t longitude = 0;
+  int32_t latitude = 0;
+  if (!GetCenter(&longitude, &latitude)) return false;
+  m_pOwner->SetMapCenterPoint(longitude, latitude);
+  return true;
+}
+
+void VMapWnd::RefreshAfterViewChange() {
+  UpdateObjectPositions();
+  DrawObjects(nullptr);
+  if (m_pOwner != nullptr) m_pOwner->InvalidateControl(true);
+}
+
+VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }
+
+void VMapWnd::SetZoomLevel(int32_t level, bool useLevel) {
+  m_lastZoomLevel = level;
+  m_lastUseLevel = useLevel;
+}
+
+void VMapWnd::SetObjectList(VGPSObjectList* objects) { m_pObjectList = objects; }
+
+void VMapWnd::OnDraw(HDC) {}
+
+int VMapWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  return CView::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
+}
+
+BOOL VMapWnd::OnEraseBkgnd(HDC) { return TRUE; }
+
+void VMapWnd::OnSize(UINT nType, int cx, int cy) { CView::OnSize(nType, cx, cy); }

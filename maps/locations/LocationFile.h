@@ -1,0 +1,26 @@
+// The location list file "GPS.ini" of the bitmap map: section "LOCATIONS"
+// with "Count" and per entry "x_%d", "y_%d" (micro-degrees), the multi-line
+// "text_%d" and "bitmap_%d".
+#pragma once
+
+#include "maps/locations/GPSLocation.h"
+
+namespace Maps {
+
+// Entry numbers beyond this are not read (a damaged count cannot stall the map).
+constexpr int kMaxLocationCount = 10000;
+
+// moduleDirectory (with trailing backslash) + "GPS.ini".
+CString LocationFilePath(const char* moduleDirectory);
+
+// Appends the file's locations in file order. An entry whose x or y key is
+// missing is skipped; positions at exactly 0 (equator, prime meridian) are
+// kept. A missing file adds nothing.
+void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations);
+
+// Writes "Count" and every entry; keys of an earlier, longer list stay in the
+// file unread. False when any key could not be written; the user has then
+// been told (the locations stay in memory).
+bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations);
+
+}  // namespace Maps

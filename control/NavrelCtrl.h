@@ -10,11 +10,14 @@
 #include <optional>
 
 #include "control/HostControlInterfaces.h"
+#include "control/TrackOptions.h"
 #include "figra/ObjectsController.h"
 #include "framework/HostSignalRecord.h"
 #include "framework/VOleControl.h"
 #include "gps/GPSObject.h"
 #include "gps/GPSPosition.h"
+#include "maps/MapTypes.h"
+#include "maps/MapWndOwner.h"
 #include "platform/Collections.h"
 #include "platform/CString.h"
 
@@ -23,18 +26,6 @@ class VMapWnd;
 class VLayeredWndHolder;
 class VSignalMappingDlg;
 
-namespace Maps {
-// Map back-end kind.
-enum Map : int32_t {
-  None = 0,
-  MapPoint = 1,
-  MappleX = 2,
-  MappleG = 3,
-  Bitmap = 4,
-  OnlineGoogle = 5,
-  OnlineOsm = 6,
-};
-}  // namespace Maps
 
 // Signal source texts: "TYPE:field:field...". The outputs start empty and the
 // flag false; the type decides how many fields follow and where they go
@@ -50,7 +41,7 @@ int SafeFormat(char* buffer, size_t size, const char* format, ...)
 // Cuts a text longer than 1024 characters to its first 1024.
 void LimitStringLength(CString& text);
 
-class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
+class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public IMapWndOwner {
  public:
   CNavrelCtrl();
   ~CNavrelCtrl() override;
@@ -207,12 +198,96 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   const CString& GetSourceFileName() const { return m_sourceFileName; }
   const CString& GetSourceSecondProperty() const { return m_sourceSecondProperty; }
 
+  // --- Configuration exchange (NavrelCtrlConfig*.cpp) ---
+  VTrackOptions& GetTrackOptions() { return m_trackOptions; }
+  // The configuration list: "key=value" lines in writing order.
+  void BuildConfigurationLines(CStringArray& lines);
+  // Reads configuration lines (the caller holds the first lock).
+  void ReadConfigurationLines(const CStringArray& lines);
+  // The GPS-object configuration lines of the listed objects and colours.
+  void BuildGpsObjectConfigurationLines(CStringArray& lines);
+  // Applies the GPS-object configuration the host handed over; with
+  // colorsOnly only its colour-signal lines. Takes both locks.
+  void ApplyGpsObjectConfiguration(bool colorsOnly);
+  // Gives the master object one attribute: a signal the host binds, else a
+  // constant.
+  void ApplyMasterAttribute(const char* key, const char* text);
+  // Takes the map window's zoom level when it has one.
+  void UpdateZoomLevel();
+
+  // --- Track building (NavrelCtrlTracks.cpp) ---
+  // While measuring: appends to every track the samples the host recorded
+  // after the track's last time, thinned and bounded by the track options.
+  void UpdateTracksFromHost();
+  // Under the first lock, only while no measurement runs: the rebuild with
+  // the track granularity. True when any track was rebuilt or emptied.
+  bool RebuildTracks();
+  // Rebuilds from the whole recording every track whose first recorded
+  // position or source changed. False without map window or IHostSink.
+  bool RebuildTracksFromRecording(int32_t granularityMs);
+  // Stores the recording's first position (x, y micro-degrees) and source
+  // name (of host id) in track; true when either changed.
+  bool IsTrackSourceChanged(double x, double y, uint32_t hostId, VGPSTrack* track);
+  // The map window rebuilds the pixel track of object (every object for null).
+  void RedrawTracks(VGPSObject* object);
+  // The painting road: extends or rebuilds the tracks, then the overlay and
+  // the info window repaint. Only with map window and overlay.
+  void RefreshTracksAndOverlay();
+  void RefreshInfoWindow();
+  // Steps both readers (0 = none) to their next samples and keeps them
+  // together; next := the later time. Outputs of failed steps are not used.
+  void StepHistoryPair(HostHistoryReader readerX, HostHistoryReader readerY, int64_t t,
+                       int64_t* next, HRESULT* statusX, HRESULT* statusY);
+  // Brings the master (cursor 1) or the second-cursor marker (cursor 2) into
+  // view; true when the map moved.
+  bool AutoScrollToObject(uint32_t cursor);
+  // A new track position to the map window's pixel track while tracks show.
+  void AddMapTrackPoint(VGPSObject* object, int32_t x, int32_t y, int64_t time);
+  // Tests put a map window of their own in place.
+  friend class TracksTestAccess;
+
+  // --- Map window and window layout (NavrelCtrlLayout*.cpp) ---
+  // Replaces the map window with one of the map type (asking the user with
+  // the map chooser when none is set). Both locks for the whole run. True
+  // when a map window exists afterwards.
+  bool CreateMapWindow();
+  // Switches the back-end, keeping the centre and the info pane.
+  void SetMapType(Maps::Map type);
+  // The info pane: a splitter with the info window left and the map right.
+  // Built only when the map and info windows exist and no splitter does.
+  void BuildSplitter();
+  // Takes the splitter apart, keeping the info column's width; the windows
+  // go back to the control.
+  void DismantleSplitter();
+  // Hands the stored zoom level to the map window.
+  void ApplyZoomLevel();
+  // The info window as a window (null while none exists). The control owns it.
+  CWnd* GetInfoWindow() const { return m_pInfoWindow; }
+  int32_t GetDisplayInfoWidth() const { return m_displayInfoWidth; }
+  CWnd* GetSplitterFrame() const { return m_pSplitterFrame; }
+  CWnd* GetSplitter() const { return m_pSplitter; }
+  // Tests put an info window of their own in place.
+  friend class LayoutTestAccess;
+
+  // --- IMapWndOwner (the rest maps onto the accessors above) ---
+  HWND GetControlWindow() const override { return m_hWnd; }
+  void SetMapCorners(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) override;
+  bool SetMapCenterPoint(int32_t lon, int32_t lat) override;
+  void InvalidateControl(bool erase) override;
+  bool HasMapGeometry() const override;
+  CString ResolveRelativePath(const CString& path, const CString& baseDirectory) const override;
+  void SetOverlayRect(const RECT* screenRect, bool resetRegion) override;
+  void RefreshObjectsOnMap(HDC hdc, const RECT* rect, bool keepPositions) override;
+  void ShowHelp(uint32_t data, uint32_t command) override;
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnDestroy() override;
   BOOL OnEraseBkgnd(HDC hDC) override;
   int OnMouseActivate(HWND hWndTopLevel, UINT nHitTest, UINT message) override;
   BOOL OnHelpInfo(HELPINFO* pHelpInfo) override;
+  // Lays the map and info windows out (NavrelCtrlLayout.cpp).
+  void OnSize(UINT nType, int cx, int cy) override;
 
   // Destroys the map window, the info window, the overlay and the splitter.
   void DestroyChildWindows();
@@ -317,6 +392,12 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController {
   // The graphic objects shown, in drawing order (not owned).
   CArray<Figra::VFigraObject*, Figra::VFigraObject*> m_displayList;
   uint32_t m_lastGpsObjectHandle = 0;
+  // Configuration exchange.
+  VTrackOptions m_trackOptions;
+  // "Object_1" to "Object_5" values of an old configuration.
+  CStringArray m_legacyObjectList;
+  // Map window and layout: the info window's window object (owned).
+  CWnd* m_pInfoWindow = nullptr;
 
  protected:
   // ITelmiraActiveX: the host drives the control (NavrelCtrlTelmira.cpp).

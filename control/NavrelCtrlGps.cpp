@@ -2,6 +2,7 @@
 // describes, binding their attributes, reading their values now and at a
 // cursor's time, their value texts and descriptions, removing objects, the
 // master object and the host's signal pick; SafeFormat and LimitStringLength.
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "framework/ResStringCache.h"
 #include "platform/NumericCast.h"
 #include "platform/OleTypes.h"
+#include "util/NumberText.h"
 #include "util/PathUtil.h"
 
 namespace {
@@ -166,8 +168,13 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     object->SetAttribute(key, text);
     int integer = 0;
     if (std::sscanf(text, "%d", &integer) != 1) integer = 0;
+    // Numbers from the host's texts never follow the process locale.
     float number = 1.0f;
-    if (std::sscanf(text, "%f", &number) != 1) number = 1.0f;
+    double scanned = 0.0;
+    if (Base::ScanDouble(text, scanned))
+      number = std::fabs(scanned) <= FLT_MAX || std::isnan(scanned)
+                   ? static_cast<float>(scanned)
+                   : std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
 
     if (KeyIsNoCase(key, "GPS_x")) {
       object->SetLongitude(integer);

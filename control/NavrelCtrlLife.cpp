@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control/NavrelApp.h"
+#include "maps/MapWnd.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
@@ -73,7 +74,12 @@ HRESULT CNavrelCtrl::GetTypeLib(LCID lcid, ITypeLib** ppTypeLib) {
 
 void CNavrelCtrl::OnDraw(HDC, const RECT&, const RECT&) {
   // The map window, the info window and the overlay are windows of their
-  // own; the control itself draws nothing.
+  // own; painting only brings the tracks and the overlay up to date. No
+  // exception may leave the paint.
+  try {
+    RefreshTracksAndOverlay();
+  } catch (...) {
+  }
 }
 
 CString CNavrelCtrl::ResolveSourceReference(Figra::VParameter*, Figra::VFigraObject*) {
@@ -202,8 +208,28 @@ void CNavrelCtrl::OnDestroy() {
 }
 
 void CNavrelCtrl::DestroyChildWindows() {
-  // The map, info and overlay windows and the splitter arrive with the map
-  // window layout; until then there is nothing to destroy.
+  if (m_displayInfo) DismantleSplitter();
+  // The overlay holder goes here once it exists.
+  // The info window's destruction closes its window.
+  delete m_pInfoWindow;
+  m_pInfoWindow = nullptr;
+  if (VMapWnd* map = m_pMapWnd) {
+    m_pMapWnd = nullptr;
+    // A map view deletes itself with its window.
+    if (::IsWindow(map->GetSafeHwnd())) map->DestroyWindow();
+    else delete map;
+  }
+  // What a half-built splitter left.
+  delete m_pInfoPaneHolder;
+  delete m_pMapPaneHolder;
+  delete m_pSplitter;
+  m_pInfoPaneHolder = m_pMapPaneHolder = m_pSplitter = nullptr;
+  if (CWnd* frame = m_pSplitterFrame) {
+    m_pSplitterFrame = nullptr;
+    // The frame deletes itself with its window.
+    if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+    else delete frame;
+  }
 }
 
 BOOL CNavrelCtrl::OnEraseBkgnd(HDC) { return TRUE; }

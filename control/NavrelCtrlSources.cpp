@@ -14,6 +14,7 @@
 #include "framework/ResStringCache.h"
 #include "platform/NumericCast.h"
 #include "platform/OleTypes.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -266,8 +267,8 @@ bool CNavrelCtrl::RestoreGpsObjects(CString& row, CString& errors) {
     bool flag = false;
     if (hostId == 0) {
       const CString text = object->GetAttribute(key);
-      float number = 0.0f;
-      if (text.IsEmpty() || std::sscanf(text, "%f", &number) == 1) continue;  // a constant
+      double number = 0.0;
+      if (text.IsEmpty() || Base::ScanDouble(text, number)) continue;  // a constant
       ParseSignalSource(text, type, reference, signal, third, fourth, flag);
     } else {
       Base::Bstr name;

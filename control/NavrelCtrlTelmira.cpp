@@ -4,11 +4,29 @@
 // those parts of the control exist.
 #include <windows.h>
 
+#include <new>
 #include <vector>
 
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
+#include "control/NavrelCtrlConfig.h"
 #include "platform/OleTypes.h"
+
+namespace {
+
+// The control's first lock for one call.
+class ObjectsLock {
+ public:
+  explicit ObjectsLock(CNavrelCtrl& ctrl) : m_lock(ctrl.GetObjectsLock()) { EnterCriticalSection(&m_lock); }
+  ~ObjectsLock() { LeaveCriticalSection(&m_lock); }
+  ObjectsLock(const ObjectsLock&) = delete;
+  ObjectsLock& operator=(const ObjectsLock&) = delete;
+
+ private:
+  CRITICAL_SECTION& m_lock;
+};
+
+}  // namespace
 
 #define TELMIRA_PROLOGUE()                  \
   METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX) \
@@ -21,17 +39,78 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetTitle(BSTR* title) {
   return S_OK;
 }
 
+// The configuration list, out: E_POINTER for null, E_FAIL without an array,
+// the error of clearing the out VARIANT. Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configuration) {
-  return configuration ? E_NOTIMPL : E_POINTER;
+  TELMIRA_PROLOGUE()
+  if (!configuration) return E_POINTER;
+  try {
+    ObjectsLock lock(*pThis);
+    CStringArray lines;
+    pThis->BuildConfigurationLines(lines);
+    return WriteConfigurationArray(lines, configuration);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT) { return E_NOTIMPL; }
+// Reads a configuration list (the caller keeps it): E_FAIL without an array.
+// Holds the first lock.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configuration) {
+  TELMIRA_PROLOGUE()
+  try {
+    CStringArray lines;
+    if (!ReadConfigurationArray(configuration, lines)) return E_FAIL;
+    ObjectsLock lock(*pThis);
+    pThis->ReadConfigurationLines(lines);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
+// The GPS-object configuration lines, out; results as for saving. Holds the
+// first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* configuration) {
-  return configuration ? E_NOTIMPL : E_POINTER;
+  TELMIRA_PROLOGUE()
+  if (!configuration) return E_POINTER;
+  try {
+    ObjectsLock lock(*pThis);
+    CStringArray lines;
+    pThis->BuildGpsObjectConfigurationLines(lines);
+    return WriteConfigurationArray(lines, configuration);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT) { return E_NOTIMPL; }
+// Keeps a copy of the GPS-object configuration (applied by Initialize, in
+// the second host at once, colours only). A by-reference VARIANT is copied
+// with what it points to: the caller's memory is not kept. Both locks.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT configuration) {
+  TELMIRA_PROLOGUE()
+  try {
+    BothLocks locks(*pThis);
+    VARIANT copy;
+    VariantInit(&copy);
+    const HRESULT copied = VariantCopyInd(&copy, &configuration);
+    if (FAILED(copied)) return copied;
+    VariantClear(&pThis->m_gpsObjectConfiguration);
+    pThis->m_gpsObjectConfiguration = copy;
+    if (pThis->m_isBrisen) pThis->ApplyGpsObjectConfiguration(true);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetToolbarCommands(VARIANT* commands, ULONG* bitmapId) {
   TELMIRA_PROLOGUE()
@@ -65,12 +144,79 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetLanguage(ULONG languageCode, HMODU
   return S_OK;
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CreateMapWindow() { return E_NOTIMPL; }
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Initialize() { return E_NOTIMPL; }
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CreateMapWindow() {
+  TELMIRA_PROLOGUE()
+  try {
+    return pThis->CreateMapWindow() ? S_OK : E_FAIL;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Initialize() {
+  TELMIRA_PROLOGUE()
+  try {
+    // The graphic-object templates are read again here once the control
+    // shows graphic objects.
+    if (pThis->m_displayInfo) pThis->BuildSplitter();
+    if (pThis->m_isBrisen) {
+      pThis->RefreshGpsObjects();
+      return S_OK;
+    }
+    // The mapping file's objects and the object selection follow with the
+    // graphic objects.
+    pThis->InvalidateControl();
+    pThis->ApplyGpsObjectConfiguration(false);
+    if (!pThis->m_gpsConfigurationApplied && !pThis->InitializeGpsObjects()) return E_FAIL;
+    return S_OK;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation14() { return S_OK; }
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() { return E_NOTIMPL; }
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
+  TELMIRA_PROLOGUE()
+  {
+    EnterCriticalSection(&pThis->m_objectsLock);
+    pThis->m_measurementRunning = true;
+    POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
+    if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
+    while (pos) {
+      VGPSTrack* track = pThis->m_gpsObjects.GetNext(pos)->GetTrack();
+      track->RemoveAll();
+      track->SetLastTime(0);
+    }
+    if (pThis->m_pSecondCursorObject) pThis->m_pSecondCursorObject->SetTime(0);
+    pThis->m_savedCursorMode = pThis->m_cursorMode;
+    LeaveCriticalSection(&pThis->m_objectsLock);
+  }
+  pThis->m_xTelmiraActiveX.SetCursorMode(1);
+  return S_OK;
+}
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation16() { return S_OK; }
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() { return E_NOTIMPL; }
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() {
+  TELMIRA_PROLOGUE()
+  pThis->m_measurementRunning = false;
+  pThis->m_xTelmiraActiveX.SetCursorMode(pThis->m_savedCursorMode);
+  HRESULT hr = S_OK;
+  EnterCriticalSection(&pThis->m_objectsLock);
+  try {
+    POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
+    if (pos) pThis->m_gpsObjects.GetNext(pos);
+    // The next paint finds the recording changed and rebuilds from all of it.
+    while (pos) pThis->m_gpsObjects.GetNext(pos)->GetTrack()->Reset();
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
+  LeaveCriticalSection(&pThis->m_objectsLock);
+  try {
+    pThis->RedrawTracks(nullptr);
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
+  pThis->InvalidateControl();
+  return hr;
+}
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CanCaptureMap() {
   TELMIRA_PROLOGUE()
@@ -83,7 +229,29 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CanCaptureMap() {
   }
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnNewData(ULONGLONG) { return E_NOTIMPL; }
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnNewData(ULONGLONG time) {
+  TELMIRA_PROLOGUE()
+  EnterCriticalSection(&pThis->m_objectsLock);
+  HRESULT hr = S_OK;
+  try {
+    bool changed = false;
+    POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
+    if (pos) pThis->m_gpsObjects.GetNext(pos);
+    while (pos) {
+      if (pThis->ReadObjectValues(pThis->m_gpsObjects.GetNext(pos), static_cast<int64_t>(time)))
+        changed = true;
+    }
+    if (changed || pThis->m_isBrisen) {
+      if (!pThis->m_mapWindowAutoScroll || !pThis->AutoScrollToObject(1))
+        pThis->UpdateScreenPositions();
+      pThis->InvalidateControl();
+    }
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
+  LeaveCriticalSection(&pThis->m_objectsLock);
+  return hr;
+}
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation20() { return S_OK; }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetInterfaceVersion(ULONG* version) {
@@ -119,6 +287,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::ReleaseResources() {
   TELMIRA_PROLOGUE()
   EnterCriticalSection(&pThis->m_figraLock);
   if (pThis->m_isBrisen) pThis->ReleaseHostBindings();
+  if (pThis->m_displayInfo) pThis->DismantleSplitter();
   LeaveCriticalSection(&pThis->m_figraLock);
   return S_OK;
 }

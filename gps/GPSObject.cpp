@@ -6,6 +6,7 @@
 
 #include "framework/ResStringCache.h"
 #include "platform/NumericCast.h"
+#include "util/NumberText.h"
 #include "util/PathUtil.h"
 
 namespace {
@@ -196,7 +197,8 @@ void VGPSObject::SetValues(const VGPSObjectValues& values) {
 
 CString VGPSObject::FormatDegrees(int32_t microDegrees) {
   CString text;
-  text.Format("%f", static_cast<double>(microDegrees) / kMicroDegreesPerDegree);
+  // "%f" in the C locale: position texts never follow the process locale.
+  text = Base::FormatFixed(static_cast<double>(microDegrees) / kMicroDegreesPerDegree, 6).c_str();
   return text;
 }
 

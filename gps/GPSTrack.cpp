@@ -44,3 +44,42 @@ void VGPSTrack::RemoveAll() noexcept {
   RemoveAllPositions();
   m_trackPoints.RemoveAll();
 }
+
+void VGPSTrack::BeginRewrite() noexcept {
+  m_rewritePosition = m_positions.GetHeadPosition();
+  m_rewriteTime = m_times.GetHeadPosition();
+  m_rewritten = 0;
+}
+
+void VGPSTrack::RewritePosition(int32_t x, int32_t y, int64_t time) {
+  const double px = static_cast<double>(x);
+  const double py = static_cast<double>(y);
+  if (m_rewritten > 1) {
+    // The newest written position: the one before the cursor, else the tail.
+    POSITION newest = m_rewritePosition;
+    if (newest) {
+      m_positions.GetPrev(newest);
+    } else {
+      newest = m_positions.GetTailPosition();
+    }
+    if (newest && m_positions.GetAt(newest).IsAt(px, py)) return;
+  }
+  if (m_rewritePosition && m_rewriteTime) {
+    m_positions.SetAt(m_rewritePosition, VGPSPosition(px, py));
+    m_times.SetAt(m_rewriteTime, time);
+    m_positions.GetNext(m_rewritePosition);
+    m_times.GetNext(m_rewriteTime);
+  } else {
+    m_rewritePosition = m_rewriteTime = nullptr;
+    m_positions.AddTail(VGPSPosition(px, py));
+    m_times.AddTail(time);
+  }
+  ++m_rewritten;
+}
+
+void VGPSTrack::EndRewrite() noexcept {
+  while (m_positions.GetCount() > m_rewritten && !m_positions.IsEmpty()) m_positions.RemoveTail();
+  while (m_times.GetCount() > m_rewritten && !m_times.IsEmpty()) m_times.RemoveTail();
+  m_rewritePosition = m_rewriteTime = nullptr;
+  m_rewritten = 0;
+}

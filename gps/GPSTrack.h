@@ -54,6 +54,16 @@ class VGPSTrack {
   // Empties the history, its times and the pixel track: the track starts anew.
   void RemoveAll() noexcept;
 
+  // Rewriting the history in place, oldest first: a rebuild writes its
+  // positions over the ones there, so a recording of similar length reuses
+  // the list nodes instead of freeing and allocating every one. Between
+  // BeginRewrite and EndRewrite the history is what was written so far plus
+  // the old positions after it; EndRewrite drops those.
+  void BeginRewrite() noexcept;
+  // AddPosition on the rewritten history.
+  void RewritePosition(int32_t x, int32_t y, int64_t time);
+  void EndRewrite() noexcept;
+
   // The start position of the recording at the last rebuild.
   void SetLastPosition(const VGPSPosition& position) noexcept { m_startPosition = position; }
   const VGPSPosition& GetLastPosition() const noexcept { return m_startPosition; }
@@ -78,4 +88,9 @@ class VGPSTrack {
   CList<VGPSPosition> m_positions{10};
   CList<int64_t> m_times{10};
   int64_t m_lastTime = 0;
+  // Rewrite cursor: the next old position and time to overwrite (null:
+  // append), and how many positions were written.
+  POSITION m_rewritePosition = nullptr;
+  POSITION m_rewriteTime = nullptr;
+  INT_PTR m_rewritten = 0;
 };

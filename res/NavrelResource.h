@@ -99,3 +99,9 @@
 #define IDS_MAP_KIND_GOOGLE 8165
 #define IDS_MAP_KIND_OSM 8041
 #define IDS_MAP_KIND_BITMAP 8164
+
+// Heading of errors in GPS object configurations and rows.
+#define IDS_GPS_CONFIG_ERRORS 8032
+
+// The MappleX map is not available; the MappleG map stands in.
+#define IDS_MAPPLEX_FALLBACK 8167

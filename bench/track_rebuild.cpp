@@ -1,0 +1,317 @@
+// Benchmark: rebuilding the tracks of 10 GPS objects from a recording of
+// 1 000 000 samples each, against a loop that makes exactly the same host
+// calls and nothing else. Prints both times, their ratio and the call counts
+// (which must agree).
+//
+// The host here is a lean recording host on the control's IHostSink point:
+// the fake host of the tests logs every call (some 170 bytes each), which for
+// the 2 x 10^7 calls of one rebuild would take gigabytes and would dominate
+// both timings alike.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "control/NavrelCtrl.h"
+#include "host/Connections.h"
+#include "maps/MapWnd.h"
+
+// The control's seam for a map window of one's own.
+class TracksTestAccess {
+ public:
+  static void SetMapWindow(CNavrelCtrl* ctrl, VMapWnd* wnd) { ctrl->m_pMapWnd = wnd; }
+};
+
+namespace {
+
+constexpr int kObjects = 10;
+constexpr size_t kSamples = 1000000;
+constexpr ULONGLONG kStart = 5000000000ull;     // 5 s
+constexpr ULONGLONG kStep = 100000000ull;       // 100 ms: 10 Hz
+constexpr int64_t kGranularityNs = 1000000000;  // the default 1000 ms
+constexpr int kRounds = 3;
+
+// One time axis shared by all signals, one value column per signal; signal
+// ids are 1 .. 2 * kObjects (x of object i is 2i + 1, y 2i + 2).
+class LeanHost : public IHostSink {
+ public:
+  LeanHost() : m_times(kSamples), m_values(2 * kObjects, std::vector<double>(kSamples)) {
+    for (size_t i = 0; i < kSamples; ++i) m_times[i] = kStart + i * kStep;
+    for (int s = 0; s < 2 * kObjects; ++s) {
+      const double base = (s % 2 == 0 ? 8.0 : 50.0) + s * 0.01;
+      for (size_t i = 0; i < kSamples; ++i) m_values[s][i] = base + static_cast<double>(i) * 1e-6;
+    }
+  }
+  virtual ~LeanHost() = default;
+
+  size_t calls = 0;
+  size_t OpenReaders() const {
+    return static_cast<size_t>(std::count_if(m_readers.begin(), m_readers.end(),
+                                             [](const Reader& r) { return r.open; }));
+  }
+
+  // IUnknown: a stack object; the counts only keep COM's rules.
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IHostSink) {
+      *ppv = static_cast<IHostSink*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+
+  STDMETHODIMP OpenHistory(ULONG id, HostHistoryReader* reader) override {
+    ++calls;
+    if (!reader) return E_POINTER;
+    *reader = 0;
+    if (id == 0 || id > m_values.size()) return E_INVALIDARG;
+    m_readers.push_back(Reader{id - 1, 0, true});
+    *reader = m_readers.size();
+    return S_OK;
+  }
+  STDMETHODIMP SeekHistory(HostHistoryReader, ULONGLONG, LONG, ULONGLONG*) override {
+    ++calls;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP StepHistory(HostHistoryReader reader, LONG direction, ULONGLONG* time) override {
+    ++calls;
+    Reader* r = Find(reader);
+    if (!r || !time) return E_INVALIDARG;
+    const size_t next = r->position + static_cast<size_t>(static_cast<ptrdiff_t>(direction));
+    if (next >= kSamples) return E_FAIL;
+    r->position = next;
+    *time = m_times[next];
+    return S_OK;
+  }
+  STDMETHODIMP GetHistoryValue(HostHistoryReader reader, LONG count, double* value) override {
+    ++calls;
+    Reader* r = Find(reader);
+    if (!r || !value || count < 1) return E_INVALIDARG;
+    *value = m_values[r->signal][r->position];
+    return S_OK;
+  }
+  STDMETHODIMP CloseHistory(HostHistoryReader reader) override {
+    ++calls;
+    Reader* r = Find(reader);
+    if (!r) return E_INVALIDARG;
+    r->open = false;
+    return S_OK;
+  }
+
+  // Everything else: not part of this benchmark.
+  STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
+  STDMETHODIMP GetSourceCount(LONG, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP FindSource(BSTR, LONG, BSTR*, ULONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved8() override { return E_NOTIMPL; }
+  STDMETHODIMP GetSignalName(ULONG, BSTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetSignalText(ULONG, LONG, BSTR*, LONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetItemInfo(ULONG, HostItemInfo*) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved12() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved13() override { return E_NOTIMPL; }
+  STDMETHODIMP SelectSignal(HWND, BSTR, ULONG*, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved15() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved16() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved17() override { return E_NOTIMPL; }
+  STDMETHODIMP GetSignalValue(ULONG, double*, LONG, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved19() override { return E_NOTIMPL; }
+  STDMETHODIMP GetSignalInteger(ULONG, LONGLONG*, LONG, LONG) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved21() override { return E_NOTIMPL; }
+  STDMETHODIMP GetSignalValueAt(ULONG, ULONGLONG, LONG, double*) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved23() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved24() override { return E_NOTIMPL; }
+  STDMETHODIMP FindSample(ULONG, ULONGLONG, LONG, LONG, ULONGLONG*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetCursorTime(ULONGLONG) override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved27() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved28() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved29() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved30() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved31() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved32() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved33() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved34() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved35() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved36() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved37() override { return E_NOTIMPL; }
+  STDMETHODIMP Reserved38() override { return E_NOTIMPL; }
+  STDMETHODIMP NotifyStateChanged() override { return S_OK; }
+
+ private:
+  struct Reader {
+    size_t signal;
+    size_t position;
+    bool open;
+  };
+  Reader* Find(HostHistoryReader handle) {
+    if (handle == 0 || handle > m_readers.size()) return nullptr;
+    Reader* r = &m_readers[handle - 1];
+    return r->open ? r : nullptr;
+  }
+
+  ULONG m_refs = 1;
+  std::vector<ULONGLONG> m_times;
+  std::vector<std::vector<double>> m_values;
+  std::vector<Reader> m_readers;
+};
+
+// A map window without a window: the rebuild only needs one to exist.
+class BenchMapWnd : public VMapWnd {
+ public:
+  BenchMapWnd() : VMapWnd(nullptr, CString()) {}
+  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
+  bool OnMapCommand(UINT) override { return false; }
+  void SaveSettings(CMapStringToString*) override {}
+  void LoadSettings(CMapStringToString*) override {}
+  CString GetVendor() override { return CString(); }
+  CString GetVersion() override { return CString(); }
+  void MapScroll(int) override {}
+  void ZoomIn() override {}
+  void ZoomOut() override {}
+  int32_t GetZoomLevel() override { return -1; }
+  void SetZoomLevel(int32_t level, bool useLevel) override { VMapWnd::SetZoomLevel(level, useLevel); }
+  void GeoToClient(int32_t, int32_t, int32_t*, int32_t*) override {}
+  void SetCenter(int32_t, int32_t) override {}
+  void GetMapScreenRect(RECT*) override {}
+  bool MoveMap(int32_t, int32_t) override { return false; }
+  bool GetCenter(int32_t*, int32_t*) override { return false; }
+  void UpdateObjectPositions() override {}
+  void ZoomToTrack(const CList<VGPSPosition>*) override {}
+  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
+  void DrawObjects(VGPSObject*) override {}
+  void DrawMapImage(HDC, const RECT*) override {}
+};
+
+// The host calls of one rebuild, without any track work: open both readers,
+// read the pair, step the pair until the granularity is reached (reading the
+// final sample once the readers ran out), and close.
+// The host is reached through an opaque pointer, as the control reaches it
+// through its connection point, so the compiler cannot inline the calls.
+IHostSink* volatile g_bareSink = nullptr;
+
+__attribute__((noinline)) void BareHostCalls(std::vector<double>& sums) {
+  IHostSink* const sink = g_bareSink;
+  for (int object = 0; object < kObjects; ++object) {
+    HostHistoryReader rx = 0, ry = 0;
+    sink->OpenHistory(2 * object + 1, &rx);
+    sink->OpenHistory(2 * object + 2, &ry);
+    int64_t t = 0;
+    bool finalPassDone = false;
+    for (;;) {
+      double x = 0.0, y = 0.0;
+      sink->GetHistoryValue(rx, 1, &x);
+      sink->GetHistoryValue(ry, 1, &y);
+      sums[object] += x + y;
+      bool grew = false, ended = false;
+      int64_t current = t, next = t;
+      for (;;) {
+        ULONGLONG tx = 0, ty = 0;
+        const HRESULT sx = sink->StepHistory(rx, 1, &tx);
+        const HRESULT sy = sink->StepHistory(ry, 1, &ty);
+        if (FAILED(sx) && FAILED(sy)) {
+          ended = true;
+          break;
+        }
+        next = static_cast<int64_t>(std::max(tx, ty));
+        if (next <= current) break;
+        current = next;
+        grew = true;
+        if (next - t >= kGranularityNs) break;
+      }
+      if (ended) {
+        if (!grew || finalPassDone) break;
+        finalPassDone = true;
+        t = current;
+        continue;
+      }
+      t = next;
+    }
+    sink->CloseHistory(rx);
+    sink->CloseHistory(ry);
+  }
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+int main() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  if (FAILED(OleInitialize(nullptr))) return 2;
+  int rc = 0;
+  {
+    LeanHost host;
+    auto* ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
+    BenchMapWnd map;
+    map.SetObjectList(&ctrl->GetGpsObjects());
+    Host::SinkConnections connections;
+    if (FAILED(connections.Advise(ctrl->GetControllingUnknown(), IID_IHostSink, &host))) {
+      std::printf("track_rebuild: cannot connect the host\n");
+      return 2;
+    }
+    TracksTestAccess::SetMapWindow(ctrl, &map);
+    g_bareSink = &host;
+    for (int i = 0; i < kObjects; ++i) {
+      auto* object = new VGPSObject(0, 0, true);
+      object->SetSignalHandle("GPS_x", static_cast<uint32_t>(2 * i + 1));
+      object->SetSignalHandle("GPS_y", static_cast<uint32_t>(2 * i + 2));
+      ctrl->AppendGpsObject(object);
+    }
+
+    double best_rebuild = 1e30, best_bare = 1e30;
+    size_t rebuild_calls = 0, bare_calls = 0;
+    INT_PTR positions = 0;
+    std::vector<double> sums(kObjects, 0.0);
+    for (int round = 0; round < kRounds; ++round) {
+      // Every track is new again, so each round rebuilds all ten.
+      for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;)
+        ctrl->GetGpsObjects().GetNext(pos)->GetTrack()->Reset();
+      host.calls = 0;
+      auto begin = std::chrono::steady_clock::now();
+      const bool rebuilt = ctrl->RebuildTracks();
+      best_rebuild = std::min(best_rebuild, Seconds(std::chrono::steady_clock::now() - begin));
+      rebuild_calls = host.calls;
+      if (!rebuilt) rc = 1;
+
+      host.calls = 0;
+      begin = std::chrono::steady_clock::now();
+      BareHostCalls(sums);
+      best_bare = std::min(best_bare, Seconds(std::chrono::steady_clock::now() - begin));
+      bare_calls = host.calls;
+    }
+    positions = 0;
+    POSITION pos = ctrl->GetGpsObjects().GetHeadPosition();
+    if (pos) ctrl->GetGpsObjects().GetNext(pos);
+    while (pos) positions += ctrl->GetGpsObjects().GetNext(pos)->GetTrack()->GetPositionCount();
+
+    const double ratio = best_bare > 0.0 ? best_rebuild / best_bare : 0.0;
+    std::printf("track_rebuild: %d objects x %zu samples, granularity 1000 ms, best of %d\n",
+                kObjects, kSamples, kRounds);
+    std::printf("  rebuild          %.3f s  (%zu host calls, %lld positions)\n", best_rebuild,
+                rebuild_calls, static_cast<long long>(positions));
+    std::printf("  bare host calls  %.3f s  (%zu host calls)\n", best_bare, bare_calls);
+    std::printf("  ratio            %.2f  (aim <= 1.30)\n", ratio);
+    if (rebuild_calls != bare_calls) {
+      std::printf("  the two loops made different host calls\n");
+      rc = 1;
+    }
+    if (host.OpenReaders() != 0) {
+      std::printf("  readers left open: %zu\n", host.OpenReaders());
+      rc = 1;
+    }
+
+    TracksTestAccess::SetMapWindow(ctrl, nullptr);
+    connections.UnadviseAll();
+    ctrl->ExternalRelease();
+  }
+  OleUninitialize();
+  return rc;
+}

@@ -1,0 +1,295 @@
+// CNavrelCtrl: creating and replacing the map window, switching the map
+// back-end, the info-pane splitter and the size handler that lays the
+// windows out; the splitter's pane and splitter classes.
+#include "control/NavrelCtrlLayout.h"
+
+#include "control/NavrelCtrl.h"
+#include "maps/MapDlg.h"
+#include "maps/MapWnd.h"
+#include "platform/OleTypes.h"
+#include "platform/ole/FrameWnd.h"
+
+namespace {
+
+// The MappleX and MappleG maps open on Tokyo until a configuration says
+// otherwise (micro-degrees).
+constexpr int32_t kMappleCenterLongitude = 139767125;
+constexpr int32_t kMappleCenterLatitude = 35681236;
+
+// The room the splitter takes between and around its two columns.
+constexpr int kSplitterRoom = 11;
+// Text of the MappleX fallback message (string 8167).
+constexpr UINT kMappleXFallbackText = 8167;
+
+void AddStyle(CWnd* wnd, DWORD style) {
+  const HWND hWnd = wnd->GetSafeHwnd();
+  ::SetWindowLongPtrA(hWnd, GWL_STYLE, ::GetWindowLongPtrA(hWnd, GWL_STYLE) | style);
+}
+
+void AddExStyle(CWnd* wnd, DWORD style) {
+  const HWND hWnd = wnd->GetSafeHwnd();
+  ::SetWindowLongPtrA(hWnd, GWL_EXSTYLE, ::GetWindowLongPtrA(hWnd, GWL_EXSTYLE) | style);
+}
+
+bool HasWindow(const CWnd* wnd) { return wnd != nullptr && ::IsWindow(wnd->GetSafeHwnd()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+void VWndPlaceholder::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);
+  if (HasWindow(m_pChildWnd))
+    m_pChildWnd->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void VAxSplitterWnd::StopTracking(BOOL bAccept) {
+  // Only the end of a real drag moved the border.
+  const bool tracking = IsTracking() != FALSE;
+  CSplitterWnd::StopTracking(bAccept);
+  if (tracking && bAccept && m_pControl != nullptr) m_pControl->NotifyHostStateChanged();
+}
+
+// ---------------------------------------------------------------------------
+bool CNavrelCtrl::CreateMapWindow() {
+  // Without its own window the control has nowhere to put a map (and no
+  // parent for the chooser).
+  if (!m_hWnd) return false;
+  RECT client{0, 0, 0, 0};
+  ::GetClientRect(m_hWnd, &client);
+  BothLocks locks(*this);
+  if (m_pSecondCursorObject) m_pSecondCursorObject->SetIsBrisen(m_isBrisen);
+
+  if (m_pMapWnd) {
+    if (m_displayInfo) {
+      // The caller builds the pane again around the new map window.
+      DismantleSplitter();
+      m_displayInfo = true;
+    }
+    VMapWnd* old = m_pMapWnd;
+    m_pMapWnd = nullptr;
+    // The view deletes itself with its window.
+    if (HasWindow(old)) old->DestroyWindow();
+    else delete old;
+    // The overlay goes with its map window (overlay holder: not built yet).
+  }
+
+  if (m_mapType == Maps::None) {
+    Maps::Map chosen = Maps::None;
+    VMapDlg chooser(this, &chosen);
+    if (chooser.DoModal() == IDOK) m_mapType = chosen;
+  }
+  if (m_mapType != Maps::None)
+    m_pMapWnd = VMapWnd::CreateMapWnd(this, m_moduleDirectory, m_mapType);
+  if (!m_pMapWnd && m_mapType == Maps::MappleX) {
+    // The MappleX control is not installed: the MappleG map stands in.
+    m_mapType = Maps::MappleG;
+    m_pMapWnd = VMapWnd::CreateMapWnd(this, m_moduleDirectory, Maps::MappleG);
+    m_zoomLevelSet = false;
+    if (IHostSink11* sink11 = GetSink11()) {
+      CString text;
+      if (!text.LoadString(kMappleXFallbackText))
+        text = "The MappleX map is not available; the MappleG map is shown instead.";
+      Base::Bstr message = Base::Bstr::FromMb(text, CP_THREAD_ACP);
+      sink11->ShowMessage(2, 0, message.Get());
+    }
+  }
+  if (!m_pMapWnd) return false;
+
+  if (!m_configurationLoaded && (m_mapType == Maps::MappleX || m_mapType == Maps::MappleG)) {
+    m_centerLongitude = kMappleCenterLongitude;
+    m_centerLatitude = kMappleCenterLatitude;
+  }
+  m_pMapWnd->LoadSettings(&m_mapOptions);
+  m_pMapWnd->SetMaxTrackPoints(m_trackOptions.TrackSize);
+  m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (!m_pMapWnd->CreateMapWindow(this, client)) {
+    // Without its window the object is still ours; no map window results.
+    delete m_pMapWnd;
+    m_pMapWnd = nullptr;
+    return false;
+  }
+  // The info window (with its mode, scroll sizes and rows) and the overlay
+  // over the map rectangle arrive with their own windows.
+
+  m_pMapWnd->SetCenter(m_centerLongitude, m_centerLatitude);
+  ApplyZoomLevel();
+  AutoScrollToObject(1);
+  RebuildTracks();
+
+  RECT window{0, 0, 0, 0};
+  ::GetWindowRect(m_hWnd, &window);
+  SendMessage(WM_SIZE, SIZE_RESTORED,
+              MAKELPARAM(window.right - window.left, window.bottom - window.top));
+  return true;
+}
+
+void CNavrelCtrl::SetMapType(Maps::Map type) {
+  int32_t longitude = 0, latitude = 0;
+  if (m_pMapWnd && !m_pMapWnd->GetCenter(&longitude, &latitude)) {
+    if (m_pMasterObject) {
+      longitude = m_pMasterObject->GetLongitude();
+      latitude = m_pMasterObject->GetLatitude();
+    } else {
+      longitude = m_centerLongitude;
+      latitude = m_centerLatitude;
+    }
+  }
+  const bool rebuild = m_displayInfo;
+  if (rebuild) DismantleSplitter();
+
+  m_mapType = type;
+  m_configurationLoaded = false;
+  m_gpsConfigurationApplied = false;
+  m_mapOptions.RemoveAll();
+  m_zoomLevelSet = false;
+  UpdateZoomLevel();
+
+  CreateMapWindow();
+  if (rebuild) BuildSplitter();
+  // The overlay's empty region: with the overlay holder.
+  if (m_pMapWnd) m_pMapWnd->SetCenter(longitude, latitude);
+}
+
+void CNavrelCtrl::ApplyZoomLevel() {
+  if (m_pMapWnd) m_pMapWnd->SetZoomLevel(m_zoomLevel, m_zoomLevelSet);
+}
+
+// ---------------------------------------------------------------------------
+// The info pane
+
+void CNavrelCtrl::BuildSplitter() {
+  if (!HasWindow(m_pMapWnd) || !HasWindow(m_pInfoWindow) || !m_hWnd) return;
+  if (m_pSplitterFrame || m_pSplitter || m_pMapPaneHolder || m_pInfoPaneHolder) return;
+  RECT client{0, 0, 0, 0};
+  ::GetClientRect(m_hWnd, &client);
+  const char* className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
+  if (!className || !className[0]) return;
+
+  auto* frame = new CFrameWnd;
+  const RECT frameRect{0, 0, 1, 1};
+  if (!frame->Create(className, "", WS_CHILD, frameRect, this)) {
+    // A failed frame is still ours.
+    delete frame;
+    return;
+  }
+  m_pSplitterFrame = frame;
+  AddExStyle(frame, WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE);
+
+  auto* splitter = new VAxSplitterWnd(this);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  const int left = m_displayInfoWidth;
+  const int right = width - m_displayInfoWidth - kSplitterRoom;
+  bool built = splitter->CreateStatic(frame, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
+  if (built) {
+    AddExStyle(splitter, WS_EX_CONTROLPARENT);
+    built = splitter->CreateView<VWndPlaceholder>(0, 0, SIZE{left, height}) &&
+            splitter->CreateView<VWndPlaceholder>(0, 1, SIZE{right, height});
+  }
+  if (!built) {
+    // The frame stays for the next attempt; the windows keep the control
+    // as parent.
+    for (int col = 0; col < 2; ++col) delete splitter->GetPane(0, col);
+    delete splitter;
+    return;
+  }
+  m_pSplitter = splitter;
+  auto* infoPane = static_cast<VWndPlaceholder*>(splitter->GetPane(0, 0));
+  auto* mapPane = static_cast<VWndPlaceholder*>(splitter->GetPane(0, 1));
+  m_pInfoPaneHolder = infoPane;
+  m_pMapPaneHolder = mapPane;
+  AddStyle(infoPane, VMapWnd::kWindowStyle);
+  AddStyle(mapPane, VMapWnd::kWindowStyle);
+  splitter->SetColumnInfo(0, left, 0);
+  splitter->SetColumnInfo(1, right < 1 ? 0 : right, 0);
+  splitter->RecalcLayout();
+
+  infoPane->SetChildWnd(m_pInfoWindow);
+  mapPane->SetChildWnd(m_pMapWnd);
+  ::SetParent(m_pInfoWindow->GetSafeHwnd(), infoPane->GetSafeHwnd());
+  ::SetParent(m_pMapWnd->GetSafeHwnd(), mapPane->GetSafeHwnd());
+
+  m_pInfoWindow->ShowWindow(SW_SHOW);
+  frame->ShowWindow(SW_SHOW);
+  splitter->ShowWindow(SW_SHOW);
+  m_displayInfo = true;
+  // The info window's analysis updater resumes with the info window.
+
+  RECT window{0, 0, 0, 0};
+  ::GetWindowRect(m_hWnd, &window);
+  SendMessage(WM_SIZE, SIZE_RESTORED,
+              MAKELPARAM(window.right - window.left, window.bottom - window.top));
+}
+
+void CNavrelCtrl::DismantleSplitter() {
+  if (!m_pMapWnd || !m_pInfoWindow || !m_pSplitterFrame || !m_pSplitter || !m_pMapPaneHolder ||
+      !m_pInfoPaneHolder)
+    return;
+  // The info window's analysis updater stops here, with the info window.
+  auto* splitter = static_cast<VAxSplitterWnd*>(m_pSplitter);
+  int current = -1, minimum = 0;
+  splitter->GetColumnInfo(0, current, minimum);
+  // -1: never laid out; the width stays as it was.
+  if (current >= 0) m_displayInfoWidth = current;
+
+  static_cast<VWndPlaceholder*>(m_pInfoPaneHolder)->SetChildWnd(nullptr);
+  static_cast<VWndPlaceholder*>(m_pMapPaneHolder)->SetChildWnd(nullptr);
+  if (HasWindow(m_pInfoWindow)) ::SetParent(m_pInfoWindow->GetSafeHwnd(), m_hWnd);
+  if (HasWindow(m_pMapWnd)) ::SetParent(m_pMapWnd->GetSafeHwnd(), m_hWnd);
+
+  if (HasWindow(m_pInfoWindow)) m_pInfoWindow->ShowWindow(SW_HIDE);
+  m_pSplitterFrame->ShowWindow(SW_HIDE);
+  m_pSplitter->ShowWindow(SW_HIDE);
+
+  delete m_pInfoPaneHolder;
+  delete m_pMapPaneHolder;
+  delete m_pSplitter;
+  // The frame deletes itself with its window.
+  m_pSplitterFrame->DestroyWindow();
+  m_pInfoPaneHolder = m_pMapPaneHolder = m_pSplitter = m_pSplitterFrame = nullptr;
+  m_displayInfo = false;
+
+  if (m_hWnd) {
+    RECT window{0, 0, 0, 0};
+    ::GetWindowRect(m_hWnd, &window);
+    SendMessage(WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(window.right - window.left, window.bottom - window.top));
+  }
+}
+
+// ---------------------------------------------------------------------------
+void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
+  VOleControl::OnSize(nType, cx, cy);
+  if (!HasWindow(m_pMapWnd)) return;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+
+  // DisplayInfo may be set (by a configuration) before the pane exists; the
+  // map then fills the control as without it.
+  if (!m_displayInfo || !m_pSplitterFrame || !m_pSplitter) {
+    m_pMapWnd->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
+    if (HasWindow(m_pInfoWindow)) m_pInfoWindow->SetWindowPos(nullptr, 0, 0, 0, 0, flags);
+  } else {
+    auto* splitter = static_cast<VAxSplitterWnd*>(m_pSplitter);
+    int w0 = -1, w1 = -1, minimum = 0;
+    splitter->GetColumnInfo(0, w0, minimum);
+    splitter->GetColumnInfo(1, w1, minimum);
+    RECT splitterRect{0, 0, 0, 0};
+    splitter->GetWindowRect(&splitterRect);
+    // Collapsed to nothing: remember the info column for the next size.
+    if (cx == 0 && cy == 0) m_displayInfoWidth = w0;
+    m_pSplitterFrame->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
+    splitter->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
+    if (w0 < 0 || w1 < 0) return;
+    if (splitterRect.right - splitterRect.left == 0) w0 = m_displayInfoWidth;
+    const int mapWidth = cx - w0 - kSplitterRoom;
+    splitter->SetColumnInfo(0, w0, 0);
+    splitter->SetColumnInfo(1, mapWidth < 1 ? 0 : mapWidth, 0);
+    splitter->RecalcLayout();
+    // A control too small for the columns gives empty windows, not negative sizes.
+    const int paneHeight = cy - 3 < 0 ? 0 : cy - 3;
+    m_pMapWnd->SetWindowPos(nullptr, 0, 0, mapWidth < 0 ? 0 : mapWidth, paneHeight, flags);
+    if (HasWindow(m_pInfoWindow))
+      m_pInfoWindow->SetWindowPos(nullptr, 0, 0, w0, paneHeight, flags);
+  }
+  // The overlay's hiding and regions follow with the overlay holder.
+}

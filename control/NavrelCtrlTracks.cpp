@@ -1,0 +1,379 @@
+// CNavrelCtrl: track building. Extending the tracks from the host's recording
+// while a measurement runs, rebuilding them from the whole recording when it
+// changed, the pair of history readers both roads share, and the painting
+// road that hands the tracks to the map window and the overlay.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "control/NavrelCtrl.h"
+#include "maps/MapWnd.h"
+#include "platform/OleTypes.h"
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+// Readers of a pair whose times differ by more than this are brought together.
+constexpr int64_t kPairTolerance = 1000000;
+// A host whose readers never end (or whose times stop growing without the
+// steps failing) must not hold the GUI thread forever: at most this many
+// pair steps per object and pass.
+constexpr int64_t kMaxPairSteps = 20000000;
+// Property of a signal that names its recording.
+constexpr ULONG kSourceProperty = 0x30018;
+
+// later - earlier without overflow: host times are outside values.
+__int128 Span(int64_t later, int64_t earlier) {
+  return static_cast<__int128>(later) - static_cast<__int128>(earlier);
+}
+
+// Steps of the pair with the sink already in hand; a reader of 0 is never
+// handed to the host and counts as a failed step.
+inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistoryReader readerX, HostHistoryReader readerY, int64_t t,
+              int64_t* next, HRESULT* statusX, HRESULT* statusY) {
+  auto step = [sink](HostHistoryReader reader, LONG direction, int64_t& time) -> HRESULT {
+    if (reader == 0) return E_FAIL;
+    ULONGLONG found = 0;
+    const HRESULT hr = sink->StepHistory(reader, direction, &found);
+    if (SUCCEEDED(hr)) time = static_cast<int64_t>(found);
+    return hr;
+  };
+  int64_t tx = 0, ty = 0;
+  HRESULT sx = step(readerX, +1, tx);
+  HRESULT sy = step(readerY, +1, ty);
+  const __int128 gap = tx > ty ? Span(tx, ty) : Span(ty, tx);
+  if (gap > kPairTolerance) {
+    if (SUCCEEDED(sx) && tx > t && ty > tx) {
+      ty = 0;
+      sy = step(readerY, -1, ty);
+    } else if (SUCCEEDED(sy) && ty > t && tx > ty) {
+      tx = 0;
+      sx = step(readerX, -1, tx);
+    }
+  }
+  *next = std::max(tx, ty);
+  *statusX = sx;
+  *statusY = sy;
+}
+
+// The two history readers of an object's "GPS_x" and "GPS_y" signals; they
+// are closed when the pair goes, whatever happened in between.
+class ReaderPair {
+ public:
+  ReaderPair(IHostSink* sink, const VGPSObject& object) : m_sink(sink) {
+    m_hostIdX = Open(object, "GPS_x", m_readerX);
+    m_hostIdY = Open(object, "GPS_y", m_readerY);
+    m_defaultX = object.GetLongitude();
+    m_defaultY = object.GetLatitude();
+  }
+  ~ReaderPair() {
+    if (m_readerX != 0) m_sink->CloseHistory(m_readerX);
+    if (m_readerY != 0) m_sink->CloseHistory(m_readerY);
+  }
+  ReaderPair(const ReaderPair&) = delete;
+  ReaderPair& operator=(const ReaderPair&) = delete;
+
+  bool AnyOpen() const { return m_readerX != 0 || m_readerY != 0; }
+  HostHistoryReader X() const { return m_readerX; }
+  HostHistoryReader Y() const { return m_readerY; }
+  // The host id the recording is named by: "GPS_x", else "GPS_y".
+  uint32_t SourceHostId() const { return m_hostIdX != 0 ? m_hostIdX : m_hostIdY; }
+
+  // The sample at the readers' position. False when every open reader failed
+  // to read; a coordinate whose read failed is unknown, one without reader
+  // is the object's current value.
+  bool Read(int32_t& x, int32_t& y) const {
+    bool anyRead = false;
+    x = ReadOne(m_readerX, m_defaultX, anyRead);
+    y = ReadOne(m_readerY, m_defaultY, anyRead);
+    return anyRead;
+  }
+
+ private:
+  uint32_t Open(const VGPSObject& object, const char* key, HostHistoryReader& reader) {
+    uint32_t hostId = 0;
+    if (!object.LookupSignalHandle(key, hostId) || hostId == 0) return 0;
+    HostHistoryReader opened = 0;
+    // A failed open may still write a reader value: it is not ours to close.
+    if (SUCCEEDED(m_sink->OpenHistory(hostId, &opened))) reader = opened;
+    return hostId;
+  }
+  int32_t ReadOne(HostHistoryReader reader, int32_t fallback, bool& anyRead) const {
+    if (reader == 0) return fallback;
+    double value = 0.0;
+    if (FAILED(m_sink->GetHistoryValue(reader, 1, &value))) return VGPSObject::kNoPosition;
+    anyRead = true;
+    return VGPSObject::MicroDegreesFromDegrees(value);
+  }
+
+  IHostSink* m_sink;
+  HostHistoryReader m_readerX = 0;
+  HostHistoryReader m_readerY = 0;
+  uint32_t m_hostIdX = 0;
+  uint32_t m_hostIdY = 0;
+  int32_t m_defaultX = 0;
+  int32_t m_defaultY = 0;
+};
+
+bool IsKnown(int32_t x, int32_t y) {
+  return x != VGPSObject::kNoPosition && y != VGPSObject::kNoPosition;
+}
+
+// Shows the wait cursor while it lives and puts the previous one back.
+class WaitCursor {
+ public:
+  WaitCursor() : m_previous(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { ::SetCursor(m_previous); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR m_previous;
+};
+
+// A rewrite of a track's history, ended whatever happens.
+class Rewrite {
+ public:
+  Rewrite() = default;
+  ~Rewrite() {
+    if (m_track) m_track->EndRewrite();
+  }
+  Rewrite(const Rewrite&) = delete;
+  Rewrite& operator=(const Rewrite&) = delete;
+  void Begin(VGPSTrack* track) noexcept {
+    m_track = track;
+    track->BeginRewrite();
+  }
+
+ private:
+  VGPSTrack* m_track = nullptr;
+};
+
+class FirstLock {
+ public:
+  explicit FirstLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
+  ~FirstLock() { LeaveCriticalSection(&m_lock); }
+  FirstLock(const FirstLock&) = delete;
+  FirstLock& operator=(const FirstLock&) = delete;
+
+ private:
+  CRITICAL_SECTION& m_lock;
+};
+
+}  // namespace
+
+void CNavrelCtrl::StepHistoryPair(HostHistoryReader readerX, HostHistoryReader readerY, int64_t t,
+                                  int64_t* next, HRESULT* statusX, HRESULT* statusY) {
+  IHostSink* sink = GetSink();
+  if (!sink || !next || !statusX || !statusY) return;
+  StepPair(sink, readerX, readerY, t, next, statusX, statusY);
+}
+
+void CNavrelCtrl::AddMapTrackPoint(VGPSObject* object, int32_t x, int32_t y, int64_t time) {
+  if (m_pMapWnd && m_displayTrack && object) m_pMapWnd->DrawPosition(x, y, time, object->GetTrack());
+}
+
+void CNavrelCtrl::UpdateTracksFromHost() {
+  IHostSink* sink = GetSink();
+  if (!sink) return;
+  FirstLock lock(m_objectsLock);
+  const int64_t g = static_cast<int64_t>(m_trackOptions.TrackGranularity) * kNsPerMs;
+  const int32_t trackSize = m_trackOptions.TrackSize;
+
+  POSITION pos = m_gpsObjects.GetHeadPosition();
+  if (pos) m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
+  while (pos) {
+    VGPSObject* object = m_gpsObjects.GetNext(pos);
+    VGPSTrack* track = object->GetTrack();
+    ReaderPair readers(sink, *object);
+    if (!readers.AnyOpen()) continue;
+
+    int64_t last = track->GetLastTime();
+    bool workX = false, workY = false;
+    int64_t foundX = 0, foundY = 0;
+    auto seek = [&](HostHistoryReader reader, bool& works, int64_t& found) {
+      if (reader == 0) return true;
+      ULONGLONG time = 0;
+      works = SUCCEEDED(sink->SeekHistory(reader, static_cast<ULONGLONG>(last), 6, &time));
+      if (works) found = static_cast<int64_t>(time);
+      return works;
+    };
+    const bool seekedX = seek(readers.X(), workX, foundX);
+    const bool seekedY = seek(readers.Y(), workY, foundY);
+    int64_t t = std::max(workX ? foundX : INT64_MIN, workY ? foundY : INT64_MIN);
+    const bool lastFound = (workX && foundX == last) || (workY && foundY == last);
+    if (!seekedX || !seekedY || !lastFound) {
+      // The recording no longer continues this track: it starts anew.
+      track->RemoveAll();
+      last = 0;
+      track->SetLastTime(0);
+    }
+
+    int64_t steps = 0;
+    while ((workX || workY) && steps < kMaxPairSteps) {
+      int32_t x = 0, y = 0;
+      if (!readers.Read(x, y)) break;
+      if (IsKnown(x, y) && (last == 0 || Span(t, last) > g)) {
+        track->AddPositionLimited(x, y, t, trackSize);
+        AddMapTrackPoint(object, x, y, t);
+        last = t;
+        track->SetLastTime(t);
+      }
+      int64_t current = t, next = t;
+      for (;;) {
+        HRESULT sx = E_FAIL, sy = E_FAIL;
+        StepPair(sink, readers.X(), readers.Y(), current, &next, &sx, &sy);
+        workX = readers.X() != 0 && SUCCEEDED(sx);
+        workY = readers.Y() != 0 && SUCCEEDED(sy);
+        if ((!workX && !workY) || ++steps >= kMaxPairSteps) break;
+        if (next <= current) break;  // the time no longer grows
+        current = next;
+        if (Span(next, t) >= g) break;
+      }
+      t = next;
+    }
+  }
+}
+
+bool CNavrelCtrl::IsTrackSourceChanged(double x, double y, uint32_t hostId, VGPSTrack* track) {
+  if (!track) return false;
+  bool changed = false;
+  const VGPSPosition first(x, y);
+  if (track->GetLastPosition() != first) {
+    track->SetLastPosition(first);
+    changed = true;
+  }
+  if (IHostSink8* sink8 = GetSink8()) {
+    Base::Bstr text;
+    if (SUCCEEDED(sink8->GetSignalProperty(hostId, kSourceProperty, &text))) {
+      const CString source = text.ToMb(CP_THREAD_ACP);
+      if (source != track->GetSource()) {
+        track->SetSource(source);
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
+  IHostSink* sink = GetSink();
+  if (!m_pMapWnd || !sink) return false;
+  WaitCursor wait;
+  FirstLock lock(m_objectsLock);
+  const int64_t g = static_cast<int64_t>(granularityMs) * kNsPerMs;
+  bool result = false;
+
+  POSITION pos = m_gpsObjects.GetHeadPosition();
+  if (pos) m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
+  while (pos) {
+    VGPSObject* object = m_gpsObjects.GetNext(pos);
+    VGPSTrack* track = object->GetTrack();
+    ReaderPair readers(sink, *object);
+    if (!readers.AnyOpen()) {
+      // No recording behind the track any more.
+      if (track->GetPositionCount() > 0) {
+        track->Reset();
+        track->RemoveAll();
+        result = true;
+      }
+      continue;
+    }
+
+    Rewrite rewrite;
+    bool workX = readers.X() != 0, workY = readers.Y() != 0;
+    int64_t t = 0;
+    int64_t count = 0;
+    int64_t steps = 0;
+    bool finalPassDone = false;
+    while (workX || workY) {
+      int32_t x = 0, y = 0;
+      if (!readers.Read(x, y)) break;
+      if (IsKnown(x, y)) {
+        if (count == 0) {
+          if (!IsTrackSourceChanged(x, y, readers.SourceHostId(), track)) break;  // unchanged
+          result = true;
+          // Emptied and filled anew; the old history's nodes are reused.
+          track->RemoveAllTrackPoints();
+          rewrite.Begin(track);
+        }
+        track->RewritePosition(x, y, t);
+        ++count;
+      }
+      if (steps >= kMaxPairSteps) break;
+      int64_t current = t, next = t;
+      bool grew = false, bothFailed = false;
+      for (;;) {
+        HRESULT sx = E_FAIL, sy = E_FAIL;
+        int64_t stepped = 0;
+        StepPair(sink, readers.X(), readers.Y(), current, &stepped, &sx, &sy);
+        workX = readers.X() != 0 && SUCCEEDED(sx);
+        workY = readers.Y() != 0 && SUCCEEDED(sy);
+        if (!workX && !workY) {
+          bothFailed = true;
+          break;
+        }
+        next = stepped;
+        if (++steps >= kMaxPairSteps) break;
+        if (next <= current) break;  // the time no longer grows
+        current = next;
+        grew = true;
+        if (Span(next, t) >= g) break;
+      }
+      if (bothFailed) {
+        // The readers stay on the last sample; when it lies past the one
+        // read last, read it too.
+        if (!grew || finalPassDone) break;
+        finalPassDone = true;
+        workX = readers.X() != 0;
+        workY = readers.Y() != 0;
+        t = current;
+        continue;
+      }
+      t = next;
+    }
+  }
+  return result;
+}
+
+bool CNavrelCtrl::RebuildTracks() {
+  FirstLock lock(m_objectsLock);
+  if (m_measurementRunning) return false;
+  return RebuildTracksFromRecording(m_pMapWnd ? m_trackOptions.TrackGranularity : 1000);
+}
+
+void CNavrelCtrl::RedrawTracks(VGPSObject* object) {
+  if (m_pMapWnd) m_pMapWnd->DrawObjects(object);
+}
+
+void CNavrelCtrl::RefreshInfoWindow() {
+  // The info window repaints here once the control has one.
+}
+
+void CNavrelCtrl::RefreshTracksAndOverlay() {
+  if (!m_pMapWnd || !m_pOverlayHolder) return;
+  if (m_measurementRunning) {
+    UpdateTracksFromHost();
+  } else if (RebuildTracks()) {
+    RedrawTracks(nullptr);
+  }
+  // The overlay takes the map window's overlay rectangle and repaints here
+  // once the control has one.
+  if (m_displayInfo) RefreshInfoWindow();
+}
+
+bool CNavrelCtrl::AutoScrollToObject(uint32_t cursor) {
+  if (m_gpsObjects.IsEmpty() || !m_pMapWnd) return false;
+  FirstLock lock(m_objectsLock);
+  if (cursor == 1) {
+    // A followed graphic object is brought into view by the graphic objects.
+    if (m_pFollowedFigraObject) return false;
+    if (m_pMasterObject && m_pMasterObject->IsShown())
+      return m_pMapWnd->MoveMap(m_pMasterObject->GetLongitude(), m_pMasterObject->GetLatitude());
+  } else if (cursor == 2) {
+    const VGPSObject* marker = m_gpsObjects.GetHead();
+    if (m_pSecondCursorObject && m_pSecondCursorObject->IsShown() && marker)
+      return m_pMapWnd->MoveMap(marker->GetLongitude(), marker->GetLatitude());
+  }
+  return false;
+}

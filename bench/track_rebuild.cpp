@@ -31,7 +31,7 @@ constexpr size_t kSamples = 1000000;
 constexpr ULONGLONG kStart = 5000000000ull;     // 5 s
 constexpr ULONGLONG kStep = 100000000ull;       // 100 ms: 10 Hz
 constexpr int64_t kGranularityNs = 1000000000;  // the default 1000 ms
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 // One time axis shared by all signals, one value column per signal; signal
 // ids are 1 .. 2 * kObjects (x of object i is 2i + 1, y 2i + 2).
@@ -192,10 +192,13 @@ class BenchMapWnd : public VMapWnd {
 // read the pair, step the pair until the granularity is reached (reading the
 // final sample once the readers ran out), and close.
 // The host is reached through an opaque pointer, as the control reaches it
-// through its connection point, so the compiler cannot inline the calls.
+// through its connection point, and the calls are not devirtualised (the
+// compiler sees the host's class here, unlike in the control): both loops pay
+// the same for a host call.
 IHostSink* volatile g_bareSink = nullptr;
 
-__attribute__((noinline)) void BareHostCalls(std::vector<double>& sums) {
+__attribute__((noinline, optimize("no-devirtualize-speculatively", "no-devirtualize"))) void
+BareHostCalls(std::vector<double>& sums) {
   IHostSink* const sink = g_bareSink;
   for (int object = 0; object < kObjects; ++object) {
     HostHistoryReader rx = 0, ry = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "control/NavrelCtrl.h"
+#include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
 #include "platform/NumericCast.h"
@@ -300,8 +301,8 @@ void CNavrelCtrl::SetMasterObject(VGPSObject* object) {
 }
 
 void CNavrelCtrl::UpdateScreenPositions() {
-  // Screen positions come from the map window; the control creates none yet,
-  // so there is nothing to recompute.
+  // Screen positions come from the map window.
+  if (m_pMapWnd) m_pMapWnd->UpdateObjectPositions();
 }
 
 void CNavrelCtrl::OnSignalSelected(uint32_t hostId, uint32_t, ULONG* handled) {

@@ -22,33 +22,51 @@ constexpr int64_t kMaxPairSteps = 20000000;
 // Property of a signal that names its recording.
 constexpr ULONG kSourceProperty = 0x30018;
 
-// later - earlier without overflow: host times are outside values.
-__int128 Span(int64_t later, int64_t earlier) {
-  return static_cast<__int128>(later) - static_cast<__int128>(earlier);
+// |a - b| without overflow: host times are outside values.
+inline uint64_t Distance(int64_t a, int64_t b) {
+  return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+               : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
 }
 
-// Steps of the pair with the sink already in hand; a reader of 0 is never
-// handed to the host and counts as a failed step.
-inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistoryReader readerX, HostHistoryReader readerY, int64_t t,
-              int64_t* next, HRESULT* statusX, HRESULT* statusY) {
-  auto step = [sink](HostHistoryReader reader, LONG direction, int64_t& time) -> HRESULT {
-    if (reader == 0) return E_FAIL;
-    ULONGLONG found = 0;
-    const HRESULT hr = sink->StepHistory(reader, direction, &found);
-    if (SUCCEEDED(hr)) time = static_cast<int64_t>(found);
-    return hr;
-  };
+// later lies at least g after earlier; later > earlier is known.
+inline bool ReachedGranularity(int64_t later, int64_t earlier, int64_t g) {
+  return g <= 0 || static_cast<uint64_t>(later) - static_cast<uint64_t>(earlier) >=
+                       static_cast<uint64_t>(g);
+}
+
+// later lies more than g after earlier (g may be negative).
+inline bool LaterByMoreThan(int64_t later, int64_t earlier, int64_t g) {
+  if (g < 0) return later > earlier || Distance(later, earlier) < static_cast<uint64_t>(-(g + 1)) + 1;
+  return later > earlier && static_cast<uint64_t>(later) - static_cast<uint64_t>(earlier) >
+                                static_cast<uint64_t>(g);
+}
+
+// One step of one reader; a reader of 0 is never handed to the host and
+// counts as a failed step. time is written only on success.
+inline __attribute__((always_inline)) HRESULT StepOne(IHostSink* sink, HostHistoryReader reader,
+                                                      LONG direction, int64_t& time) {
+  if (reader == 0) return E_FAIL;
+  ULONGLONG found = 0;
+  const HRESULT hr = sink->StepHistory(reader, direction, &found);
+  if (SUCCEEDED(hr)) time = static_cast<int64_t>(found);
+  return hr;
+}
+
+// Steps of the pair with the sink already in hand.
+inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistoryReader readerX,
+                                                    HostHistoryReader readerY, int64_t t,
+                                                    int64_t* next, HRESULT* statusX,
+                                                    HRESULT* statusY) {
   int64_t tx = 0, ty = 0;
-  HRESULT sx = step(readerX, +1, tx);
-  HRESULT sy = step(readerY, +1, ty);
-  const __int128 gap = tx > ty ? Span(tx, ty) : Span(ty, tx);
-  if (gap > kPairTolerance) {
+  HRESULT sx = StepOne(sink, readerX, +1, tx);
+  HRESULT sy = StepOne(sink, readerY, +1, ty);
+  if (__builtin_expect(Distance(tx, ty) > static_cast<uint64_t>(kPairTolerance), 0)) {
     if (SUCCEEDED(sx) && tx > t && ty > tx) {
       ty = 0;
-      sy = step(readerY, -1, ty);
+      sy = StepOne(sink, readerY, -1, ty);
     } else if (SUCCEEDED(sy) && ty > t && tx > ty) {
       tx = 0;
-      sx = step(readerX, -1, tx);
+      sx = StepOne(sink, readerX, -1, tx);
     }
   }
   *next = std::max(tx, ty);
@@ -213,7 +231,7 @@ void CNavrelCtrl::UpdateTracksFromHost() {
     while ((workX || workY) && steps < kMaxPairSteps) {
       int32_t x = 0, y = 0;
       if (!readers.Read(x, y)) break;
-      if (IsKnown(x, y) && (last == 0 || Span(t, last) > g)) {
+      if (IsKnown(x, y) && (last == 0 || LaterByMoreThan(t, last, g))) {
         track->AddPositionLimited(x, y, t, trackSize);
         AddMapTrackPoint(object, x, y, t);
         last = t;
@@ -228,7 +246,7 @@ void CNavrelCtrl::UpdateTracksFromHost() {
         if ((!workX && !workY) || ++steps >= kMaxPairSteps) break;
         if (next <= current) break;  // the time no longer grows
         current = next;
-        if (Span(next, t) >= g) break;
+        if (ReachedGranularity(next, t, g)) break;
       }
       t = next;
     }
@@ -281,7 +299,8 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
     }
 
     Rewrite rewrite;
-    bool workX = readers.X() != 0, workY = readers.Y() != 0;
+    const HostHistoryReader readerX = readers.X(), readerY = readers.Y();
+    bool workX = readerX != 0, workY = readerY != 0;
     int64_t t = 0;
     int64_t count = 0;
     int64_t steps = 0;
@@ -306,9 +325,9 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
       for (;;) {
         HRESULT sx = E_FAIL, sy = E_FAIL;
         int64_t stepped = 0;
-        StepPair(sink, readers.X(), readers.Y(), current, &stepped, &sx, &sy);
-        workX = readers.X() != 0 && SUCCEEDED(sx);
-        workY = readers.Y() != 0 && SUCCEEDED(sy);
+        StepPair(sink, readerX, readerY, current, &stepped, &sx, &sy);
+        workX = readerX != 0 && SUCCEEDED(sx);
+        workY = readerY != 0 && SUCCEEDED(sy);
         if (!workX && !workY) {
           bothFailed = true;
           break;
@@ -318,15 +337,15 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
         if (next <= current) break;  // the time no longer grows
         current = next;
         grew = true;
-        if (Span(next, t) >= g) break;
+        if (ReachedGranularity(next, t, g)) break;
       }
       if (bothFailed) {
         // The readers stay on the last sample; when it lies past the one
         // read last, read it too.
         if (!grew || finalPassDone) break;
         finalPassDone = true;
-        workX = readers.X() != 0;
-        workY = readers.Y() != 0;
+        workX = readerX != 0;
+        workY = readerY != 0;
         t = current;
         continue;
       }

@@ -5,6 +5,7 @@
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
 #include "platform/WinTypes.h"
+#include "ui/MarkerExtent.h"
 
 namespace Ui::Drawing {
 
@@ -25,48 +26,16 @@ void DrawSegment(Gdiplus::Graphics& g, Gdiplus::Pen& pen, int64_t x1, int64_t y1
   g.DrawLine(&pen, I32(x1), I32(y1), I32(x2), I32(y2));
 }
 
-// Curves whose points lie farther out than this from the origin are not
-// drawn: GDI+ renderers (Wine's among them) can spin without end flattening
-// such curves, and no screen reaches that far.
-constexpr int64_t kMaxCurveCoordinate = 30000;
-
-// The symbol's extent in 64 bits, before any saturation.
-struct Extent {
-  int64_t left, top, right, bottom;
-};
-
-Extent SymbolExtent(int64_t x, int64_t y, int64_t u, int32_t shape) {
-  const int64_t a = u < 0 ? -u : u;
-  switch (shape) {
-    case 1:
-      // The figure is +-u for every line width, unlike its hit rectangle.
-      return {x - a, y - a, x + a, y + a};
-    case 2:
-    case 3:
-    case 10:
-    case 13:
-    case 14:
-      return {x - 2 * a, y - 2 * a, x + 2 * a, y + 2 * a};
-    default:
-      return {x - 3 * a, y - 3 * a, x + 3 * a, y + 3 * a};
-  }
-}
-
-// False when nothing of the symbol can show within the visible clip bounds,
-// or when it is a curve too far out to flatten safely. Drawing nothing of
-// what cannot be seen also keeps far-off track points cheap.
-bool ShouldDraw(Gdiplus::Graphics& g, Gdiplus::Pen& pen, const Extent& e, bool curved) {
-  if (curved && (e.left < -kMaxCurveCoordinate || e.top < -kMaxCurveCoordinate ||
-                 e.right > kMaxCurveCoordinate || e.bottom > kMaxCurveCoordinate))
-    return false;
+// False when the symbol reaches too far out, or when nothing of it can show
+// within the visible clip bounds (which also keeps far-off track points cheap).
+bool ShouldDraw(Gdiplus::Graphics& g, Gdiplus::Pen& pen, const Detail::Extent& e) {
+  if (Detail::ReachesTooFar(e)) return false;
   Gdiplus::RectF clip;
   if (g.GetVisibleClipBounds(&clip) != Gdiplus::Ok) return true;
   const double w = pen.GetWidth();
   const double margin = (w == w && w > 0 ? w : 0.0) + 2.0;
-  return !(static_cast<double>(e.right) + margin < clip.X ||
-           static_cast<double>(e.left) - margin > static_cast<double>(clip.X) + clip.Width ||
-           static_cast<double>(e.bottom) + margin < clip.Y ||
-           static_cast<double>(e.top) - margin > static_cast<double>(clip.Y) + clip.Height);
+  return Detail::Meets(e, margin, clip.X, clip.Y, static_cast<double>(clip.X) + clip.Width,
+                       static_cast<double>(clip.Y) + clip.Height);
 }
 
 }  // namespace
@@ -102,8 +71,7 @@ void DrawMarkerSymbol(const VGdiplusDrawPair& draw, int32_t x, int32_t y, int32_
   const int64_t cx = x;
   const int64_t cy = y;
   if (shape < 1 || shape > 14) return;
-  const bool curved = (shape == 1 && lineWidth != 1) || shape == 4 || shape == 5;
-  if (!ShouldDraw(g, pen, SymbolExtent(cx, cy, u, shape), curved)) return;
+  if (!ShouldDraw(g, pen, Detail::MarkerExtent(cx, cy, u, shape))) return;
   Gdiplus::SolidBrush brush(OpaqueColor(fillColor));
 
   switch (shape) {

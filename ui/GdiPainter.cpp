@@ -4,6 +4,7 @@
 #include "platform/Handles.h"
 #include "platform/WinTypes.h"
 #include "ui/DrawingFunctions.h"
+#include "ui/MarkerExtent.h"
 
 #include <algorithm>
 #include <utility>
@@ -34,6 +35,19 @@ int GdiPenStyle(int32_t lineStyle) {
     default:
       return PS_SOLID;
   }
+}
+
+// Width of the DC's current pen in logical units; 1 when it cannot be read.
+double CurrentPenWidth(HDC dc) {
+  const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+  if (GetObjectType(pen) == OBJ_EXTPEN) {
+    EXTLOGPEN ext{};
+    if (GetObjectA(pen, sizeof(ext), &ext) > 0) return static_cast<double>(ext.elpWidth);
+  } else {
+    LOGPEN lp{};
+    if (GetObjectA(pen, sizeof(lp), &lp) == sizeof(lp)) return static_cast<double>(lp.lopnWidth.x);
+  }
+  return 1.0;
 }
 
 }  // namespace
@@ -174,6 +188,17 @@ void VGdiPainter::DrawMarker(int32_t x, int32_t y, int32_t lineWidth, int32_t si
   const int64_t u = GetMarkerSymbolUnit(lineWidth, size);
   const int64_t cx = x;
   const int64_t cy = y;
+  if (shape != 0) {
+    // Skip what reaches too far or cannot show within the clip box.
+    const Detail::Extent e = Detail::MarkerExtent(cx, cy, u, shape >= 1 && shape <= 14 ? shape : 1);
+    RECT clip{};
+    const bool hasClip = GetClipBox(dc, &clip) != ERROR;
+    if (Detail::ReachesTooFar(e) ||
+        (hasClip && !Detail::Meets(e, CurrentPenWidth(dc) + 2.0, clip.left, clip.top, clip.right, clip.bottom))) {
+      MoveToEx(dc, x, y, nullptr);
+      return;
+    }
+  }
   Base::UniqueBrush fill(CreateSolidBrush(fillColor));
   // Filled figures use the temporary brush, outlines no brush at all.
   const bool filled = shape == 1 || shape == 3 || shape == 5 || shape == 7 || shape == 9 ||

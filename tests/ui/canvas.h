@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/Handles.h"
 
@@ -91,5 +92,23 @@ class Canvas {
   uint32_t* m_bits = nullptr;
   std::optional<Base::SelectObjectScope> m_select;
 };
+
+// A number that rises by one with every live GDI object of the process:
+// GetGuiResources where the system counts them. Wine answers 0 there, so
+// then the free handles are counted instead, by making brushes until none
+// can be made (a few milliseconds) and deleting them again.
+inline long GdiObjectsInUse() {
+  if (const DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<long>(n);
+  constexpr size_t kLimit = 200000;
+  std::vector<HBRUSH> probes;
+  probes.reserve(70000);
+  while (probes.size() < kLimit) {
+    const HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    if (!b) break;
+    probes.push_back(b);
+  }
+  for (HBRUSH b : probes) DeleteObject(b);
+  return static_cast<long>(kLimit - probes.size());
+}
 
 }  // namespace UiTest

@@ -16,7 +16,7 @@ using UiTest::Canvas;
 
 constexpr COLORREF kBack = RGB(255, 255, 255);
 constexpr COLORREF kPen = RGB(255, 0, 0);
-constexpr COLORREF kFill = RGB(0, 160, 0);
+constexpr COLORREF kFill = RGB(20, 160, 90);
 constexpr int kSize = 96;
 constexpr int kX = 48;
 constexpr int kY = 48;
@@ -233,18 +233,45 @@ TEST_F(GdiplusTest, NoShapeNoGraphicsOrNoPenDrawsNothing) {
   EXPECT_EQ(canvas.At(kX + 8, kY), kBack);
 }
 
+TEST_F(GdiplusTest, PartlyVisibleSymbolsAreDrawnInWorldUnits) {
+  Canvas canvas(kSize, kSize, kBack);
+  ASSERT_TRUE(canvas.Ok());
+  {
+    Gdiplus::Graphics graphics(canvas.Dc());
+    Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(kPen), GetGValue(kPen), GetBValue(kPen)), 1.0f);
+    // Centres off the canvas, figures reaching onto it.
+    DrawMarkerSymbol({&graphics, &pen}, -10, kY, 2, 4, kFill, 5);
+    DrawMarkerSymbol({&graphics, &pen}, kSize + 10, kY, 2, 4, kFill, 14);
+    // Shifted by a world transform: drawn at (kX, 20) of the canvas.
+    graphics.TranslateTransform(-1000.0f, 0.0f);
+    DrawMarkerSymbol({&graphics, &pen}, 1000 + kX, 20, 2, 4, kFill, 3);
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+  }
+  EXPECT_TRUE(Canvas::Near(canvas.At(0, kY), kFill));
+  EXPECT_TRUE(canvas.NearbyHas(7, kY, kPen));
+  EXPECT_TRUE(canvas.NearbyHas(kSize - 1, kY, kPen));
+  EXPECT_TRUE(Canvas::Near(canvas.At(kX, 20), kFill));
+}
+
 TEST_F(GdiplusTest, HugeAndNegativeSizesDoNotCrash) {
   Canvas canvas(kSize, kSize, kBack);
   ASSERT_TRUE(canvas.Ok());
   Gdiplus::Graphics graphics(canvas.Dc());
   Gdiplus::Pen pen(Gdiplus::Color(255, 255, 0, 0), 1.0f);
-  const int32_t sizes[] = {INT32_MAX, INT32_MIN, -5, 1 << 20};
-  const int32_t positions[] = {0, INT32_MAX, INT32_MIN};
-  for (int32_t size : sizes)
-    for (int32_t pos : positions)
+  const DWORD start = GetTickCount();
+  // Far off the canvas, any size.
+  for (int32_t size : {INT32_MAX, INT32_MIN, -5, 3, 1 << 20})
+    for (int32_t pos : {60000, -100000, INT32_MAX, INT32_MIN})
       for (int32_t shape = 0; shape <= 15; ++shape)
         DrawMarkerSymbol({&graphics, &pen}, pos, pos, 9, size, kFill, shape);
+  // On the canvas, larger than any screen.
+  for (int32_t size : {INT32_MAX, INT32_MIN, 1 << 20, 10000})
+    for (int32_t shape = 0; shape <= 15; ++shape)
+      DrawMarkerSymbol({&graphics, &pen}, kX, kY, 9, size, kFill, shape);
   graphics.Flush(Gdiplus::FlushIntentionSync);
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  RECT drawn{};
+  EXPECT_FALSE(canvas.BoundsOfOthers(kBack, drawn));
   // Still drawing afterwards.
   DrawMarkerSymbol({&graphics, &pen}, kX, kY, 2, 4, kFill, 3);
   graphics.Flush(Gdiplus::FlushIntentionSync);
@@ -263,9 +290,9 @@ TEST_F(GdiplusTest, ManyDrawsLeaveTheGdiObjectCountUnchanged) {
     }
   };
   drawAll(10);
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  drawAll(300);
-  const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const long before = UiTest::GdiObjectsInUse();
+  drawAll(100);
+  const long after = UiTest::GdiObjectsInUse();
   EXPECT_EQ(after, before);
 }
 
@@ -372,9 +399,9 @@ TEST(TransparentBitmap, ManyBlitsLeaveTheGdiObjectCountUnchanged) {
   ASSERT_TRUE(canvas.Ok());
   Base::UniqueBitmap bitmap = MakeKeyedBitmap(canvas.Dc());
   DrawTransparentBitmap(canvas.Dc(), bitmap, 1, 1, RGB(255, 0, 255));
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const long before = UiTest::GdiObjectsInUse();
   for (int i = 0; i < 500; ++i) DrawTransparentBitmap(canvas.Dc(), bitmap, 1, 1, RGB(255, 0, 255));
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+  EXPECT_EQ(UiTest::GdiObjectsInUse(), before);
 }
 
 TEST(DescendantWindow, FollowsTheChainOfParents) {

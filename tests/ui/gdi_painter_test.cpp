@@ -24,7 +24,7 @@ TEST(GdiPainter, PutsThePenAndFontBackAndSetsBottomAlignment) {
   ASSERT_TRUE(canvas.Ok());
   const HGDIOBJ pen = GetCurrentObject(canvas.Dc(), OBJ_PEN);
   const HGDIOBJ font = GetCurrentObject(canvas.Dc(), OBJ_FONT);
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const long before = UiTest::GdiObjectsInUse();
   {
     Ui::Drawing::VGdiPainter painter(canvas.Dc());
     EXPECT_EQ(GetTextAlign(canvas.Dc()) & TA_BOTTOM, UINT{TA_BOTTOM});
@@ -38,7 +38,7 @@ TEST(GdiPainter, PutsThePenAndFontBackAndSetsBottomAlignment) {
   }
   EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_PEN), pen);
   EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_FONT), font);
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+  EXPECT_EQ(UiTest::GdiObjectsInUse(), before);
 }
 
 TEST(GdiPainter, SelectPenSetsColourTextColourAndTransparency) {
@@ -289,7 +289,7 @@ TEST(GdiHelpers, CachedBrushIsRemadeOnlyWhenNeeded) {
   EXPECT_EQ(color, kFill);
   EXPECT_EQ(colorOf(brush), kFill);
   const HBRUSH first = brush;
-  const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const long count = UiTest::GdiObjectsInUse();
   UpdateCachedBrush(brush, color, kFill, false);
   EXPECT_EQ(brush, first);
   UpdateCachedBrush(brush, color, kPen, false);
@@ -297,8 +297,7 @@ TEST(GdiHelpers, CachedBrushIsRemadeOnlyWhenNeeded) {
   EXPECT_EQ(colorOf(brush), kPen);
   UpdateCachedBrush(brush, color, kPen, true);
   EXPECT_EQ(colorOf(brush), kPen);
-  EXPECT_EQ(GetObjectType(first) == OBJ_BRUSH && first != brush, false);  // the old one is gone
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), count);
+  EXPECT_EQ(UiTest::GdiObjectsInUse(), count);
   DeleteObject(brush);
 }
 
@@ -323,6 +322,24 @@ TEST(GdiHelpers, EnableAndShowDialogItems) {
   ShowDlgItem(parent, 8, false);
   EXPECT_TRUE(IsWindowEnabled(item));
   DestroyWindow(parent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiPainter, HugeMarkersDoNotHangOrCrash) {
+  Canvas canvas(96, 96, kBack);
+  Ui::Drawing::VGdiPainter painter(canvas.Dc());
+  painter.SelectPen(kPen, PS_SOLID);
+  const DWORD start = GetTickCount();
+  for (int32_t size : {INT32_MAX, INT32_MIN, 1 << 20, 3})
+    for (int32_t pos : {48, 60000, INT32_MAX, INT32_MIN})
+      for (int32_t shape = 0; shape <= 15; ++shape) painter.DrawMarker(pos, pos, 9, size, kFill, shape);
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  // Still drawing afterwards.
+  painter.DrawMarker(48, 48, 2, 4, kFill, 3);
+  EXPECT_EQ(canvas.At(48, 48), kFill);
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // In the second host the host releases its resources: the child windows go
   // and the colour-signal records are dropped without calling the host.
   void ReleaseHostBindings();
+  // Releases every GPS-object and colour-signal binding through the host
+  // while it is still connected: when the container takes its site away and
+  // at the final release.
+  void ReleaseAllHostBindings();
+  void OnSetClientSite() override;
+  void OnFinalRelease() override;
 
   // --- GPS objects from host signals (NavrelCtrlGps.cpp) ---
   // Appends an object to the GPS object list (owned from now on) and gives

@@ -175,6 +175,27 @@ void CNavrelCtrl::ReleaseHostBindings() {
   m_pFollowedFigraObject = nullptr;
 }
 
+void CNavrelCtrl::ReleaseAllHostBindings() {
+  ReleaseObjectBindings(false);
+  for (uint32_t kind = 0; kind < 3; ++kind) ReleaseColorSignal(kind);
+}
+
+void CNavrelCtrl::OnSetClientSite() {
+  VOleControl::OnSetClientSite();
+  // The container is letting go of the control: the host's bindings would
+  // otherwise outlive it.
+  if (!GetClientSite()) ReleaseAllHostBindings();
+}
+
+void CNavrelCtrl::OnFinalRelease() {
+  try {
+    ReleaseAllHostBindings();
+  } catch (...) {
+    // Nothing may escape a Release.
+  }
+  VOleControl::OnFinalRelease();
+}
+
 bool CNavrelCtrl::SetHostDirectory(const CString& text, uint32_t kind) {
   switch (kind) {
     case 0: m_hostDirectory0 = text; return true;

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -145,8 +147,10 @@ class CList {
   };
 
  public:
-  // The block size is accepted for compatibility; nodes are allocated one by one.
-  explicit CList(INT_PTR blockSize = 10) noexcept { (void)blockSize; }
+  // Nodes come from blocks of blockSize; removed nodes are reused, and the
+  // blocks are freed by RemoveAll.
+  explicit CList(INT_PTR blockSize = 10) noexcept
+      : m_blockSize(blockSize > 0 ? blockSize : 10) {}
   CList(const CList&) = delete;
   CList& operator=(const CList&) = delete;
   virtual ~CList() { RemoveAll(); }
@@ -190,11 +194,13 @@ class CList {
     Node* n = m_head;
     while (n) {
       Node* next = n->next;
-      delete n;
+      n->~Node();
       n = next;
     }
     m_head = m_tail = nullptr;
     m_count = 0;
+    m_free = nullptr;
+    m_blocks.clear();
   }
 
   POSITION GetHeadPosition() const noexcept { return ToPos(m_head); }
@@ -261,7 +267,7 @@ class CList {
   }
 
   Node* LinkBefore(Node* at, ARG_TYPE value) {
-    Node* n = new Node{at ? at->prev : nullptr, at, TYPE(value)};
+    Node* n = NewNode(at ? at->prev : nullptr, at, value);
     if (n->prev) {
       n->prev->next = n;
     } else {
@@ -276,7 +282,7 @@ class CList {
     return n;
   }
   Node* LinkAfter(Node* at, ARG_TYPE value) {
-    Node* n = new Node{at, at ? at->next : nullptr, TYPE(value)};
+    Node* n = NewNode(at, at ? at->next : nullptr, value);
     if (n->next) {
       n->next->prev = n;
     } else {
@@ -294,9 +300,44 @@ class CList {
     (n->prev ? n->prev->next : m_head) = n->next;
     (n->next ? n->next->prev : m_tail) = n->prev;
     --m_count;
-    delete n;
+    FreeNode(n);
   }
 
+  // Raw room for one node; a free one holds the link to the next free one.
+  struct alignas(Node) NodeStorage {
+    unsigned char bytes[sizeof(Node) > sizeof(void*) ? sizeof(Node) : sizeof(void*)];
+  };
+  Node* NewNode(Node* prev, Node* next, ARG_TYPE value) {
+    if (!m_free) {
+      auto block = std::make_unique<NodeStorage[]>(static_cast<size_t>(m_blockSize));
+      for (INT_PTR i = m_blockSize; i-- > 0;) {
+        void* slot = &block[static_cast<size_t>(i)];
+        *static_cast<void**>(slot) = m_free;
+        m_free = slot;
+      }
+      m_blocks.push_back(std::move(block));
+    }
+    void* slot = m_free;
+    void* following = *static_cast<void**>(slot);
+    try {
+      Node* n = new (slot) Node{prev, next, TYPE(value)};
+      m_free = following;
+      return n;
+    } catch (...) {
+      *static_cast<void**>(slot) = following;  // the slot stays free
+      throw;
+    }
+  }
+  void FreeNode(Node* n) noexcept {
+    n->~Node();
+    void* slot = n;
+    *static_cast<void**>(slot) = m_free;
+    m_free = slot;
+  }
+
+  INT_PTR m_blockSize;
+  void* m_free = nullptr;
+  std::vector<std::unique_ptr<NodeStorage[]>> m_blocks;
   Node* m_head = nullptr;
   Node* m_tail = nullptr;
   INT_PTR m_count = 0;

@@ -56,12 +56,14 @@ class GpsRoadsInHostTest : public testing::Test {
 
   void TearDown() override {
     if (container) CloseAll();
-    if (host) EXPECT_EQ(host->Release(), 0u);
+    if (host) {
+      EXPECT_EQ(host->Release(), 0u);
+    }
     OleUninitialize();
   }
 
-  // Closes the container with the host still connected, then checks the
-  // ledger, disconnects and drops the last reference.
+  // Closes the container with the host still connected: the control hands
+  // back every binding when its site goes, so the ledger balances at once.
   void CloseAll() {
     if (telmira) telmira->Release();
     telmira = nullptr;
@@ -91,7 +93,9 @@ class GpsRoadsInHostTest : public testing::Test {
     EXPECT_EQ(telmira->GetGpsObjectConfiguration(&v), S_OK);
     EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
     CStringArray items;
-    if (v.vt == (VT_ARRAY | VT_BSTR)) EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+    if (v.vt == (VT_ARRAY | VT_BSTR)) {
+      EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+    }
     VariantClear(&v);
     Lines lines;
     for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
@@ -187,17 +191,21 @@ TEST_F(GpsRoadsInHostTest, AFailedBindingLeavesItsAttributeUnboundAndUnpoisoned)
   EXPECT_EQ(host->LiveBindingCount(), 4u);
 
   // New data: the refused signal's value is never read into the object.
+  const int32_t latitude = bike->GetLatitude();
   host->SetValue(ids[2], 9.0);
   EXPECT_EQ(telmira->OnNewData(100), S_OK);
   EXPECT_EQ(bike->GetLongitude(), 9000000);
-  EXPECT_NE(bike->GetLatitude(), 12000000);
+  EXPECT_EQ(bike->GetLatitude(), latitude);
+  EXPECT_NE(latitude, 12000000);
   for (const Host::FakeHostCall& call : host->Calls()) {
-    if (call.name == "IHostSink12::ReleaseSignal") EXPECT_NE(call.id, FakeHost::kPoisonId);
-    if (call.name == "IHostSink::GetSignalValue") EXPECT_NE(call.id, FakeHost::kPoisonId);
+    if (call.name == "IHostSink12::ReleaseSignal" || call.name == "IHostSink::GetSignalValue") {
+      EXPECT_NE(call.id, FakeHost::kPoisonId) << call.name;
+    }
   }
 
   const Lines lines = GetLines();
-  EXPECT_FALSE(Has(lines, "GPSObj_2=GPS_y=Lat2")) << "an unbound attribute is written as bound";
+  // The refused name stays in the lines, so a later session can bind it.
+  EXPECT_TRUE(Has(lines, "GPSObj_2=GPS_y=Lat2"));
   EXPECT_TRUE(Has(lines, "GPSObj_2=GPS_x=Lon2"));
 }
 

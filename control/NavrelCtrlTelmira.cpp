@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <new>
+#include <iterator>
 #include <vector>
 
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
+#include "maps/MapWnd.h"
 #include "control/NavrelCtrlConfig.h"
 #include "platform/OleTypes.h"
 
@@ -128,8 +130,75 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetToolbarCommands(VARIANT* commands,
   return S_OK;
 }
 
+namespace {
+
+// One entry of the host's context menu: type 0 command, 1 separator, 2 begin
+// of a submenu titled by the string id, 3 end of the submenu, 4 the host's
+// own default entries.
+struct MenuCmd {
+  int32_t type;
+  int32_t id;
+};
+
+constexpr MenuCmd kInfoWindowMenu[] = {
+    {4, 0}, {1, 0}, {2, 40035}, {0, 40015}, {0, 40016}, {3, 0}, {1, 0}, {0, 40027},
+};
+
+constexpr MenuCmd kMapMenu[] = {
+    {4, 0},     {1, 0},     {0, 40001}, {2, 40035}, {0, 40015}, {0, 40016}, {1, 0},     {0, 40003},
+    {0, 40004}, {0, 40005}, {1, 0},     {0, 40006}, {0, 40007}, {0, 40008}, {1, 0},     {0, 40009},
+    {0, 40028}, {3, 0},     {1, 0},     {0, 40027}, {1, 0},     {2, 40036}, {0, 40017}, {0, 40018},
+    {0, 40019}, {0, 40021}, {1, 0},     {0, 40037}, {3, 0},
+};
+
+// The second host's list: command ids, 0 a separator.
+constexpr int32_t kSecondHostMenu[] = {40002, 40029, 0,     40003, 40004, 40005, 0,     40006,
+                                       40007, 40008, 40009, 0,     40015, 40016, 40028, 0,
+                                       40017, 0,     40018, 40019, 40021};
+
+bool ContainsCursor(CWnd* wnd, POINT pt) {
+  if (!wnd || !wnd->m_hWnd || !::IsWindowVisible(wnd->m_hWnd)) return false;
+  RECT rc{};
+  return ::GetWindowRect(wnd->m_hWnd, &rc) && ::PtInRect(&rc, pt);
+}
+
+}  // namespace
+
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetContextMenu(VARIANT* entries) {
-  return entries ? E_NOTIMPL : E_POINTER;
+  TELMIRA_PROLOGUE()
+  if (!entries) return E_POINTER;
+  POINT pt{};
+  if (!::GetCursorPos(&pt)) return E_FAIL;
+  const bool inMap = ContainsCursor(pThis->m_pMapWnd, pt);
+  const bool inInfo = !inMap && ContainsCursor(pThis->m_pInfoWindow, pt);
+  VariantInit(entries);
+  if (pThis->m_isBrisen) {
+    SAFEARRAY* list = Base::MakeInt32Array(
+        std::vector<int32_t>(std::begin(kSecondHostMenu), std::end(kSecondHostMenu)));
+    if (!list) return E_FAIL;
+    entries->vt = VT_ARRAY | VT_I4;
+    entries->parray = list;
+    return S_OK;
+  }
+  const MenuCmd* menu = inInfo ? kInfoWindowMenu : kMapMenu;
+  const LONG n = inInfo ? LONG(std::size(kInfoWindowMenu)) : LONG(std::size(kMapMenu));
+  SAFEARRAYBOUND bounds[2] = {{2, 0}, {static_cast<ULONG>(n), 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_I4, 2, bounds);
+  if (!array) return E_FAIL;
+  for (LONG i = 0; i < n; ++i) {
+    LONG at[2] = {0, i};
+    LONG type = menu[i].type, id = menu[i].id;
+    HRESULT hr = SafeArrayPutElement(array, at, &type);
+    at[0] = 1;
+    if (SUCCEEDED(hr)) hr = SafeArrayPutElement(array, at, &id);
+    if (FAILED(hr)) {
+      SafeArrayDestroy(array);
+      return E_FAIL;
+    }
+  }
+  entries->vt = VT_ARRAY | VT_I4;
+  entries->parray = array;
+  return S_OK;
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Reserved10() { return E_NOTIMPL; }
@@ -282,7 +351,35 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG, ULONGLONG) { return E_NOTIMPL; }
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG) { return E_NOTIMPL; }
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
+  TELMIRA_PROLOGUE()
+  try {
+    BothLocks locks(*pThis);
+    POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
+    if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
+    while (pos) {
+      VGPSObject* object = pThis->m_gpsObjects.GetNext(pos);
+      for (POSITION sig = object->GetFirstSignalPosition(); sig;) {
+        CString key;
+        uint32_t handle = 0;
+        object->GetNextSignal(sig, key, handle);
+        if (handle != hostId) continue;
+        // The host no longer has the signal: nothing to release, only forget.
+        object->RemoveSignal(key);
+        object->SetAttribute(key, "0");
+        break;
+      }
+    }
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+      const VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
+      if (record && record->GetId() == hostId) pThis->ReleaseColorSignal(kind);
+    }
+    // Graphic objects drop the signal too once they exist in the control.
+  } catch (...) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::ReleaseResources() {
   TELMIRA_PROLOGUE()
   EnterCriticalSection(&pThis->m_figraLock);

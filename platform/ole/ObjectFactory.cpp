@@ -161,7 +161,11 @@ STDMETHODIMP COleObjectFactory::XClassFactory::CreateInstance(IUnknown* pUnkOute
   } catch (...) {
     object = nullptr;
   }
-  if (object == nullptr) return E_OUTOFMEMORY;
+  if (object == nullptr) {
+    // A registered class whose objects this module cannot make (yet).
+    if (pThis->m_pfnCreate == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    return E_OUTOFMEMORY;
+  }
   const HRESULT hr = object->InternalQueryInterface(&riid, ppvObject);
   // The creator's reference goes; without the interface the object goes too.
   object->InternalRelease();

@@ -66,3 +66,18 @@ TEST(Registration, UnregisterRemovesEverythingAndRegisterRestoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Page classes that are registered before their pages are part of the module
+// say so instead of pretending to be out of memory.
+TEST(Registration, PageClassesWithoutAnObjectAnswerClassNotAvailable) {
+  const CLSID trackOptionsPage = {0xB02A15F6, 0x5265, 0x4C0F, {0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C}};
+  IUnknown* page = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(CoCreateInstance(trackOptionsPage, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&page)),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(page, nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelPropPage.h"
+#include "maps/MapWnd.h"
+#include "maps/bitmap/MapWndTeleAtlas.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -15,7 +17,11 @@ const CLSID kNavrelPropPageClsid = {0x55D52039, 0x327A, 0x11D6, {0x9B, 0x4B, 0x0
 const IID kNavrelDispatchIid = {0xBE198FFB, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x22, 0xD1, 0xAB, 0x1A, 0x1D}};
 const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x22, 0xD1, 0xAB, 0x1A, 0x1D}};
 
-BOOL CNavrelApp::InitInstance() { return VOleControlModule::InitInstance(); }
+BOOL CNavrelApp::InitInstance() {
+  // The map back-ends of this module, for the map-window factory.
+  Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  return VOleControlModule::InitInstance();
+}
 int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
 
 CNavrelApp theApp;

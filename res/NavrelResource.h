@@ -105,3 +105,7 @@
 
 // The MappleX map is not available; the MappleG map stands in.
 #define IDS_MAPPLEX_FALLBACK 8167
+
+// Bitmap map: the picture is missing (%s the path), and the empty map's text.
+#define IDS_MAP_PICTURE_MISSING 8036
+#define IDS_EMPTY_MAP 8046

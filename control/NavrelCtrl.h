@@ -314,6 +314,18 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   POSITION FindGpsObject(uint32_t handle);
   void InvalidateControl();
 
+  // One of the control's locks for the life of the scope.
+  class LockScope {
+   public:
+    explicit LockScope(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
+    ~LockScope() { LeaveCriticalSection(&m_lock); }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+   private:
+    CRITICAL_SECTION& m_lock;
+  };
+
   // The first and the second lock, taken in that order and left in reverse.
   class BothLocks {
    public:

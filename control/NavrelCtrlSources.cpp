@@ -302,10 +302,9 @@ void CNavrelCtrl::RememberMasterSourceFile() {
   if (!sink8) return;
   uint32_t hostId = 0;
   {
-    EnterCriticalSection(&m_objectsLock);
+    LockScope lock(m_objectsLock);
     const bool bound = m_pMasterObject && m_pMasterObject->LookupSignalHandle("GPS_x", hostId) &&
                        hostId != 0;
-    LeaveCriticalSection(&m_objectsLock);
     if (!bound) return;
   }
   const CString file = ReadProperty(sink8, hostId, 0x30018);

@@ -14,22 +14,6 @@
 #include "control/NavrelCtrlConfig.h"
 #include "platform/OleTypes.h"
 
-namespace {
-
-// The control's first lock for one call.
-class ObjectsLock {
- public:
-  explicit ObjectsLock(CNavrelCtrl& ctrl) : m_lock(ctrl.GetObjectsLock()) { EnterCriticalSection(&m_lock); }
-  ~ObjectsLock() { LeaveCriticalSection(&m_lock); }
-  ObjectsLock(const ObjectsLock&) = delete;
-  ObjectsLock& operator=(const ObjectsLock&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
-
-}  // namespace
-
 #define TELMIRA_PROLOGUE()                  \
   METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX) \
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -47,7 +31,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configurat
   TELMIRA_PROLOGUE()
   if (!configuration) return E_POINTER;
   try {
-    ObjectsLock lock(*pThis);
+    LockScope lock(pThis->m_objectsLock);
     CStringArray lines;
     pThis->BuildConfigurationLines(lines);
     return WriteConfigurationArray(lines, configuration);
@@ -65,7 +49,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configurati
   try {
     CStringArray lines;
     if (!ReadConfigurationArray(configuration, lines)) return E_FAIL;
-    ObjectsLock lock(*pThis);
+    LockScope lock(pThis->m_objectsLock);
     pThis->ReadConfigurationLines(lines);
     return S_OK;
   } catch (const std::bad_alloc&) {
@@ -81,7 +65,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* co
   TELMIRA_PROLOGUE()
   if (!configuration) return E_POINTER;
   try {
-    ObjectsLock lock(*pThis);
+    LockScope lock(pThis->m_objectsLock);
     CStringArray lines;
     pThis->BuildGpsObjectConfigurationLines(lines);
     return WriteConfigurationArray(lines, configuration);
@@ -246,7 +230,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation14() { return S_OK; }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
   TELMIRA_PROLOGUE()
   {
-    EnterCriticalSection(&pThis->m_objectsLock);
+    LockScope lock(pThis->m_objectsLock);
     pThis->m_measurementRunning = true;
     POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
     if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
@@ -257,7 +241,6 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
     }
     if (pThis->m_pSecondCursorObject) pThis->m_pSecondCursorObject->SetTime(0);
     pThis->m_savedCursorMode = pThis->m_cursorMode;
-    LeaveCriticalSection(&pThis->m_objectsLock);
   }
   pThis->m_xTelmiraActiveX.SetCursorMode(1);
   return S_OK;
@@ -341,12 +324,11 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG) { return E_NOTIM
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG* time) {
   TELMIRA_PROLOGUE()
   if (!time) return E_POINTER;
-  EnterCriticalSection(&pThis->m_objectsLock);
+  LockScope lock(pThis->m_objectsLock);
   const VGPSObject* object = cursor == 2 && pThis->m_pSecondCursorObject
                                  ? pThis->m_pSecondCursorObject
                                  : pThis->m_pMasterObject;
   if (object) *time = static_cast<ULONGLONG>(object->GetTime());
-  LeaveCriticalSection(&pThis->m_objectsLock);
   return S_OK;
 }
 
@@ -382,9 +364,12 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
 }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::ReleaseResources() {
   TELMIRA_PROLOGUE()
-  EnterCriticalSection(&pThis->m_figraLock);
-  if (pThis->m_isBrisen) pThis->ReleaseHostBindings();
-  if (pThis->m_displayInfo) pThis->DismantleSplitter();
-  LeaveCriticalSection(&pThis->m_figraLock);
+  try {
+    LockScope lock(pThis->m_figraLock);
+    if (pThis->m_isBrisen) pThis->ReleaseHostBindings();
+    if (pThis->m_displayInfo) pThis->DismantleSplitter();
+  } catch (...) {
+    return E_FAIL;
+  }
   return S_OK;
 }

@@ -167,16 +167,6 @@ class Rewrite {
   VGPSTrack* m_track = nullptr;
 };
 
-class FirstLock {
- public:
-  explicit FirstLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
-  ~FirstLock() { LeaveCriticalSection(&m_lock); }
-  FirstLock(const FirstLock&) = delete;
-  FirstLock& operator=(const FirstLock&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
 
 }  // namespace
 
@@ -194,7 +184,7 @@ void CNavrelCtrl::AddMapTrackPoint(VGPSObject* object, int32_t x, int32_t y, int
 void CNavrelCtrl::UpdateTracksFromHost() {
   IHostSink* sink = GetSink();
   if (!sink) return;
-  FirstLock lock(m_objectsLock);
+  LockScope lock(m_objectsLock);
   const int64_t g = static_cast<int64_t>(m_trackOptions.TrackGranularity) * kNsPerMs;
   const int32_t trackSize = m_trackOptions.TrackSize;
 
@@ -278,7 +268,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
   IHostSink* sink = GetSink();
   if (!m_pMapWnd || !sink) return false;
   WaitCursor wait;
-  FirstLock lock(m_objectsLock);
+  LockScope lock(m_objectsLock);
   const int64_t g = static_cast<int64_t>(granularityMs) * kNsPerMs;
   bool result = false;
 
@@ -356,7 +346,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
 }
 
 bool CNavrelCtrl::RebuildTracks() {
-  FirstLock lock(m_objectsLock);
+  LockScope lock(m_objectsLock);
   if (m_measurementRunning) return false;
   return RebuildTracksFromRecording(m_pMapWnd ? m_trackOptions.TrackGranularity : 1000);
 }
@@ -383,7 +373,7 @@ void CNavrelCtrl::RefreshTracksAndOverlay() {
 
 bool CNavrelCtrl::AutoScrollToObject(uint32_t cursor) {
   if (m_gpsObjects.IsEmpty() || !m_pMapWnd) return false;
-  FirstLock lock(m_objectsLock);
+  LockScope lock(m_objectsLock);
   if (cursor == 1) {
     // A followed graphic object is brought into view by the graphic objects.
     if (m_pFollowedFigraObject) return false;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control/NavrelApp.h"
+#include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
@@ -214,9 +215,7 @@ bool CNavrelCtrl::IsOwnWindow(HWND hWnd) const {
 int CNavrelCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   const int result = VOleControl::OnCreate(lpCreateStruct);
   if (result == -1) return result;
-  char path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
-  CString moduleDirectory(path, n < MAX_PATH ? static_cast<int>(n) : MAX_PATH);
+  const CString moduleDirectory = AfxGetModulePath(AfxGetInstanceHandle());
   const int slash = moduleDirectory.ReverseFind('\\');
   m_moduleDirectory = slash >= 0 ? moduleDirectory.Left(slash + 1) : CString();
   m_defaultTemplatePath = m_moduleDirectory + "FigraTemplates/FigraTemplates.fgr";

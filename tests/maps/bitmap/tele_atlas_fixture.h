@@ -1,0 +1,134 @@
+// The bitmap map back-end's test fixture: a calibrated 200 x 100 picture in
+// a temp folder, a hidden host window and a fake owner, plus a message box
+// stand-in with a fixed answer.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../fake_map_owner.h"
+#include "maps/bitmap/MapWndTeleAtlas.h"
+#include "platform/ole/Module.h"
+#include "util/ProfileUtil.h"
+#include "util/TempFolder.h"
+
+namespace TeleAtlasTesting {
+
+
+// A 24-bit bottom-up BMP of one colour.
+inline std::string BmpBytes(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  const int dataSize = stride * h;
+  std::string bytes(54 + dataSize, '\x80');
+  auto put32 = [&](int at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](int at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
+  memset(&bytes[0], 0, 54);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, 54 + dataSize);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, dataSize);
+  return bytes;
+}
+
+// Message boxes answered with a fixed button, their texts recorded.
+class MessageBoxAnswer {
+ public:
+  explicit MessageBoxAnswer(int answer) {
+    s_answer = answer;
+    texts().clear();
+    m_previous = AfxSetMessageBoxProc(&Proc);
+  }
+  ~MessageBoxAnswer() { AfxSetMessageBoxProc(m_previous); }
+  static std::vector<std::string>& texts() {
+    static std::vector<std::string> recorded;
+    return recorded;
+  }
+
+ private:
+  static int Proc(HWND, const char* text, const char*, UINT) {
+    texts().push_back(text != nullptr ? text : "");
+    return s_answer;
+  }
+  static inline int s_answer = IDNO;
+  AFX_MESSAGEBOX_PROC m_previous = nullptr;
+};
+
+constexpr int kClientW = 400;
+constexpr int kClientH = 300;
+
+// A 200 x 100 picture: pixel (0, 0) at 50 N 8 E, (200, 100) at 49 N 10 E,
+// so 100 pixels per degree both ways. In a 400 x 300 view at factor 1 the
+// picture's top left lands on client pixel (100, 100).
+class TeleAtlasTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(folder.ok());
+    directory = folder.path().c_str();
+    ASSERT_TRUE(folder.Write("map.bmp", BmpBytes(200, 100)));
+    picture = folder.path() + "map.bmp";
+    const std::string mcal = picture + ".mcal";
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "X1", 0);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Y1", 0);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Latitude1", 50000000);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Longitude1", 8000000);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "X2", 200);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Y2", 100);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Latitude2", 49000000);
+    IniWriteInt(mcal.c_str(), "CALIBRATION", "Longitude2", 10000000);
+    RECT frame{0, 0, kClientW, kClientH};
+    ::AdjustWindowRectEx(&frame, WS_POPUP, FALSE, 0);
+    parentHwnd = ::CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0,
+                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(parentHwnd, nullptr);
+    parent = std::make_unique<CWnd>(parentHwnd);
+    owner.window = parentHwnd;
+  }
+  void TearDown() override {
+    // The map window deletes its object with the window.
+    if (parentHwnd != nullptr) ::DestroyWindow(parentHwnd);
+    CoUninitialize();
+  }
+
+  // A back-end with the settings, as a window over the whole host.
+  VMapWndTeleAtlas* Create(const char* dataFile) {
+    auto* map = new VMapWndTeleAtlas(&owner, directory);
+    CMapStringToString options;
+    options.SetAt("DataFile", dataFile);
+    map->LoadSettings(&options);
+    if (!map->CreateMapWindow(parent.get(), RECT{0, 0, kClientW, kClientH})) {
+      delete map;
+      return nullptr;
+    }
+    return map;
+  }
+  void Paint(VMapWndTeleAtlas* map) {
+    ::RedrawWindow(map->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  static POINT ToClient(VMapWndTeleAtlas* map, int32_t lon, int32_t lat) {
+    int32_t x = -7, y = -7;
+    map->GeoToClient(lon, lat, &x, &y);
+    return POINT{x, y};
+  }
+
+  TempFolder folder;
+  CString directory;
+  std::string picture;
+  HWND parentHwnd = nullptr;
+  std::unique_ptr<CWnd> parent;
+  FakeMapWndOwner owner;
+};
+
+}  // namespace TeleAtlasTesting

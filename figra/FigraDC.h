@@ -1,15 +1,19 @@
 // Figra::VFigraDC, the drawing context of the graphic objects (a main
 // picture drawn with GDI+ and a parallel pick picture whose pixel colour
 // encodes the index of the object drawn there), and Figra::VDrawContext,
-// what the overlay hands to Figra::VFigraObject::Draw.
+// what the overlay hands to Figra::VFigraObject::Draw. The draw-data records
+// that carry pens, brushes, text and bitmap settings into the context are in
+// figra/DrawData.h.
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "figra/DrawData.h"
 #include "figra/FigraTypes.h"
 #include "geometry/CoordTransformation.h"
 #include "platform/WinTypes.h"
@@ -19,10 +23,13 @@ namespace Figra {
 class VFigraDC {
  public:
   // Keeps the transformation without owning it; the language code chooses
-  // the default font ("MS PGothic" for 81, else "MS Shell Dlg").
+  // the default font ("MS PGothic" for 81, else "MS Shell Dlg"). Starts GDI+
+  // for the lifetime of the context.
   VFigraDC(VCoordTransformation* transformation, int languageCode);
   VFigraDC(const VFigraDC&) = delete;
   VFigraDC& operator=(const VFigraDC&) = delete;
+  // Releases the GDI+ objects, shuts GDI+ down, then deletes both DCs. A
+  // bitmap still selected is not deleted (the caller owns it).
   virtual ~VFigraDC();
 
   // Main and pick memory DCs compatible with reference (may be null);
@@ -45,6 +52,7 @@ class VFigraDC {
   // index.
   void SetPickIndex(int index);
   // -1 for black (no object), else the index whose colour lies at point.
+  // A point outside the pick picture gives -1 too.
   int GetObjectIndexAt(POINT point) const;
   void EnableVisibilityCheck(bool enable);
   bool TransparentBltTo(HDC target, int x, int y, int width, int height,
@@ -53,6 +61,108 @@ class VFigraDC {
               DWORD rop);
   bool BlitTo(HDC target, int x, int y, int width, int height, DWORD rop) const;
   VCoordTransformation* GetTransformation() const;
+
+  // Pick colour coding: index i is stored as i + 1 in base 255 (red, green,
+  // blue digits). Black is "no object".
+  static COLORREF IndexToPickColor(int index);
+  static int PickColorToIndex(COLORREF colour);
+  // Extent of the selection frame around an extent s: s * 1.125 when that
+  // adds 8 pixels or more, else s + 8.
+  double GetSelectionFrameSize(double extent) const;
+
+  // Forwarding to the transformation; nothing without one.
+  void Transform(VPoint3D& point, int32_t flag);
+  void SetRotation(double degrees);
+  void SetOrigin(const VPoint3D& origin);
+
+  // State that the renderers read.
+  bool IsVisibilityCheckEnabled() const { return m_visibilityCheck; }
+  int GetLanguageCode() const { return m_languageCode; }
+  COLORREF GetPickColor() const { return m_pickColor; }
+  const LOGFONTA& GetLogFont() const { return m_logFont; }
+  std::shared_ptr<Gdiplus::Font> GetFont() const { return m_font; }
+  std::shared_ptr<Gdiplus::Graphics> GetPickGraphics() const { return m_pickGraphics; }
+  // Null while the pick colour is black.
+  Gdiplus::Pen* GetPickPen() const { return m_pickPen.get(); }
+  Gdiplus::SolidBrush* GetPickBrush() const { return m_pickBrush.get(); }
+  Gdiplus::Pen* GetSelectionPen() const { return m_selectionPen.get(); }
+
+  // A GDI+ font for the LOGFONT on hdc, corrected to 96 dpi when the main
+  // graphics has another resolution; empty when it cannot be made.
+  std::shared_ptr<Gdiplus::Font> CreateFont(HDC hdc, const LOGFONTA& font) const;
+  // The LOGFONT's size in pixels at 96 dpi.
+  static float GetFontSizeAt96Dpi(HDC hdc, const LOGFONTA& font);
+
+  // 2-D primitives in pixel coordinates of the DC, each with its selection
+  // frame (selected records only) and its echo on the pick picture. Nothing
+  // is drawn while the main graphics is empty.
+  void DrawCross(int x, int y, double size, VDCBaseDrawData& data);
+  void DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool frameOnly = false);
+  void DrawTriangle(int x, int y, double size, VDCBaseDrawData& data);
+  void DrawRectangle(int x, int y, double width, double height, VDCBaseDrawData& data,
+                     bool frameOnly = false);
+  void DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data);
+  void DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data);
+  void DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data);
+  void DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data);
+  void DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawData& data);
+  // The record's bitmap (or its frame) centred on (x, y) in width by height.
+  void DrawBitmap(int x, int y, VDCBitmapDrawData& data, int width, int height, bool invert);
+  // The record's bitmap into the parallelogram p1 (upper left), p2 (upper
+  // right), p3 (lower left); p4 is not used. Pixels of the key colour stay
+  // untouched; the pick picture gets the pick colour (black included).
+  void DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D p4,
+                        VDCBitmapDrawData& data, bool invert);
+  // Text at (x, y) aligned by the record's flags; font null: the current one.
+  void DrawTextBox(int x, int y, CString text, VDCTextDrawData& data, const LOGFONTA* font);
+  // Text at a world point (transformed), moved by (dx, dy) pixels.
+  void DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data, const LOGFONTA* font,
+                     int dx, int dy);
+  void DrawSelectionFrame(int x, int y, int width, int height);
+  void DrawSelectionFrame(const Gdiplus::RectF& rect);
+
+  // Pick echoes at the given pen width; skipped while one of them (pick
+  // graphics, pick pen, pick brush for areas) is missing.
+  void PickLine(Gdiplus::REAL x1, Gdiplus::REAL y1, Gdiplus::REAL x2, Gdiplus::REAL y2,
+                Gdiplus::REAL width);
+  void PickEllipse(const Gdiplus::RectF& rect, bool filled, Gdiplus::REAL width);
+  void PickPolygon(const Gdiplus::PointF* points, int count, bool filled, Gdiplus::REAL width);
+  void PickRectangle(const Gdiplus::RectF& rect, bool filled, Gdiplus::REAL width);
+
+  // True when any corner lies in the view rectangle, when the box of the
+  // four points meets it, or when one of 15 points on their enclosing circle
+  // lies in it; always true without a transformation.
+  bool IsVisible(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4) const;
+
+  // Contexts whose GDI+ start-up succeeded and that are not yet destroyed
+  // (start-up and shut-down are balanced per context).
+  static int GetActiveGdiplusSessions();
+
+ private:
+  std::shared_ptr<Gdiplus::Graphics> CreateGraphics(HDC hdc) const;
+  void RebuildMainGraphics();
+  void RebuildPickGraphics();
+  void FlushMain() const;
+  void FlushPick() const;
+  void DrawTextAt(Gdiplus::PointF origin, const CString& text, VDCTextDrawData& data,
+                  const LOGFONTA* font);
+  void OutlineSelection(double left, double top, double width, double height);
+
+  HDC m_mainDC = nullptr;
+  HDC m_pickDC = nullptr;
+  std::shared_ptr<Gdiplus::Graphics> m_graphics;
+  std::shared_ptr<Gdiplus::Graphics> m_pickGraphics;
+  std::shared_ptr<Gdiplus::Font> m_font;
+  LOGFONTA m_logFont;
+  VCoordTransformation* m_pTransformation = nullptr;  // borrowed
+  bool m_visibilityCheck = false;
+  ULONG_PTR m_gdiplusToken = 0;
+  int m_languageCode = 0;
+  std::unique_ptr<Gdiplus::Pen> m_pickPen;
+  std::unique_ptr<Gdiplus::SolidBrush> m_pickBrush;
+  COLORREF m_pickColor = RGB(0, 0, 0);
+  double m_selectionFrameFactor = 1.125;
+  std::unique_ptr<Gdiplus::Pen> m_selectionPen;
 };
 
 // Filled by the painter for one paint pass; the lists have one entry per
@@ -71,4 +181,23 @@ struct VDrawContext {
   bool invertColours = false;
 };
 
+// Sets origin and rotation on every context of a draw context for a scope
+// (nothing for the angle 0.0); the end always resets both on every context.
+class VDCRotationGuard {
+ public:
+  VDCRotationGuard(VPoint3D origin, double degrees, const std::vector<VFigraDC*>& dcs);
+  VDCRotationGuard(const VDCRotationGuard&) = delete;
+  VDCRotationGuard& operator=(const VDCRotationGuard&) = delete;
+  ~VDCRotationGuard();
+
+ private:
+  const std::vector<VFigraDC*>& m_dcs;
+};
+
 }  // namespace Figra
+
+// Blits frame `frame` of a strip of `count` frames side by side to (x, y) of
+// dest, stretched to width by height, leaving the pixels of the transparent
+// colour (a COLORREF) untouched.
+void DrawTransparentSprite(HDC dest, HBITMAP strip, int16_t x, int16_t y, COLORREF transparent,
+                           int width, int height, int frame, int count);

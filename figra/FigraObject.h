@@ -58,17 +58,31 @@ class VFigraObject {
   // owned by the caller, null when it cannot be made.
   virtual VFigraObject* Clone() = 0;
 
-  const CString& GetKey() const;
-  int GetIndex() const;
-  const CString& GetName() const;
-  VFigraType GetType() const;
-  int GetPriority() const;
-  bool IsSelected() const;
-  void SetSelected(bool selected);
-  void SetMarked(bool marked);
+  const CString& GetKey() const { return m_key; }
+  int GetIndex() const { return m_index; }
+  const CString& GetName() const { return m_name; }
+  VFigraType GetType() const { return m_type; }
+  int GetPriority() const { return m_priority; }
+  bool IsSelected() const { return m_selected; }
+  void SetSelected(bool selected) { m_selected = selected; }
+  bool IsMarked() const { return m_marked; }
+  // Marked only where the kind can be marked.
+  void SetMarked(bool marked) { m_marked = marked && CanBeMarked(); }
   // The first point after offsets and interpretation flags (degrees on the
   // map).
   VPoint3D GetPosition() const;
+
+ private:
+  VOleControl* m_pHostControl = nullptr;       // borrowed
+  IObjectsController* m_pController = nullptr;  // borrowed
+  VFigraType m_type = 0;
+  int m_index = 0;
+  CString m_key;
+  bool m_isGps = false;
+  bool m_selected = true;
+  bool m_marked = false;
+  int m_priority = 1;
+  CString m_name;
 };
 
 }  // namespace Figra

@@ -1,0 +1,761 @@
+// Figra::VFigraDC: construction, DCs and graphics, fonts, fills and blits,
+// the pick colour coding, the visibility test, the 2-D primitives with
+// their selection frames and pick echoes, texts and bitmaps; the rotation
+// guard and the transparent sprite blit.
+#include "figra/FigraDC.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <utility>
+
+#include "platform/Handles.h"
+#include "platform/NumericCast.h"
+
+namespace Figra {
+
+namespace {
+
+using Gdiplus::PointF;
+using Gdiplus::REAL;
+using Gdiplus::RectF;
+
+std::atomic<int> g_activeGdiplusSessions{0};
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// 255 cubed: the first value whose digits would need a fourth place.
+constexpr int64_t kPickValueLimit = 16581375;
+
+// Truncation toward zero of a double coordinate (NaN and out-of-range give
+// INT32_MIN), kept as a double so that sums and differences never overflow.
+double T(double value) { return static_cast<double>(Base::TruncToInt32(value)); }
+
+REAL R(double value) { return static_cast<REAL>(value); }
+
+PointF P(double x, double y) { return PointF(R(x), R(y)); }
+
+RectF Box(double left, double top, double width, double height) {
+  return RectF(R(left), R(top), R(width), R(height));
+}
+
+LOGFONTA DefaultFont(int languageCode) {
+  LOGFONTA font;
+  std::memset(&font, 0, sizeof font);
+  const char* face = "MS Shell Dlg";
+  if (languageCode == 81) {
+    font.lfHeight = 12;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    face = "MS PGothic";
+  } else {
+    font.lfHeight = -12;
+    font.lfCharSet = ANSI_CHARSET;
+  }
+  font.lfWeight = FW_NORMAL;
+  font.lfQuality = NONANTIALIASED_QUALITY;
+  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  return font;
+}
+
+bool PointInView(const RECT& view, double x, double y) {
+  return view.left <= x && x < view.right && view.top <= y && y < view.bottom;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle and DCs
+
+VFigraDC::VFigraDC(VCoordTransformation* transformation, int languageCode)
+    : m_logFont(DefaultFont(languageCode)),
+      m_pTransformation(transformation),
+      m_languageCode(languageCode) {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
+    m_gdiplusToken = token;
+    ++g_activeGdiplusSessions;
+  }
+  m_selectionPen.reset(new Gdiplus::Pen(Gdiplus::Color(0xFFFF0000), 3.0f));
+  if (m_selectionPen && m_selectionPen->GetLastStatus() != Gdiplus::Ok) m_selectionPen.reset();
+}
+
+VFigraDC::~VFigraDC() {
+  m_selectionPen.reset();
+  m_pickBrush.reset();
+  m_pickPen.reset();
+  m_font.reset();
+  m_graphics.reset();
+  m_pickGraphics.reset();
+  if (m_gdiplusToken) {
+    Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    --g_activeGdiplusSessions;
+  }
+  if (m_mainDC) DeleteDC(m_mainDC);
+  if (m_pickDC) DeleteDC(m_pickDC);
+}
+
+int VFigraDC::GetActiveGdiplusSessions() { return g_activeGdiplusSessions.load(); }
+
+std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
+  if (!hdc) return {};
+  // GdiplusBase's operator new reports failure with null, not an exception.
+  std::shared_ptr<Gdiplus::Graphics> graphics(new Gdiplus::Graphics(hdc));
+  if (!graphics || graphics->GetLastStatus() != Gdiplus::Ok) return {};
+  graphics->SetPageUnit(Gdiplus::UnitPixel);
+  return graphics;
+}
+
+void VFigraDC::RebuildMainGraphics() {
+  m_font.reset();
+  m_graphics = CreateGraphics(m_mainDC);
+  if (!m_graphics) return;
+  m_graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+  m_font = CreateFont(m_mainDC, m_logFont);
+}
+
+void VFigraDC::RebuildPickGraphics() {
+  m_pickGraphics = CreateGraphics(m_pickDC);
+  if (m_pickGraphics) m_pickGraphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+}
+
+bool VFigraDC::CreateCompatible(HDC reference) {
+  // A second call starts afresh; the bitmaps selected before stay the caller's.
+  m_font.reset();
+  m_graphics.reset();
+  m_pickGraphics.reset();
+  if (m_mainDC) DeleteDC(std::exchange(m_mainDC, nullptr));
+  if (m_pickDC) DeleteDC(std::exchange(m_pickDC, nullptr));
+
+  m_mainDC = CreateCompatibleDC(reference);
+  if (m_mainDC) {
+    SetBkMode(m_mainDC, TRANSPARENT);
+    RebuildMainGraphics();
+  }
+  m_pickDC = CreateCompatibleDC(reference);
+  if (m_pickDC) RebuildPickGraphics();
+  return m_mainDC != nullptr && m_graphics != nullptr;
+}
+
+HGDIOBJ VFigraDC::SelectBitmap(HBITMAP bitmap) {
+  if (!bitmap || !m_mainDC) return nullptr;
+  // Drawing still pending on the old graphics goes into the old bitmap.
+  m_font.reset();
+  m_graphics.reset();
+  HGDIOBJ previous = SelectObject(m_mainDC, bitmap);
+  if (previous == HGDI_ERROR) previous = nullptr;
+  RebuildMainGraphics();
+  return previous;
+}
+
+HGDIOBJ VFigraDC::SelectPickBitmap(HBITMAP bitmap) {
+  m_pickGraphics.reset();
+  if (!bitmap || !m_pickDC) return nullptr;
+  HGDIOBJ previous = SelectObject(m_pickDC, bitmap);
+  if (previous == HGDI_ERROR) previous = nullptr;
+  RebuildPickGraphics();
+  return previous;
+}
+
+std::shared_ptr<Gdiplus::Graphics> VFigraDC::GetGraphics() const { return m_graphics; }
+HDC VFigraDC::GetHdc() const { return m_mainDC; }
+HDC VFigraDC::GetPickHdc() const { return m_pickDC; }
+VCoordTransformation* VFigraDC::GetTransformation() const { return m_pTransformation; }
+void VFigraDC::EnableVisibilityCheck(bool enable) { m_visibilityCheck = enable; }
+
+void VFigraDC::FlushMain() const {
+  if (m_graphics) m_graphics->Flush(Gdiplus::FlushIntentionSync);
+}
+
+void VFigraDC::FlushPick() const {
+  if (m_pickGraphics) m_pickGraphics->Flush(Gdiplus::FlushIntentionSync);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+void VFigraDC::SetFont(const LOGFONTA& font) {
+  m_logFont = font;
+  if (m_graphics && m_mainDC) m_font = CreateFont(m_mainDC, m_logFont);
+}
+
+std::shared_ptr<Gdiplus::Font> VFigraDC::CreateFont(HDC hdc, const LOGFONTA& font) const {
+  if (!hdc || !m_graphics) return {};
+  std::shared_ptr<Gdiplus::Font> direct(new Gdiplus::Font(hdc, &font));
+  if (!direct || direct->GetLastStatus() != Gdiplus::Ok) return {};
+  if (m_graphics->GetDpiX() == 96.0f && m_graphics->GetDpiY() == 96.0f) return direct;
+
+  Gdiplus::FontFamily family;
+  if (direct->GetFamily(&family) != Gdiplus::Ok) return {};
+  const INT style = direct->GetStyle();
+  std::shared_ptr<Gdiplus::Font> scaled(
+      new Gdiplus::Font(&family, GetFontSizeAt96Dpi(hdc, font), style, Gdiplus::UnitPixel));
+  if (!scaled || scaled->GetLastStatus() != Gdiplus::Ok) return {};
+  return scaled;
+}
+
+float VFigraDC::GetFontSizeAt96Dpi(HDC hdc, const LOGFONTA& font) {
+  int dpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 0;
+  if (dpi <= 0) dpi = 96;
+  if (font.lfHeight < 0) return static_cast<float>(-MulDiv(font.lfHeight, 96, dpi));
+  // A cell height: less the internal leading of that very font.
+  TEXTMETRICA metrics;
+  std::memset(&metrics, 0, sizeof metrics);
+  Base::UniqueFont gdiFont(CreateFontIndirectA(&font));
+  {
+    Base::SelectObjectScope select(hdc, gdiFont.Get());
+    if (!hdc || !GetTextMetricsA(hdc, &metrics)) metrics.tmInternalLeading = 0;
+  }
+  return static_cast<float>(MulDiv(font.lfHeight - metrics.tmInternalLeading, 96, dpi));
+}
+
+// ---------------------------------------------------------------------------
+// Fills and blits
+
+void VFigraDC::FillSolidRect(const RECT* rect, COLORREF colour) {
+  if (!rect || !m_mainDC) return;
+  FlushMain();
+  const COLORREF old = SetBkColor(m_mainDC, colour);
+  ExtTextOutA(m_mainDC, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
+  if (old != CLR_INVALID) SetBkColor(m_mainDC, old);
+}
+
+void VFigraDC::ClearPickArea(const RECT* rect) {
+  if (!rect || !m_pickDC) return;
+  FlushPick();
+  const COLORREF old = SetBkColor(m_pickDC, kBlack);
+  ExtTextOutA(m_pickDC, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
+  if (old != CLR_INVALID) SetBkColor(m_pickDC, old);
+}
+
+void VFigraDC::FillRect(const RECT* rect, HBRUSH brush) {
+  if (!rect || !brush || !m_mainDC) return;
+  FlushMain();
+  ::FillRect(m_mainDC, rect, brush);
+}
+
+bool VFigraDC::BitBlt(int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                      DWORD rop) {
+  if (!m_mainDC) return false;
+  FlushMain();
+  return ::BitBlt(m_mainDC, x, y, width, height, source, sourceX, sourceY, rop) != FALSE;
+}
+
+bool VFigraDC::BlitTo(HDC target, int x, int y, int width, int height, DWORD rop) const {
+  if (!target || !m_mainDC) return false;
+  FlushMain();
+  return ::BitBlt(target, x, y, width, height, m_mainDC, 0, 0, rop) != FALSE;
+}
+
+bool VFigraDC::TransparentBltTo(HDC target, int x, int y, int width, int height,
+                                COLORREF transparent) const {
+  if (!target || !m_mainDC) return false;
+  FlushMain();
+  return ::TransparentBlt(target, x, y, width, height, m_mainDC, 0, 0, width, height,
+                          transparent) != FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Pick colours
+
+COLORREF VFigraDC::IndexToPickColor(int index) {
+  if (index < 0) return kBlack;
+  const int64_t v = int64_t{index} + 1;
+  if (v >= kPickValueLimit) return kBlack;
+  const int red = static_cast<int>((v / 65025) % 255);
+  const int green = static_cast<int>((v / 255) % 255);
+  const int blue = static_cast<int>(v % 255);
+  return RGB(red, green, blue);
+}
+
+int VFigraDC::PickColorToIndex(COLORREF colour) {
+  const int red = GetRValue(colour);
+  const int green = GetGValue(colour);
+  const int blue = GetBValue(colour);
+  if (red == 0 && green == 0 && blue == 0) return -1;
+  return ((red * 255 + green) * 255 + blue) - 1;
+}
+
+void VFigraDC::SetPickIndex(int index) {
+  m_pickPen.reset();
+  m_pickBrush.reset();
+  m_pickColor = IndexToPickColor(index);
+  if (m_pickColor == kBlack) return;
+  const Gdiplus::Color colour = MakeGdiplusColor(m_pickColor, 255);
+  m_pickPen.reset(new Gdiplus::Pen(colour, 1.0f));
+  m_pickBrush.reset(new Gdiplus::SolidBrush(colour));
+}
+
+int VFigraDC::GetObjectIndexAt(POINT point) const {
+  if (!m_pickDC) return -1;
+  FlushPick();
+  const COLORREF colour = GetPixel(m_pickDC, point.x, point.y);
+  // Outside the pick picture there is no object either.
+  if (colour == CLR_INVALID) return -1;
+  return PickColorToIndex(colour);
+}
+
+// ---------------------------------------------------------------------------
+// Transformation
+
+void VFigraDC::Transform(VPoint3D& point, int32_t flag) {
+  if (m_pTransformation) m_pTransformation->Transform(point, flag);
+}
+
+void VFigraDC::SetRotation(double degrees) {
+  if (m_pTransformation) m_pTransformation->SetRotation(degrees);
+}
+
+void VFigraDC::SetOrigin(const VPoint3D& origin) {
+  if (m_pTransformation) m_pTransformation->SetOrigin(origin);
+}
+
+bool VFigraDC::IsVisible(const POINT& p1, const POINT& p2, const POINT& p3,
+                         const POINT& p4) const {
+  if (!m_pTransformation) return true;
+  const RECT* viewPtr = m_pTransformation->GetViewRect();
+  if (!viewPtr) return true;
+  const RECT view = *viewPtr;
+  const POINT points[4] = {p1, p2, p3, p4};
+  for (const POINT& p : points) {
+    if (PointInView(view, p.x, p.y)) return true;
+  }
+  // A shape that encloses the whole view has no corner in it, and its circle
+  // probes may all fall outside: its box meeting the view counts as well.
+  int64_t minX = p1.x, maxX = p1.x, minY = p1.y, maxY = p1.y;
+  int64_t sumX = 0, sumY = 0;
+  for (const POINT& p : points) {
+    minX = std::min<int64_t>(minX, p.x);
+    maxX = std::max<int64_t>(maxX, p.x);
+    minY = std::min<int64_t>(minY, p.y);
+    maxY = std::max<int64_t>(maxY, p.y);
+    sumX += p.x;
+    sumY += p.y;
+  }
+  if (minX < view.right && view.left <= maxX && minY < view.bottom && view.top <= maxY &&
+      view.left < view.right && view.top < view.bottom) {
+    return true;
+  }
+  const int64_t cx = sumX / 4;
+  const int64_t cy = sumY / 4;
+  int64_t rx = 0, ry = 0;
+  for (const POINT& p : points) {
+    rx = std::max<int64_t>(rx, std::llabs(p.x - cx));
+    ry = std::max<int64_t>(ry, std::llabs(p.y - cy));
+  }
+  const double r = std::sqrt(static_cast<double>(rx) * rx + static_cast<double>(ry) * ry);
+  for (int k = 0; k < 15; ++k) {
+    const double a = k * std::numbers::pi / 8.0;
+    const double x = T(std::cos(a) * r + static_cast<double>(cx));
+    const double y = T(std::sin(a) * r + static_cast<double>(cy));
+    if (PointInView(view, x, y)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Selection frames and pick echoes
+
+double VFigraDC::GetSelectionFrameSize(double extent) const {
+  const double scaled = extent * m_selectionFrameFactor;
+  return scaled - extent >= 8.0 ? scaled : extent + 8.0;
+}
+
+void VFigraDC::OutlineSelection(double left, double top, double width, double height) {
+  if (!m_graphics || !m_selectionPen) return;
+  m_graphics->DrawRectangle(m_selectionPen.get(), Box(left, top, width, height));
+}
+
+void VFigraDC::DrawSelectionFrame(int x, int y, int width, int height) {
+  const double fw = T(GetSelectionFrameSize(width));
+  const double fh = T(GetSelectionFrameSize(height));
+  OutlineSelection(x - T((fw - width) * 0.5), y - T((fh - height) * 0.5), fw, fh);
+}
+
+void VFigraDC::DrawSelectionFrame(const RectF& rect) {
+  const double x = T(rect.X), y = T(rect.Y), w = T(rect.Width), h = T(rect.Height);
+  const double dx = T((GetSelectionFrameSize(w) - w) * 0.5);
+  const double dy = T((GetSelectionFrameSize(h) - h) * 0.5);
+  OutlineSelection(x - dx, y - dy, w + 2 * dx, h + 2 * dy);
+}
+
+void VFigraDC::PickLine(REAL x1, REAL y1, REAL x2, REAL y2, REAL width) {
+  if (!m_pickGraphics || !m_pickPen) return;
+  m_pickPen->SetWidth(width);
+  m_pickGraphics->DrawLine(m_pickPen.get(), x1, y1, x2, y2);
+}
+
+void VFigraDC::PickEllipse(const RectF& rect, bool filled, REAL width) {
+  if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
+  if (filled) m_pickGraphics->FillEllipse(m_pickBrush.get(), rect);
+  m_pickPen->SetWidth(width);
+  m_pickGraphics->DrawEllipse(m_pickPen.get(), rect);
+}
+
+void VFigraDC::PickPolygon(const PointF* points, int count, bool filled, REAL width) {
+  if (!m_pickGraphics || !m_pickPen || !m_pickBrush || !points || count < 2) return;
+  if (filled) m_pickGraphics->FillPolygon(m_pickBrush.get(), points, count, Gdiplus::FillModeAlternate);
+  m_pickPen->SetWidth(width);
+  m_pickGraphics->DrawPolygon(m_pickPen.get(), points, count);
+}
+
+void VFigraDC::PickRectangle(const RectF& rect, bool filled, REAL width) {
+  if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
+  if (filled) m_pickGraphics->FillRectangle(m_pickBrush.get(), rect);
+  m_pickPen->SetWidth(width);
+  m_pickGraphics->DrawRectangle(m_pickPen.get(), rect);
+}
+
+// ---------------------------------------------------------------------------
+// 2-D primitives
+
+void VFigraDC::DrawCross(int x, int y, double size, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const double h = T(size * 0.5);
+  const PointF a1 = P(x - h, y + h), a2 = P(x + h, y - h);
+  const PointF b1 = P(x - h, y - h), b2 = P(x + h, y + h);
+  m_graphics->DrawLine(&data.GetPen(), a1, a2);
+  m_graphics->DrawLine(&data.GetPen(), b1, b2);
+  if (data.IsSelected() && m_selectionPen) {
+    const double hf = T(GetSelectionFrameSize(size) * 0.5);
+    const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
+                             P(x - hf, y - hf)};
+    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+  }
+  const REAL width = data.GetPen().GetWidth();
+  PickLine(a1.X, a1.Y, a2.X, a2.Y, width);
+  PickLine(b1.X, b1.Y, b2.X, b2.Y, width);
+}
+
+void VFigraDC::DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool frameOnly) {
+  if (!m_graphics) return;
+  const double h = T(size * 0.5);
+  const PointF points[4] = {P(x - h, y + h), P(x + h, y + h), P(x + h, y - h), P(x - h, y - h)};
+  if (frameOnly) {
+    if (m_selectionPen) m_graphics->DrawPolygon(m_selectionPen.get(), points, 4);
+    return;
+  }
+  if (data.HasFill()) {
+    m_graphics->FillPolygon(&data.GetFillBrush(), points, 4, Gdiplus::FillModeAlternate);
+  }
+  m_graphics->DrawPolygon(&data.GetPen(), points, 4);
+  if (data.IsSelected()) DrawSquare(x, y, GetSelectionFrameSize(size), data, true);
+  PickPolygon(points, 4, data.HasFill(), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawTriangle(int x, int y, double size, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const double h = T(size * 0.5);
+  const PointF points[3] = {P(x - h, y + h), P(x + h, y + h), P(x, y - h)};
+  if (data.HasFill()) {
+    m_graphics->FillPolygon(&data.GetFillBrush(), points, 3, Gdiplus::FillModeAlternate);
+  }
+  m_graphics->DrawPolygon(&data.GetPen(), points, 3);
+  if (data.IsSelected() && m_selectionPen) {
+    const double hf = T(GetSelectionFrameSize(size) * 0.5);
+    const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
+                             P(x - hf, y - hf)};
+    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+  }
+  PickPolygon(points, 3, data.HasFill(), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawRectangle(int x, int y, double width, double height, VDCBaseDrawData& data,
+                             bool frameOnly) {
+  if (!m_graphics) return;
+  const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
+  if (frameOnly) {
+    if (m_selectionPen) m_graphics->DrawRectangle(m_selectionPen.get(), rect);
+    return;
+  }
+  if (data.HasFill()) m_graphics->FillRectangle(&data.GetFillBrush(), rect);
+  m_graphics->DrawRectangle(&data.GetPen(), rect);
+  if (data.IsSelected()) {
+    DrawRectangle(x, y, GetSelectionFrameSize(width), GetSelectionFrameSize(height), data, true);
+  }
+  PickRectangle(rect, data.HasFill(), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
+  if (data.HasFill()) m_graphics->FillEllipse(&data.GetFillBrush(), rect);
+  m_graphics->DrawEllipse(&data.GetPen(), rect);
+  if (data.IsSelected()) {
+    const double fw = GetSelectionFrameSize(width);
+    const double fh = GetSelectionFrameSize(height);
+    OutlineSelection(x - T(fw * 0.5), y - T(fh * 0.5), T(fw), T(fh));
+  }
+  PickEllipse(rect, data.HasFill(), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  m_graphics->DrawLine(&data.GetPen(), P(x1, y1), P(x2, y2));
+  if (data.IsSelected()) {
+    const int64_t w = std::llabs(int64_t{x2} - x1);
+    const int64_t h = std::llabs(int64_t{y2} - y1);
+    DrawSelectionFrame(std::min(x1, x2), std::min(y1, y2), Base::SaturateLong(w),
+                       Base::SaturateLong(h));
+  }
+  PickLine(R(x1), R(y1), R(x2), R(y2), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const double x2 = T(x + length);
+  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y));
+  if (data.IsSelected()) {
+    DrawSelectionFrame(x, y, Base::SaturateLong(Base::TruncToInt64(x2 - x)), 0);
+  }
+  PickLine(R(x), R(y), R(x2), R(y), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const double y2 = T(y - length);
+  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x, y2));
+  if (data.IsSelected()) {
+    DrawSelectionFrame(x, Base::TruncToInt32(y2), 0,
+                       Base::SaturateLong(Base::TruncToInt64(y - y2)));
+  }
+  PickLine(R(x), R(y), R(x), R(y2), data.GetPen().GetWidth());
+}
+
+void VFigraDC::DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawData& data) {
+  if (!m_graphics) return;
+  const double x2 = T(x + dx);
+  const double y2 = T(y - dy);
+  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y2));
+  if (data.IsSelected()) {
+    DrawSelectionFrame(x, Base::TruncToInt32(y2), Base::SaturateLong(Base::TruncToInt64(x2 - x)),
+                       Base::SaturateLong(Base::TruncToInt64(y - y2)));
+  }
+  PickLine(R(x), R(y), R(x2), R(y2), data.GetPen().GetWidth());
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+void VFigraDC::DrawTextBox(int x, int y, CString text, VDCTextDrawData& data,
+                           const LOGFONTA* font) {
+  DrawTextAt(P(x, y), text, data, font);
+}
+
+void VFigraDC::DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data,
+                             const LOGFONTA* font, int dx, int dy) {
+  Transform(point, 1);
+  DrawTextAt(P(T(point.GetX()) + dx, T(point.GetY()) + dy), text, data, font);
+}
+
+void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
+                          const LOGFONTA* font) {
+  if (!m_graphics) return;
+  const std::shared_ptr<Gdiplus::Font> textFont = font ? CreateFont(m_mainDC, *font) : m_font;
+  if (!textFont) return;
+  const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
+  const INT length = static_cast<INT>(wide.size());
+
+  // Measured as starting at the origin and moved by the alignment here:
+  // not every GDI+ applies the alignment to a box measured from a point.
+  Gdiplus::StringFormat measureFormat(&data.GetStringFormat());
+  measureFormat.SetAlignment(Gdiplus::StringAlignmentNear);
+  RectF box;
+  m_graphics->MeasureString(wide.c_str(), length, textFont.get(), origin, &measureFormat, &box);
+  switch (data.GetStringFormat().GetAlignment()) {
+    case Gdiplus::StringAlignmentCenter: box.X = origin.X - box.Width / 2; break;
+    case Gdiplus::StringAlignmentFar: box.X = origin.X - box.Width; break;
+    default: break;
+  }
+  REAL shift = 0;
+  if (data.IsCentredVertically()) {
+    shift = box.Height / 2;
+  } else if (data.IsAbove()) {
+    shift = box.Height;
+  }
+  box.Y -= shift;
+  origin.Y -= shift;
+
+  if (data.IsOpaque()) m_graphics->FillRectangle(&data.GetBackgroundBrush(), box);
+  m_graphics->DrawString(wide.c_str(), length, textFont.get(), RectF(origin.X, origin.Y, 0, 0),
+                         &data.GetStringFormat(), &data.GetTextBrush());
+  if (data.IsSelected()) DrawSelectionFrame(box);
+  if (m_pickGraphics && m_pickPen && m_pickBrush) {
+    m_pickGraphics->FillRectangle(m_pickBrush.get(), box);
+    m_pickPen->SetWidth(1.0f);
+    m_pickGraphics->DrawRectangle(m_pickPen.get(), box);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+void VFigraDC::DrawBitmap(int x, int y, VDCBitmapDrawData& data, int width, int height,
+                          bool invert) {
+  if (!m_graphics || !data.GetBitmap()) return;
+  const LONG l = Base::SaturateLong(int64_t{x} - width / 2);
+  const LONG t = Base::SaturateLong(int64_t{y} - height / 2);
+  const LONG r = Base::SaturateLong(int64_t{x} + width / 2);
+  const LONG b = Base::SaturateLong(int64_t{y} + height / 2);
+  if (m_visibilityCheck && !IsVisible(POINT{l, t}, POINT{r, t}, POINT{r, b}, POINT{l, b})) return;
+  DrawBitmapPoints(VPoint3D(l, t, 0), VPoint3D(r, t, 0), VPoint3D(l, b, 0), VPoint3D(r, b, 0),
+                   data, invert);
+  if (data.IsSelected()) {
+    DrawSelectionFrame(l, t, Base::SaturateLong(int64_t{r} - l), Base::SaturateLong(int64_t{b} - t));
+  }
+}
+
+void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D p4,
+                                VDCBitmapDrawData& data, bool invert) {
+  (void)p4;
+  Gdiplus::Bitmap* source = data.GetBitmap();
+  if (!m_graphics || !source) return;
+  const INT width = static_cast<INT>(source->GetWidth());
+  const INT height = static_cast<INT>(source->GetHeight());
+  if (width <= 0 || height <= 0) return;
+
+  Gdiplus::Bitmap work(width, height, PixelFormat32bppARGB);
+  if (work.GetLastStatus() != Gdiplus::Ok) return;
+  std::unique_ptr<Gdiplus::Bitmap> mask;
+  if (m_pickGraphics) {
+    mask.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+    if (mask && mask->GetLastStatus() != Gdiplus::Ok) mask.reset();
+  }
+
+  const Gdiplus::Rect all(0, 0, width, height);
+  Gdiplus::BitmapData src{}, dst{}, msk{};
+  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &src) !=
+      Gdiplus::Ok) {
+    return;
+  }
+  if (work.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &dst) !=
+      Gdiplus::Ok) {
+    source->UnlockBits(&src);
+    return;
+  }
+  if (mask && mask->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &msk) !=
+                  Gdiplus::Ok) {
+    mask.reset();
+  }
+
+  const uint32_t key = data.GetTransparentColour();
+  const uint32_t alpha = uint32_t{data.GetAlpha()} << 24;
+  const uint32_t pick = 0xFF000000u | (uint32_t{GetRValue(m_pickColor)} << 16) |
+                        (uint32_t{GetGValue(m_pickColor)} << 8) | GetBValue(m_pickColor);
+  for (INT row = 0; row < height; ++row) {
+    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(src.Scan0) +
+                                                       static_cast<ptrdiff_t>(row) * src.Stride);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(dst.Scan0) +
+                                            static_cast<ptrdiff_t>(row) * dst.Stride);
+    uint32_t* outMask = mask ? reinterpret_cast<uint32_t*>(static_cast<BYTE*>(msk.Scan0) +
+                                                          static_cast<ptrdiff_t>(row) * msk.Stride)
+                             : nullptr;
+    for (INT col = 0; col < width; ++col) {
+      const uint32_t c = in[col] & 0x00FFFFFFu;
+      if (c == key) {
+        out[col] = 0;
+        if (outMask) outMask[col] = 0;
+      } else {
+        out[col] = (invert ? (c ^ 0x00FFFFFFu) : c) | alpha;
+        if (outMask) outMask[col] = pick;
+      }
+    }
+  }
+  if (mask) mask->UnlockBits(&msk);
+  work.UnlockBits(&dst);
+  source->UnlockBits(&src);
+
+  const PointF destination[3] = {P(p1.GetXInt(), p1.GetYInt()), P(p2.GetXInt(), p2.GetYInt()),
+                                 P(p3.GetXInt(), p3.GetYInt())};
+  if (data.GetFrameCount() <= 1) {
+    m_graphics->DrawImage(&work, destination, 3);
+    if (mask && m_pickGraphics) m_pickGraphics->DrawImage(mask.get(), destination, 3);
+    return;
+  }
+  const INT frameWidth = width / data.GetFrameCount();
+  const REAL sx = R(static_cast<double>(data.GetFrameIndex()) * frameWidth);
+  m_graphics->DrawImage(&work, destination, 3, sx, 0, R(frameWidth), R(height), Gdiplus::UnitPixel);
+  if (mask && m_pickGraphics) {
+    m_pickGraphics->DrawImage(mask.get(), destination, 3, sx, 0, R(frameWidth), R(height),
+                              Gdiplus::UnitPixel);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rotation guard
+
+VDCRotationGuard::VDCRotationGuard(VPoint3D origin, double degrees,
+                                   const std::vector<VFigraDC*>& dcs)
+    : m_dcs(dcs) {
+  if (degrees == 0.0) return;
+  for (VFigraDC* dc : m_dcs) {
+    if (!dc) continue;
+    dc->SetOrigin(origin);
+    dc->SetRotation(degrees);
+  }
+}
+
+VDCRotationGuard::~VDCRotationGuard() {
+  for (VFigraDC* dc : m_dcs) {
+    if (!dc) continue;
+    dc->SetOrigin(VPoint3D());
+    dc->SetRotation(0.0);
+  }
+}
+
+}  // namespace Figra
+
+// ---------------------------------------------------------------------------
+// Transparent sprite
+
+void DrawTransparentSprite(HDC dest, HBITMAP strip, int16_t x, int16_t y, COLORREF transparent,
+                           int width, int height, int frame, int count) {
+  if (!dest || !strip) return;
+  Base::MemoryDC sourceDC(dest);
+  if (!sourceDC.Get()) return;
+  Base::SelectObjectScope sourceSelect(sourceDC, strip);
+  BITMAP info;
+  std::memset(&info, 0, sizeof info);
+  if (!GetObjectA(strip, sizeof info, &info)) return;
+  POINT size = {width, height};
+  DPtoLP(sourceDC, &size, 1);
+  if (size.x <= 0 || size.y <= 0) return;
+
+  Base::MemoryDC workDC(dest), maskDC(dest), inverseDC(dest), composeDC(dest);
+  Base::UniqueBitmap workBitmap(CreateCompatibleBitmap(dest, size.x, size.y));
+  Base::UniqueBitmap maskBitmap(CreateBitmap(size.x, size.y, 1, 1, nullptr));
+  Base::UniqueBitmap inverseBitmap(CreateBitmap(size.x, size.y, 1, 1, nullptr));
+  Base::UniqueBitmap composeBitmap(CreateCompatibleBitmap(dest, size.x, size.y));
+  if (!workDC.Get() || !maskDC.Get() || !inverseDC.Get() || !composeDC.Get() || !workBitmap ||
+      !maskBitmap || !inverseBitmap || !composeBitmap) {
+    return;
+  }
+  // The scopes end before the bitmaps are deleted (declared after them).
+  Base::SelectObjectScope workSelect(workDC, workBitmap.Get());
+  Base::SelectObjectScope maskSelect(maskDC, maskBitmap.Get());
+  Base::SelectObjectScope inverseSelect(inverseDC, inverseBitmap.Get());
+  Base::SelectObjectScope composeSelect(composeDC, composeBitmap.Get());
+
+  const int frameWidth = info.bmWidth / std::max(count, 1);
+  // More frames than pixels: no frame to show (the work bitmap would keep
+  // undefined content).
+  if (frameWidth <= 0 || info.bmHeight <= 0) return;
+  const int64_t frameLeft = int64_t{frame} * frameWidth;
+  StretchBlt(workDC, 0, 0, size.x, size.y, sourceDC, Base::SaturateLong(frameLeft), 0, frameWidth,
+             info.bmHeight, SRCCOPY);
+  SetMapMode(workDC, GetMapMode(dest));
+
+  const COLORREF oldBack = SetBkColor(workDC, transparent);
+  ::BitBlt(maskDC, 0, 0, size.x, size.y, workDC, 0, 0, SRCCOPY);
+  SetBkColor(workDC, oldBack);
+  ::BitBlt(inverseDC, 0, 0, size.x, size.y, maskDC, 0, 0, NOTSRCCOPY);
+
+  ::BitBlt(composeDC, 0, 0, size.x, size.y, dest, x, y, SRCCOPY);
+  ::BitBlt(composeDC, 0, 0, size.x, size.y, maskDC, 0, 0, SRCAND);
+  ::BitBlt(workDC, 0, 0, size.x, size.y, inverseDC, 0, 0, SRCAND);
+  ::BitBlt(composeDC, 0, 0, size.x, size.y, workDC, 0, 0, SRCPAINT);
+  ::BitBlt(dest, x, y, size.x, size.y, composeDC, 0, 0, SRCCOPY);
+}

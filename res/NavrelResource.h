@@ -109,3 +109,7 @@
 // Bitmap map: the picture is missing (%s the path), and the empty map's text.
 #define IDS_MAP_PICTURE_MISSING 8036
 #define IDS_EMPTY_MAP 8046
+
+// Label of the second-cursor mark's tooltip (the Brisen host's own name).
+#define IDS_SECOND_CURSOR_LABEL 8073
+#define IDS_SECOND_CURSOR_LABEL_BRISEN 8256

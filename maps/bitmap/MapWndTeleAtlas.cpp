@@ -13,6 +13,7 @@
 
 #include "gps/GeoFunctions.h"
 #include "maps/bitmap/CalibrationDlg.h"
+#include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/locations/LocationDlg.h"
 #include "maps/locations/LocationFile.h"
 #include "maps/locations/LocationList.h"
@@ -190,8 +191,9 @@ void VMapWndTeleAtlas::LoadSettings(CMapStringToString* options) {
 }
 
 VOlePropertyPage* VMapWndTeleAtlas::CreateOptionPage(bool) {
-  // The option page of this back-end is not part of this build yet.
-  return nullptr;
+  // In the second host application the picture is fixed by the configuration.
+  const bool readOnlyFile = m_pOwner != nullptr && m_pOwner->IsBrisenHost();
+  return new (std::nothrow) VOptionDlgTeleAtlas(this, false, readOnlyFile);
 }
 
 CString VMapWndTeleAtlas::GetVendor() {

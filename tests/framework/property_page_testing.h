@@ -1,0 +1,160 @@
+// Test helpers for option pages: a recording page site, an in-memory dialog
+// template builder and a hidden top-level window to parent pages.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace PageTesting {
+
+// Records the status flags the page reports and the keys it offers.
+class FakePageSite : public IPropertyPageSite {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyPageSite))
+      return E_NOINTERFACE;
+    *ppv = static_cast<IPropertyPageSite*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP OnStatusChange(DWORD flags) override {
+    statusFlags.push_back(flags);
+    return S_OK;
+  }
+  STDMETHODIMP GetLocaleID(LCID* locale) override {
+    *locale = 1033;
+    return S_OK;
+  }
+  STDMETHODIMP GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG* msg) override {
+    keys.push_back(msg != nullptr ? static_cast<UINT>(msg->wParam) : 0);
+    return acceleratorAnswer;
+  }
+
+  ULONG refs = 1;
+  std::vector<DWORD> statusFlags;
+  std::vector<UINT> keys;
+  HRESULT acceleratorAnswer = S_FALSE;
+};
+
+// Builds an extended dialog template in memory.
+class DialogTemplateBuilder {
+ public:
+  // face null: the template names no font.
+  DialogTemplateBuilder(DWORD style, short cx, short cy, const wchar_t* face = L"MS Shell Dlg",
+                        WORD pointSize = 8) {
+    Word(1);
+    Word(0xFFFF);
+    Dword(0);  // help id
+    Dword(0);  // ex style
+    Dword(face != nullptr ? (style | DS_SETFONT) : (style & ~static_cast<DWORD>(DS_SETFONT)));
+    m_countAt = m_bytes.size();
+    Word(0);
+    Word(0);
+    Word(0);
+    Word(static_cast<WORD>(cx));
+    Word(static_cast<WORD>(cy));
+    Word(0);  // menu
+    Word(0);  // class
+    Word(0);  // title
+    if (face != nullptr) {
+      Word(pointSize);
+      Word(FW_NORMAL);
+      m_bytes.push_back(0);
+      m_bytes.push_back(DEFAULT_CHARSET);
+      String(face);
+    }
+  }
+
+  DialogTemplateBuilder& Add(DWORD id, const wchar_t* windowClass, const wchar_t* text, DWORD style,
+                             short x, short y, short cx, short cy) {
+    m_bytes.resize((m_bytes.size() + 3) & ~static_cast<size_t>(3), 0);
+    Dword(0);
+    Dword(0);
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Word(static_cast<WORD>(x));
+    Word(static_cast<WORD>(y));
+    Word(static_cast<WORD>(cx));
+    Word(static_cast<WORD>(cy));
+    Dword(id);
+    String(windowClass);
+    String(text);
+    Word(0);
+    WORD count = 0;
+    std::memcpy(&count, &m_bytes[m_countAt], 2);
+    ++count;
+    std::memcpy(&m_bytes[m_countAt], &count, 2);
+    return *this;
+  }
+
+  const std::vector<BYTE>& Bytes() const { return m_bytes; }
+
+  // A movable global copy (the page takes it over).
+  HGLOBAL Global() const {
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, m_bytes.size());
+    void* p = ::GlobalLock(block);
+    std::memcpy(p, m_bytes.data(), m_bytes.size());
+    ::GlobalUnlock(block);
+    return block;
+  }
+
+ private:
+  void Word(WORD v) {
+    m_bytes.push_back(static_cast<BYTE>(v & 0xFF));
+    m_bytes.push_back(static_cast<BYTE>(v >> 8));
+  }
+  void Dword(DWORD v) {
+    Word(static_cast<WORD>(v & 0xFFFF));
+    Word(static_cast<WORD>(v >> 16));
+  }
+  void String(const wchar_t* s) {
+    for (; *s != 0; ++s) Word(static_cast<WORD>(*s));
+    Word(0);
+  }
+
+  std::vector<BYTE> m_bytes;
+  size_t m_countAt = 0;
+};
+
+// A hidden popup that parents pages (hidden: Wine waits when a shown,
+// active top-level window goes away without a window manager).
+class HiddenParent {
+ public:
+  HiddenParent(int width = 600, int height = 400)
+      : hwnd(::CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "page parent", WS_POPUP, 0, 0, width,
+                               height, nullptr, nullptr, nullptr, nullptr)) {}
+  ~HiddenParent() {
+    if (hwnd != nullptr) ::DestroyWindow(hwnd);
+  }
+  HiddenParent(const HiddenParent&) = delete;
+  HiddenParent& operator=(const HiddenParent&) = delete;
+  HWND hwnd;
+};
+
+// A control's rectangle in its parent's client coordinates.
+inline RECT ChildRect(HWND parent, int id) {
+  RECT rc{};
+  HWND item = ::GetDlgItem(parent, id);
+  if (item == nullptr) return rc;
+  ::GetWindowRect(item, &rc);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+inline void Pump() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace PageTesting

@@ -169,8 +169,10 @@ MIDL_INTERFACE("520174C2-5868-4E4E-8AB0-56E1B253ECD8")
 ITelmiraActiveX8 : public IUnknown {
   // Slot 3.
   virtual HRESULT STDMETHODCALLTYPE SetVisibleRect(LONG x, LONG y, LONG cx, LONG cy) = 0;
-  // Slot 4. windows points to count window handles (stays the host's).
-  virtual HRESULT STDMETHODCALLTYPE SetOverlappingWindows(HWND* windows, ULONG count) = 0;
+  // Slot 4. first: the topmost of the host's windows that may lie over the
+  // control (the control walks the z-order down from it); count only tells
+  // whether there are any.
+  virtual HRESULT STDMETHODCALLTYPE SetOverlappingWindows(HWND first, ULONG count) = 0;
   // Slot 5. An array of "key=value" BSTRs; handle 0 when no object was made.
   virtual HRESULT STDMETHODCALLTYPE AddGpsObject(VARIANT attributes, ULONG unused,
                                                  ULONG* handle) = 0;

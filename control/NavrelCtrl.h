@@ -247,6 +247,18 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // Brings the master (cursor 1) or the second-cursor marker (cursor 2) into
   // view; true when the map moved.
   bool AutoScrollToObject(uint32_t cursor);
+
+  // --- Measurement cursors and keyboard (NavrelCtrlCursors.cpp) ---
+  // Moves cursor 1 (master: reads every object's values at time) or cursor 2
+  // (second-cursor marker placed at the master's position at time).
+  void SetCursorTime(uint32_t cursor, int64_t time, bool redrawTracks);
+  // Moves the cursor by steps samples of the master's position history.
+  void StepCursor(uint32_t cursor, int32_t steps);
+  // Keys seen by the module's keyboard hook while this control has focus.
+  void OnKeyDownHook(UINT key);
+  void OnKeyUpHook(UINT key);
+  // Tests reach the map window and the list refresh.
+  friend class CursorsTestAccess;
   // A new track position to the map window's pixel track while tracks show.
   void AddMapTrackPoint(VGPSObject* object, int32_t x, int32_t y, int64_t time);
   // Tests put a map window of their own in place.
@@ -275,6 +287,19 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // Tests put an info window of their own in place.
   friend class LayoutTestAccess;
 
+  // --- The host's view of the control and the overlay (NavrelCtrlView.cpp) ---
+  // The part of the control the host shows, in screen coordinates: the
+  // overlay's clip rectangle.
+  void SetVisibleRect(int32_t x, int32_t y, int32_t cx, int32_t cy);
+  // The host's windows from first down the z-order: where they lie over the
+  // control the overlay stays transparent. count != 0 raises the overlay
+  // above them first.
+  void SetOverlappingWindows(HWND first, uint32_t count);
+  const RECT& GetVisibleRect() const { return m_visibleRect; }
+  VLayeredWndHolder* GetOverlayHolder() const { return m_pOverlayHolder; }
+  // Tests reach the overlay lifecycle through this.
+  friend class ViewTestAccess;
+
   // --- IMapWndOwner (the rest maps onto the accessors above) ---
   HWND GetControlWindow() const override { return m_hWnd; }
   void SetMapCorners(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) override;
@@ -297,6 +322,11 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
 
   // Destroys the map window, the info window, the overlay and the splitter.
   void DestroyChildWindows();
+  // Destroys the overlay window and deletes its holder (before the map
+  // window it lies over goes).
+  void DestroyOverlayHolder();
+  // Gives the overlay an empty excluded region (when there is an overlay).
+  void ClearOverlayRegion();
 
   // Reloads the objects' images, hands the list to the windows and redraws.
   void RefreshGpsObjects();
@@ -446,6 +476,15 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
     STDMETHOD(OnSignalRemoved)(ULONG hostId) override;
     STDMETHOD(ReleaseResources)() override;
   END_INTERFACE_PART(TelmiraActiveX)
+
+  // ITelmiraActiveX8: window geometry and GPS objects (NavrelCtrlTelmira8.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX8, ITelmiraActiveX8)
+    STDMETHOD(SetVisibleRect)(LONG x, LONG y, LONG cx, LONG cy) override;
+    STDMETHOD(SetOverlappingWindows)(HWND first, ULONG count) override;
+    STDMETHOD(AddGpsObject)(VARIANT attributes, ULONG unused, ULONG* handle) override;
+    STDMETHOD(RemoveGpsObject)(ULONG handle) override;
+    STDMETHOD(SetHostContext)(ULONGLONG value) override;
+  END_INTERFACE_PART(TelmiraActiveX8)
 
   DECLARE_INTERFACE_MAP()
 };

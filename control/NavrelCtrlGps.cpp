@@ -295,9 +295,10 @@ void CNavrelCtrl::SetMasterObject(VGPSObject* object) {
     }
   }
   m_pMasterObject->SetMaster(true);
-  // The map window, the info window and auto-scroll follow the new master
-  // once the control has those windows; without them nothing more is due.
-  InvalidateControl();
+  if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  AutoScrollToObject(1);
+  if (!m_measurementRunning && m_pMapWnd) m_pMapWnd->UpdateObjectPositions();
+  InvalidateControl(true);
 }
 
 void CNavrelCtrl::UpdateScreenPositions() {

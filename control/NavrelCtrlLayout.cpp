@@ -3,11 +3,15 @@
 // windows out; the splitter's pane and splitter classes.
 #include "control/NavrelCtrlLayout.h"
 
+#include <memory>
+
 #include "control/NavrelCtrl.h"
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
+#include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
 #include "platform/ole/FrameWnd.h"
+#include "ui/DrawingFunctions.h"
 
 namespace {
 
@@ -65,12 +69,13 @@ bool CNavrelCtrl::CreateMapWindow() {
       DismantleSplitter();
       m_displayInfo = true;
     }
+    // The overlay lies over the old map window and goes before it.
+    DestroyOverlayHolder();
     VMapWnd* old = m_pMapWnd;
     m_pMapWnd = nullptr;
     // The view deletes itself with its window.
     if (HasWindow(old)) old->DestroyWindow();
     else delete old;
-    // The overlay goes with its map window (overlay holder: not built yet).
   }
 
   if (m_mapType == Maps::None) {
@@ -108,8 +113,20 @@ bool CNavrelCtrl::CreateMapWindow() {
     m_pMapWnd = nullptr;
     return false;
   }
-  // The info window (with its mode, scroll sizes and rows) and the overlay
-  // over the map rectangle arrive with their own windows.
+  // The info window (with its mode, scroll sizes and rows) arrives with its
+  // own window.
+
+  RECT mapRect{0, 0, 0, 0};
+  m_pMapWnd->GetMapScreenRect(&mapRect);
+  DestroyOverlayHolder();
+  // Without an overlay the map still works; it only shows no objects.
+  auto holder = std::make_unique<VLayeredWndHolder>(m_pMapWnd, this);
+  if (holder->CreateOverlay(mapRect)) {
+    holder->SetObjectList(&m_gpsObjects);
+    holder->SetClipRect(m_visibleRect);
+    holder->SetBounds(mapRect);
+    m_pOverlayHolder = holder.release();
+  }
 
   m_pMapWnd->SetCenter(m_centerLongitude, m_centerLatitude);
   ApplyZoomLevel();
@@ -146,7 +163,8 @@ void CNavrelCtrl::SetMapType(Maps::Map type) {
 
   CreateMapWindow();
   if (rebuild) BuildSplitter();
-  // The overlay's empty region: with the overlay holder.
+  // Whatever covered the old map says nothing about the new one.
+  ClearOverlayRegion();
   if (m_pMapWnd) m_pMapWnd->SetCenter(longitude, latitude);
 }
 
@@ -262,6 +280,9 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
   VOleControl::OnSize(nType, cx, cy);
   if (!HasWindow(m_pMapWnd)) return;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  RECT mapClient{0, 0, 0, 0};
+  ::GetClientRect(m_pMapWnd->GetSafeHwnd(), &mapClient);
+  const bool mapWasEmpty = mapClient.right - mapClient.left == 0;
 
   // DisplayInfo may be set (by a configuration) before the pane exists; the
   // map then fills the control as without it.
@@ -291,5 +312,20 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
     if (HasWindow(m_pInfoWindow))
       m_pInfoWindow->SetWindowPos(nullptr, 0, 0, w0, paneHeight, flags);
   }
-  // The overlay's hiding and regions follow with the overlay holder.
+
+  if (!m_pOverlayHolder) return;
+  // While the focus is elsewhere, a size that matches the reported visible
+  // part (16 pixels lower) hides the overlay until the next report.
+  const bool focusOutside = !IsDescendantWindow(m_hWnd, ::GetFocus());
+  if (focusOutside && cx == m_visibleRect.right - m_visibleRect.left &&
+      cy == m_visibleRect.bottom - m_visibleRect.top - 16) {
+    m_pOverlayHolder->Hide();
+  } else if (mapWasEmpty) {
+    // A map that had no size had no cut-outs that still apply.
+    ClearOverlayRegion();
+  }
+  if (m_isBrisen) {
+    if (cy > 0) ClearOverlayRegion();
+    else m_pOverlayHolder->Hide();
+  }
 }

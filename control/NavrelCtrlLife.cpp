@@ -4,12 +4,14 @@
 
 #include <new>
 
+#include "control/KeyboardHook.h"
 #include "control/NavrelApp.h"
 #include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX8), TelmiraActiveX8)
 END_INTERFACE_MAP()
 
 CNavrelCtrl::CNavrelCtrl() {
@@ -219,17 +221,20 @@ int CNavrelCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   const int slash = moduleDirectory.ReverseFind('\\');
   m_moduleDirectory = slash >= 0 ? moduleDirectory.Left(slash + 1) : CString();
   m_defaultTemplatePath = m_moduleDirectory + "FigraTemplates/FigraTemplates.fgr";
+  InstallKeyboardHook(this);
   return result;
 }
 
 void CNavrelCtrl::OnDestroy() {
+  RemoveKeyboardHook(this);
   DestroyChildWindows();
   VOleControl::OnDestroy();
 }
 
 void CNavrelCtrl::DestroyChildWindows() {
   if (m_displayInfo) DismantleSplitter();
-  // The overlay holder goes here once it exists.
+  // The overlay lies over the map window: it goes first.
+  DestroyOverlayHolder();
   // The info window's destruction closes its window.
   delete m_pInfoWindow;
   m_pInfoWindow = nullptr;

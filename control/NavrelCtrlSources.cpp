@@ -12,6 +12,8 @@
 
 #include "control/NavrelCtrl.h"
 #include "framework/ResStringCache.h"
+#include "maps/MapWnd.h"
+#include "overlay/LayeredWndHolder.h"
 #include "platform/NumericCast.h"
 #include "platform/OleTypes.h"
 #include "util/NumberText.h"
@@ -381,9 +383,16 @@ bool CNavrelCtrl::InitializeGpsObjects() {
 void CNavrelCtrl::RefreshGpsObjects() {
   for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;)
     m_gpsObjects.GetNext(pos)->LoadObjectImage(m_moduleDirectory);
-  // The map window, the info window and the overlay take the list here once
-  // the control creates them; the control has none of them yet.
-  InvalidateControl();
+  if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (m_pOverlayHolder) m_pOverlayHolder->SetObjectList(&m_gpsObjects);
+  if (m_gpsConfigurationApplied) ApplyZoomLevel();
+  if (m_pMapWnd) {
+    if (m_gpsConfigurationApplied || m_isBrisen)
+      m_pMapWnd->SetCenter(m_centerLongitude, m_centerLatitude);
+    m_pMapWnd->UpdateObjectPositions();
+    m_pMapWnd->DrawObjects(nullptr);
+  }
+  InvalidateControl(true);
 }
 
 void CNavrelCtrl::AssignSignals() {

@@ -1,7 +1,6 @@
 // CNavrelCtrl::XTelmiraActiveX: the main interface through which the host
-// drives the control. Methods whose work needs the map window, the
-// configuration exchange or the GPS-object reading answer E_NOTIMPL until
-// those parts of the control exist.
+// drives the control: configuration, map window, measurement, new data,
+// cursors, GPS objects and context menu.
 #include <windows.h>
 
 #include <new>
@@ -319,7 +318,49 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorMode(ULONG* mode) {
   return S_OK;
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG) { return E_NOTIMPL; }
+// Shows the objects for a cursor mode (0 none, 1 measurement cursor, 2 also
+// the difference cursor's marker): E_FAIL, nothing changed, without
+// IHostSink, master or second-cursor object. Holds the first lock.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
+  TELMIRA_PROLOGUE()
+  IHostSink* sink = pThis->GetSink();
+  VGPSObject* master = pThis->m_pMasterObject;
+  VGPSObject* marker = pThis->m_pSecondCursorObject;
+  if (!sink || !master || !marker) return E_FAIL;
+  try {
+    pThis->m_cursorMode = mode;
+    LockScope lock(pThis->m_objectsLock);
+    // The sample of the master's position at or before a time; 0 when the
+    // master has no position signal or the host finds none.
+    auto sampleAtOrBefore = [&](int64_t time) -> ULONGLONG {
+      uint32_t hostId = 0;
+      if (!master->LookupSignalHandle("GPS_x", hostId) || hostId == 0) {
+        hostId = 0;
+        master->LookupSignalHandle("GPS_y", hostId);
+      }
+      if (hostId == 0) return 0;
+      ULONGLONG found = 0;
+      if (FAILED(sink->FindSample(hostId, static_cast<ULONGLONG>(time), 0, 4, &found))) return 0;
+      return found;
+    };
+    if (mode == 2) pThis->m_xTelmiraActiveX.SetCursorTime(2, sampleAtOrBefore(marker->GetTime()));
+    // A shown master keeps cursor 1 where it is.
+    if ((mode == 1 || mode == 2) && !master->IsShown())
+      pThis->m_xTelmiraActiveX.SetCursorTime(1, sampleAtOrBefore(master->GetTime()));
+    if (mode == 0 || mode == 1) marker->SetShown(false);
+    if (mode == 0) {
+      POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
+      if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the marker
+      while (pos) pThis->m_gpsObjects.GetNext(pos)->SetShown(false);
+    }
+    pThis->InvalidateControl(true);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG* time) {
   TELMIRA_PROLOGUE()
@@ -332,7 +373,20 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG
   return S_OK;
 }
 
-STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG, ULONGLONG) { return E_NOTIMPL; }
+// Moves cursor 1 or 2 to a time (ns): E_FAIL without IHostSink.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG cursor, ULONGLONG time) {
+  TELMIRA_PROLOGUE()
+  if (!pThis->GetSink()) return E_FAIL;
+  try {
+    pThis->SetCursorTime(cursor, static_cast<int64_t>(time), true);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
   TELMIRA_PROLOGUE()
   try {

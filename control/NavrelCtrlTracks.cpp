@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "control/NavrelCtrl.h"
+#include "overlay/LayeredWndHolder.h"
 #include "maps/MapWnd.h"
 #include "platform/OleTypes.h"
 
@@ -366,8 +367,10 @@ void CNavrelCtrl::RefreshTracksAndOverlay() {
   } else if (RebuildTracks()) {
     RedrawTracks(nullptr);
   }
-  // The overlay takes the map window's overlay rectangle and repaints here
-  // once the control has one.
+  RECT mapRect{0, 0, 0, 0};
+  m_pMapWnd->GetMapScreenRect(&mapRect);
+  m_pOverlayHolder->SetBounds(mapRect);
+  m_pOverlayHolder->Redraw();
   if (m_displayInfo) RefreshInfoWindow();
 }
 

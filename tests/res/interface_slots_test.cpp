@@ -249,7 +249,7 @@ TEST(ControlInterfaceSlots, ITelmiraActiveX2To8) {
   ExpectSlots<ITelmiraActiveX8>({
       SLOT(ITelmiraActiveX8, 3, SetVisibleRect(0, 0, 10, 10)),
       {"SetOverlappingWindows", 4,
-       [&](ITelmiraActiveX8* p) { return p->SetOverlappingWindows(windows, 1); }},
+       [&](ITelmiraActiveX8* p) { return p->SetOverlappingWindows(windows[0], 1); }},
       {"AddGpsObject", 5, [&](ITelmiraActiveX8* p) { return p->AddGpsObject(v, 0, &a); }},
       SLOT(ITelmiraActiveX8, 6, RemoveGpsObject(4)),
       SLOT(ITelmiraActiveX8, 7, SetHostContext(0x123456789ULL)),

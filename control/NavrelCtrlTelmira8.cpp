@@ -1,0 +1,67 @@
+// CNavrelCtrl::XTelmiraActiveX8: the host reports the control's window
+// geometry, adds and removes GPS objects and leaves its context value.
+#include <windows.h>
+
+#include <new>
+
+#include "control/NavrelCtrl.h"
+#include "platform/ole/Module.h"
+
+#define TELMIRA8_PROLOGUE()                      \
+  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX8) \
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+
+// S_OK; the rectangle is in screen coordinates.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetVisibleRect(LONG x, LONG y, LONG cx, LONG cy) {
+  TELMIRA8_PROLOGUE()
+  try {
+    pThis->SetVisibleRect(x, y, cx, cy);
+  } catch (...) {
+  }
+  return S_OK;
+}
+
+// first is the topmost window to consider; count only says whether the host
+// rearranged its windows. S_OK.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetOverlappingWindows(HWND first, ULONG count) {
+  TELMIRA8_PROLOGUE()
+  try {
+    pThis->SetOverlappingWindows(first, count);
+  } catch (...) {
+  }
+  return S_OK;
+}
+
+// attributes stays the host's. *handle := the new object's handle, 0 when
+// none was made; S_OK, E_POINTER without handle.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::AddGpsObject(VARIANT attributes, ULONG,
+                                                        ULONG* handle) {
+  TELMIRA8_PROLOGUE()
+  if (!handle) return E_POINTER;
+  *handle = 0;
+  try {
+    *handle = pThis->AddGpsObject(attributes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// A handle that names no object changes nothing. S_OK.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::RemoveGpsObject(ULONG handle) {
+  TELMIRA8_PROLOGUE()
+  try {
+    pThis->RemoveGpsObject(handle);
+  } catch (...) {
+  }
+  return S_OK;
+}
+
+// S_OK.
+STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetHostContext(ULONGLONG value) {
+  TELMIRA8_PROLOGUE()
+  pThis->SetHostData(value);
+  return S_OK;
+}

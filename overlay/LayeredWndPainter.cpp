@@ -1,0 +1,817 @@
+// VLayeredWndPainter: the passes that build the overlay's picture (tracks
+// with their marks, image marks, labels, graphic objects), the alpha pass and
+// the hand-over to the layered window.
+#include "overlay/LayeredWndPainter.h"
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control/NavrelCtrl.h"
+#include "figra/FigraDC.h"
+#include "figra/FigraObject.h"
+#include "framework/TrmObjectHolder.h"
+#include "gps/GPSObject.h"
+#include "gps/GpsCoordTransformation.h"
+#include "overlay/LayeredWnd.h"
+#include "overlay/LayeredWndHolder.h"
+#include "platform/NumericCast.h"
+#include "ui/DrawingFunctions.h"
+
+namespace {
+
+// Image marks and labels are drawn while their object lies this close to
+// the picture.
+constexpr int64_t kReach = 20;
+// Lines are cut to the picture grown by this much (plus the pen width), so
+// that no GDI+ call sees coordinates far outside it: some renderers stall on
+// lines tens of thousands of pixels long.
+constexpr double kLineMargin = 64.0;
+// Marks further outside the picture than this are not drawn (their hit
+// rectangles are still recorded).
+constexpr int64_t kMarkMargin = 1024;
+// The largest picture the painter allocates (bytes): beyond it the pixel
+// count no longer fits the bitmap header, and such a picture could not be
+// had anyway.
+constexpr uint64_t kMaxPictureBytes = 0x7FFFFFFFull;
+// Mark images larger than this on a side are not drawn (a mark image is a
+// small strip of frames; this bounds the copy made on every paint).
+constexpr LONG kMaxImageSide = 4096;
+
+Gdiplus::Color OpaqueColor(COLORREF colour) {
+  return Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+// A 64-bit difference held inside the 32-bit range.
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// The colour of a bound colour signal at a time; 0 when the lookup fails.
+COLORREF SignalColour(IHostSink12* sink12, const VHostSignalRecord* record, int64_t time) {
+  uint32_t value = 0;
+  QuerySignalValue(sink12, record->GetId(), record->GetType(), static_cast<uint64_t>(time), &value);
+  return static_cast<COLORREF>(value & 0x00FFFFFF);
+}
+
+// A record that names a host binding, or null.
+const VHostSignalRecord* BoundRecord(const VHostSignalRecord* record) {
+  return record && record->GetId() != 0 ? record : nullptr;
+}
+
+// Cuts the segment (x0, y0)-(x1, y1) to the box; false when nothing of it
+// lies inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double minX, double minY,
+                 double maxX, double maxY) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  const double ox = x0, oy = y0;
+  if (t1 < 1.0) {
+    x1 = ox + t1 * dx;
+    y1 = oy + t1 * dy;
+  }
+  if (t0 > 0.0) {
+    x0 = ox + t0 * dx;
+    y0 = oy + t0 * dy;
+  }
+  return true;
+}
+
+// The 32-bit pixels of a bitmap, rows top to bottom; empty when they cannot
+// be read. Whatever depth the bitmap has, GDI converts it.
+std::vector<uint32_t> ReadBitmapPixels(HBITMAP bitmap, int& width, int& height) {
+  std::vector<uint32_t> pixels;
+  BITMAP info{};
+  if (!bitmap || GetObjectA(bitmap, sizeof(info), &info) != sizeof(info)) return pixels;
+  if (info.bmWidth <= 0 || info.bmHeight <= 0 || info.bmWidth > kMaxImageSide ||
+      info.bmHeight > kMaxImageSide)
+    return pixels;
+  width = info.bmWidth;
+  height = info.bmHeight;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  HDC screen = GetDC(nullptr);
+  const int rows = screen ? GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                      &bmi, DIB_RGB_COLORS)
+                          : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (rows != height) pixels.clear();
+  return pixels;
+}
+
+// One track-mark symbol drawn once (same shape, size, pen and colours as on
+// the picture) and then copied to every point: the same pixels as drawing
+// it at each point, as the symbols sit on whole pixels, at a fraction of the
+// cost of one GDI+ call per mark.
+class MarkSprite {
+ public:
+  // The sprite's reach about the mark's centre must stay small; larger
+  // marks are drawn one by one.
+  static constexpr int kMaxSide = 256;
+
+  bool Build(Gdiplus::Graphics& like, Gdiplus::Pen& pen, int32_t markWidth, int32_t sizeClass,
+             COLORREF fill, int32_t shape) {
+    RECT r{};
+    GetMarkerSymbolRect(r, 0, 0, markWidth, sizeClass, shape);
+    const int64_t margin = 4 + static_cast<int64_t>(std::ceil(pen.GetWidth()));
+    const int64_t left = static_cast<int64_t>(r.left) - margin;
+    const int64_t top = static_cast<int64_t>(r.top) - margin;
+    const int64_t width = static_cast<int64_t>(r.right) + margin - left;
+    const int64_t height = static_cast<int64_t>(r.bottom) + margin - top;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    m_originX = static_cast<int>(-left);
+    m_originY = static_cast<int>(-top);
+    m_width = static_cast<int>(width);
+    m_height = static_cast<int>(height);
+    m_pixels.assign(static_cast<size_t>(m_width) * m_height, 0u);
+    Gdiplus::Bitmap sprite(m_width, m_height, m_width * 4, PixelFormat32bppARGB,
+                           reinterpret_cast<BYTE*>(m_pixels.data()));
+    if (sprite.GetLastStatus() != Gdiplus::Ok) return false;
+    {
+      Gdiplus::Graphics graphics(&sprite);
+      if (graphics.GetLastStatus() != Gdiplus::Ok) return false;
+      graphics.SetSmoothingMode(like.GetSmoothingMode());
+      graphics.SetPixelOffsetMode(like.GetPixelOffsetMode());
+      graphics.SetPageUnit(like.GetPageUnit());
+      const Ui::Drawing::VGdiplusDrawPair draw{&graphics, &pen};
+      DrawMarkerSymbol(draw, m_originX, m_originY, markWidth, sizeClass, fill, shape);
+      graphics.Flush(Gdiplus::FlushIntentionSync);
+    }
+    // Only the covered pixels are copied later.
+    for (int y = 0; y < m_height; ++y)
+      for (int x = 0; x < m_width; ++x)
+        if (m_pixels[static_cast<size_t>(y) * m_width + x] >> 24)
+          m_covered.push_back(static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
+    return true;
+  }
+
+  // Copies the symbol centred on (x, y) into the bottom-up picture; the
+  // picture counts as opaque, as it does for drawing through a DC.
+  void Stamp(uint32_t* bits, uint32_t pictureWidth, uint32_t pictureHeight, int64_t x,
+             int64_t y) const {
+    const int64_t left = x - m_originX;
+    const int64_t top = y - m_originY;
+    if (left >= pictureWidth || top >= pictureHeight || left + m_width <= 0 || top + m_height <= 0)
+      return;
+    for (const uint32_t at : m_covered) {
+      const int64_t px = left + (at & 0xFFFF);
+      const int64_t py = top + (at >> 16);
+      if (px < 0 || py < 0 || px >= pictureWidth || py >= pictureHeight) continue;
+      const uint32_t source = m_pixels[static_cast<size_t>(at >> 16) * m_width + (at & 0xFFFF)];
+      uint32_t& target = bits[static_cast<size_t>(pictureHeight - 1 - py) * pictureWidth + px];
+      const uint32_t a = source >> 24;
+      if (a == 255) {
+        target = source;
+        continue;
+      }
+      uint32_t blended = 0xFF000000;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t s = (source >> shift) & 0xFF;
+        const uint32_t d = (target >> shift) & 0xFF;
+        blended |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+      }
+      target = blended;
+    }
+  }
+
+ private:
+  int m_originX = 0;
+  int m_originY = 0;
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint32_t> m_pixels;   // ARGB, rows top-down
+  std::vector<uint32_t> m_covered;  // y << 16 | x of every pixel with alpha
+};
+
+// Sprites per (mark colour, fill colour): colour-bound marks come in few
+// colours; past the limit they are drawn one by one.
+class MarkSpriteCache {
+ public:
+  static constexpr size_t kMaxSprites = 64;
+
+  const MarkSprite* Get(Gdiplus::Graphics& like, Gdiplus::Pen& pen, int32_t markWidth,
+                        int32_t sizeClass, COLORREF mark, COLORREF fill, int32_t shape) {
+    const uint64_t key = static_cast<uint64_t>(mark & 0xFFFFFF) << 24 | (fill & 0xFFFFFF);
+    for (auto& entry : m_entries)
+      if (entry.first == key) return entry.second.get();
+    if (m_entries.size() >= kMaxSprites || m_failed) return nullptr;
+    auto sprite = std::make_unique<MarkSprite>();
+    pen.SetColor(OpaqueColor(mark));
+    if (!sprite->Build(like, pen, markWidth, sizeClass, fill, shape)) {
+      m_failed = true;
+      return nullptr;
+    }
+    m_entries.emplace_back(key, std::move(sprite));
+    return m_entries.back().second.get();
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, std::unique_ptr<MarkSprite>>> m_entries;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+VLayeredWndPainter::VLayeredWndPainter(VLayeredWnd* owner) : m_pOwner(owner) {}
+
+VLayeredWndPainter::~VLayeredWndPainter() { FreePicture(); }
+
+void VLayeredWndPainter::FreePicture() {
+  // The drawing context goes first: it still has the bitmaps selected.
+  delete m_pDC;
+  m_pDC = nullptr;
+  if (m_bitmap) DeleteObject(m_bitmap);
+  if (m_pickBitmap) DeleteObject(m_pickBitmap);
+  m_bitmap = nullptr;
+  m_pickBitmap = nullptr;
+  m_pBits = nullptr;
+  m_width = 0;
+  m_height = 0;
+  m_clientRect = RECT{0, 0, 0, 0};
+}
+
+CNavrelCtrl* VLayeredWndPainter::Control() const {
+  return m_pOwner ? m_pOwner->GetControl() : nullptr;
+}
+
+VLayeredWndHolder* VLayeredWndPainter::Holder() const {
+  return m_pOwner ? m_pOwner->GetHolder() : nullptr;
+}
+
+CList<VGPSObject*, VGPSObject*>* VLayeredWndPainter::Objects() const {
+  if (m_pOwner && m_pOwner->GetObjectList()) return m_pOwner->GetObjectList();
+  CNavrelCtrl* control = Control();
+  return control ? &control->GetGpsObjects() : nullptr;
+}
+
+bool VLayeredWndPainter::IsPickPictureUsed() const {
+  CNavrelCtrl* control = Control();
+  return !control || !control->IsMeasurementRunning() || control->IsBrisenHost();
+}
+
+bool VLayeredWndPainter::IsWithinReach(int64_t x, int64_t y) const {
+  return x >= -kReach && x <= static_cast<int64_t>(m_width) + kReach && y >= -kReach &&
+         y <= static_cast<int64_t>(m_height) + kReach;
+}
+
+void VLayeredWndPainter::ShiftedPosition(const VGPSObject* object, int64_t& x, int64_t& y) const {
+  VLayeredWndHolder* holder = Holder();
+  x = static_cast<int64_t>(object->GetScreenX()) - (holder ? holder->GetOffsetX() : 0);
+  y = static_cast<int64_t>(object->GetScreenY()) - (holder ? holder->GetOffsetY() : 0);
+}
+
+bool VLayeredWndPainter::Prepare(HDC dc, const RECT& rect, bool printing, double scaleX,
+                                 double scaleY) {
+  // Set first: Release must know where the device context came from even
+  // when nothing is drawn.
+  m_printing = printing;
+  const int64_t width = std::max<int64_t>(0, static_cast<int64_t>(rect.right) - rect.left);
+  const int64_t height = std::max<int64_t>(0, static_cast<int64_t>(rect.bottom) - rect.top);
+  if (width == 0 || height == 0 ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u > kMaxPictureBytes) {
+    FreePicture();
+    return false;
+  }
+  VLayeredWndHolder* holder = Holder();
+  VGpsCoordTransformation* transformation = holder ? holder->GetTransformation() : nullptr;
+  CNavrelCtrl* control = Control();
+  // The new context is made before the old one goes, so that GDI+, which
+  // every context holds, is not shut down and started again on each paint.
+  auto* figraDC = new Figra::VFigraDC(transformation, control ? control->GetLanguageCode() : 0);
+  FreePicture();
+  m_pDC = figraDC;
+  m_width = static_cast<uint32_t>(width);
+  m_height = static_cast<uint32_t>(height);
+  m_scaleX = std::isfinite(scaleX) && scaleX > 0.0 ? scaleX : 1.0;
+  m_scaleY = std::isfinite(scaleY) && scaleY > 0.0 ? scaleY : 1.0;
+  m_clientRect = RECT{0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
+  if (transformation) {
+    transformation->SetViewRect(m_clientRect);
+    transformation->SetPixelOrigin(holder->GetOffsetX(), holder->GetOffsetY());
+  }
+  if (!m_pDC->CreateCompatible(dc)) {
+    FreePicture();
+    return false;
+  }
+
+  m_bitmapInfo = BITMAPINFO{};
+  BITMAPINFOHEADER& header = m_bitmapInfo.bmiHeader;
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = static_cast<LONG>(m_width);
+  header.biHeight = static_cast<LONG>(m_height);
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = m_width * m_height * 4u;
+  m_bitmap = CreateDIBSection(m_pDC->GetHdc(), &m_bitmapInfo, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+  if (!m_bitmap || !m_pBits) {
+    FreePicture();
+    return false;
+  }
+  m_pDC->SelectBitmap(m_bitmap);
+  if (!IsPickPictureUsed()) {
+    // Graphic objects cannot be hit while a measurement runs.
+    m_pDC->SelectPickBitmap(nullptr);
+    return true;
+  }
+  void* pickBits = nullptr;
+  m_pickBitmap =
+      CreateDIBSection(m_pDC->GetPickHdc(), &m_bitmapInfo, DIB_RGB_COLORS, &pickBits, nullptr, 0);
+  // Without a pick picture the objects are still drawn, only not found.
+  m_pDC->SelectPickBitmap(m_pickBitmap);
+  return true;
+}
+
+void VLayeredWndPainter::ClearBackground() {
+  if (!m_pDC) return;
+  m_pDC->FillSolidRect(&m_clientRect, m_backgroundColor);
+  m_pDC->ClearPickArea(&m_clientRect);
+}
+
+void VLayeredWndPainter::DrawTracks() {
+  CNavrelCtrl* control = Control();
+  CList<VGPSObject*, VGPSObject*>* objects = Objects();
+  if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12())
+    return;
+  for (POSITION pos = objects->GetHeadPosition(); pos;) {
+    VGPSObject* object = objects->GetNext(pos);
+    if (!object) continue;
+    DrawTrackLine(object);
+    DrawTrackMarks(object);
+  }
+}
+
+void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
+  CNavrelCtrl* control = Control();
+  if (!m_pDC || !control || !object) return;
+  IHostSink12* sink12 = control->GetSink12();
+  const VGPSTrack* track = object->GetTrack();
+  const VTrackOptions& options = control->GetTrackOptions();
+  if (!sink12 || !track || !object->IsTrackVisible() || track->GetTrackPointCount() == 0 ||
+      options.TrackStyle < 1)
+    return;
+  std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
+  if (!graphics) return;
+
+  const VHostSignalRecord* colourSignal = BoundRecord(control->GetColorSignalRecord(0));
+  const double width =
+      std::max(0.0, static_cast<double>(options.TrackWidth) * std::max(m_scaleX, m_scaleY));
+  const Gdiplus::DashStyle dash = DashStyleFromPenStyle(options.TrackStyle);
+  Gdiplus::Pen pen(OpaqueColor(colourSignal ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(width));
+  pen.SetDashStyle(dash);
+  pen.SetStartCap(Gdiplus::LineCapRound);
+  pen.SetEndCap(Gdiplus::LineCapRound);
+  pen.SetDashCap(Gdiplus::DashCapRound);
+  // Runs of one colour and a solid line are drawn as one polyline with round
+  // joins, which looks the same as round-capped single lines and is much
+  // cheaper; dashes restart on every segment, so they stay single lines.
+  const bool joinRuns = !colourSignal && dash == Gdiplus::DashStyleSolid;
+  if (joinRuns) pen.SetLineJoin(Gdiplus::LineJoinRound);
+
+  VLayeredWndHolder* holder = Holder();
+  const double offsetX = holder ? holder->GetOffsetX() : 0;
+  const double offsetY = holder ? holder->GetOffsetY() : 0;
+  const double margin = kLineMargin + width;
+  const double minX = -margin, minY = -margin;
+  const double maxX = m_width + margin, maxY = m_height + margin;
+
+  std::vector<Gdiplus::PointF> run;
+  auto flush = [&]() {
+    if (run.size() >= 2) graphics->DrawLines(&pen, run.data(), static_cast<INT>(run.size()));
+    run.clear();
+  };
+
+  const CList<VTrackPoint>& points = track->GetTrackPoints();
+  bool havePrevious = false;
+  double prevX = 0.0, prevY = 0.0;
+  for (POSITION pos = points.GetHeadPosition(); pos;) {
+    const VTrackPoint& point = points.GetNext(pos);
+    const double x = point.x - offsetX;
+    const double y = point.y - offsetY;
+    if (!havePrevious || point.newSegment) {
+      if (joinRuns) flush();
+      havePrevious = true;
+      prevX = x;
+      prevY = y;
+      continue;
+    }
+    double x0 = prevX, y0 = prevY, x1 = x, y1 = y;
+    prevX = x;
+    prevY = y;
+    const bool visible = ClipSegment(x0, y0, x1, y1, minX, minY, maxX, maxY);
+    if (colourSignal) {
+      // The lookup is made for every segment, seen or not, as the colour of
+      // each segment is the signal's value at its end point.
+      pen.SetColor(OpaqueColor(SignalColour(sink12, colourSignal, point.time)));
+    }
+    if (!visible) {
+      if (joinRuns) flush();
+      continue;
+    }
+    const Gdiplus::PointF from(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(y0));
+    const Gdiplus::PointF to(static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1));
+    if (!joinRuns) {
+      graphics->DrawLine(&pen, from, to);
+      continue;
+    }
+    if (run.empty() || !run.back().Equals(from)) {
+      flush();
+      run.push_back(from);
+    }
+    run.push_back(to);
+    if (x1 != x || y1 != y) flush();  // the segment was cut at its end
+  }
+  if (joinRuns) flush();
+}
+
+void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
+  CNavrelCtrl* control = Control();
+  if (!m_pDC || !control || !object) return;
+  IHostSink12* sink12 = control->GetSink12();
+  const VGPSTrack* track = object->GetTrack();
+  if (!sink12 || !track || !object->IsTrackVisible() || track->GetTrackPointCount() == 0) return;
+  std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
+  if (!graphics) return;
+
+  const VTrackOptions& options = control->GetTrackOptions();
+  const VHostSignalRecord* markSignal = BoundRecord(control->GetColorSignalRecord(1));
+  const VHostSignalRecord* fillSignal = BoundRecord(control->GetColorSignalRecord(2));
+  const double scale = std::max(m_scaleX, m_scaleY);
+  const int32_t sizeClass = Base::TruncToInt32(static_cast<double>(options.MarkSizeFactor) * scale);
+  Gdiplus::Pen pen(OpaqueColor(options.MarkColor),
+                   static_cast<Gdiplus::REAL>(std::max(0.0, options.MarkWidth * scale)));
+  const Ui::Drawing::VGdiplusDrawPair draw{graphics.get(), &pen};
+
+  VLayeredWndHolder* holder = Holder();
+  const int64_t offsetX = holder ? holder->GetOffsetX() : 0;
+  const int64_t offsetY = holder ? holder->GetOffsetY() : 0;
+  MarkSpriteCache sprites;
+  bool linesFlushed = false;
+  uint32_t* bits = static_cast<uint32_t*>(m_pBits);
+  const CList<VTrackPoint>& points = track->GetTrackPoints();
+  for (POSITION pos = points.GetHeadPosition(); pos;) {
+    const VTrackPoint& point = points.GetNext(pos);
+    const int64_t x = point.x - offsetX;
+    const int64_t y = point.y - offsetY;
+    const POINT shifted{ClampToInt32(x), ClampToInt32(y)};
+    const COLORREF markColour = markSignal ? SignalColour(sink12, markSignal, point.time)
+                                           : options.MarkColor;
+    const COLORREF fillColour = fillSignal ? SignalColour(sink12, fillSignal, point.time)
+                                           : options.MarkFillColor;
+    const bool nearPicture = x >= -kMarkMargin && x <= m_width + kMarkMargin &&
+                             y >= -kMarkMargin && y <= m_height + kMarkMargin;
+    if (nearPicture && options.MarkType >= 1 && options.MarkType <= 14) {
+      const MarkSprite* sprite =
+          bits ? sprites.Get(*graphics, pen, options.MarkWidth, sizeClass, markColour, fillColour,
+                             options.MarkType)
+               : nullptr;
+      if (sprite) {
+        if (!linesFlushed) {
+          // The line lies under the marks: it must be in the pixels first.
+          graphics->Flush(Gdiplus::FlushIntentionSync);
+          GdiFlush();
+          linesFlushed = true;
+        }
+        sprite->Stamp(bits, m_width, m_height, x, y);
+      } else {
+        pen.SetColor(OpaqueColor(markColour));
+        DrawMarkerSymbol(draw, shifted.x, shifted.y, options.MarkWidth, sizeClass, fillColour,
+                         options.MarkType);
+      }
+    }
+    AddTrackPointHit(object, shifted, point.time);
+  }
+}
+
+void VLayeredWndPainter::AddTrackPointHit(VGPSObject* object, POINT point, int64_t time) {
+  CNavrelCtrl* control = Control();
+  // The hit lists describe the window's picture only.
+  if (m_printing || !m_pOwner || !control) return;
+  const VTrackOptions& options = control->GetTrackOptions();
+  RECT r{};
+  GetMarkerSymbolRect(r, point.x, point.y, options.MarkWidth, options.MarkSizeFactor,
+                      options.MarkType);
+  r.left = ClampToInt32(static_cast<int64_t>(r.left) - 3);
+  r.top = ClampToInt32(static_cast<int64_t>(r.top) - 3);
+  r.right = ClampToInt32(static_cast<int64_t>(r.right) + 3);
+  r.bottom = ClampToInt32(static_cast<int64_t>(r.bottom) + 3);
+  if (static_cast<int64_t>(r.right) - r.left < 10) {
+    r.left = std::min<LONG>(r.left, ClampToInt32(static_cast<int64_t>(point.x) - 5));
+    r.right = std::max<LONG>(r.right, ClampToInt32(static_cast<int64_t>(point.x) + 5));
+  }
+  if (static_cast<int64_t>(r.bottom) - r.top < 10) {
+    r.top = std::min<LONG>(r.top, ClampToInt32(static_cast<int64_t>(point.y) - 5));
+    r.bottom = std::max<LONG>(r.bottom, ClampToInt32(static_cast<int64_t>(point.y) + 5));
+  }
+  m_pOwner->AddTrackPoint(r, object, time);
+}
+
+void VLayeredWndPainter::DrawImageMarks() {
+  CNavrelCtrl* control = Control();
+  CList<VGPSObject*, VGPSObject*>* objects = Objects();
+  if (!m_pDC || !objects) return;
+  std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
+  if (!graphics) return;
+  VGPSObject* highlighted = control ? control->GetHighlightedGpsObject() : nullptr;
+
+  for (POSITION pos = objects->GetHeadPosition(); pos;) {
+    VGPSObject* object = objects->GetNext(pos);
+    if (!object || !object->HasPosition() || !object->IsVisible() || !object->GetImage() ||
+        !object->IsScreenPositionChanged())
+      continue;
+    const int32_t count = object->GetImageCount();
+    const int32_t index = object->GetImageIndex();
+    if (index < 0 || index >= count) continue;
+    int64_t x = 0, y = 0;
+    ShiftedPosition(object, x, y);
+    if (!IsWithinReach(x, y)) continue;
+
+    int bitmapWidth = 0, bitmapHeight = 0;
+    std::vector<uint32_t> pixels = ReadBitmapPixels(object->GetImage(), bitmapWidth, bitmapHeight);
+    if (pixels.empty()) continue;
+    // The key colour is the first pixel of the last row; it becomes fully
+    // transparent, everything else opaque.
+    const uint32_t key = pixels[static_cast<size_t>(bitmapHeight - 1) * bitmapWidth] & 0x00FFFFFF;
+    for (uint32_t& pixel : pixels) {
+      const uint32_t rgb = pixel & 0x00FFFFFF;
+      pixel = rgb == key ? 0 : (rgb | 0xFF000000);
+    }
+    Gdiplus::Bitmap image(bitmapWidth, bitmapHeight, bitmapWidth * 4, PixelFormat32bppARGB,
+                          reinterpret_cast<BYTE*>(pixels.data()));
+    if (image.GetLastStatus() != Gdiplus::Ok) continue;
+
+    const Gdiplus::GraphicsState state = graphics->Save();
+    graphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
+    const double course = object->GetCourse();
+    if (std::isfinite(course)) graphics->RotateTransform(static_cast<Gdiplus::REAL>(std::fmod(course, 360.0)));
+
+    const int32_t cellWidth = Base::TruncToInt32(bitmapWidth * m_scaleX / count);
+    const int32_t cellHeight = Base::TruncToInt32(bitmapHeight * m_scaleY);
+    const Gdiplus::Rect destination(-(cellWidth / 2), -(cellHeight / 2), cellWidth, cellHeight);
+    if (count == 1) {
+      graphics->DrawImage(&image, destination, 0, 0, bitmapWidth - 1, bitmapHeight - 1,
+                          Gdiplus::UnitPixel);
+    } else {
+      const Gdiplus::Point corners[3] = {
+          Gdiplus::Point(destination.X, destination.Y),
+          Gdiplus::Point(destination.X + cellWidth, destination.Y),
+          Gdiplus::Point(destination.X, destination.Y + cellHeight)};
+      const int sourceWidth = bitmapWidth / count;
+      graphics->DrawImage(&image, corners, 3, sourceWidth * index, 0, sourceWidth, bitmapHeight,
+                          Gdiplus::UnitPixel);
+    }
+    if (object == highlighted) {
+      Gdiplus::Pen frame(Gdiplus::Color(0xFFFF0000), 2.0f);
+      graphics->DrawRectangle(&frame, destination);
+    }
+    if (!m_printing && m_pOwner) {
+      Gdiplus::Matrix world;
+      graphics->GetTransform(&world);
+      Gdiplus::Point hit[4] = {
+          Gdiplus::Point(destination.X - 3, destination.Y - 3),
+          Gdiplus::Point(destination.X + cellWidth + 3, destination.Y - 3),
+          Gdiplus::Point(destination.X + cellWidth + 3, destination.Y + cellHeight + 3),
+          Gdiplus::Point(destination.X - 3, destination.Y + cellHeight + 3)};
+      world.TransformPoints(hit, 4);
+      POINT polygon[4];
+      for (int i = 0; i < 4; ++i) polygon[i] = POINT{hit[i].X, hit[i].Y};
+      if (HRGN region = CreatePolygonRgn(polygon, 4, ALTERNATE)) m_pOwner->AddMarker(region, object);
+    }
+    graphics->Restore(state);
+  }
+}
+
+void VLayeredWndPainter::DrawLabels() {
+  CNavrelCtrl* control = Control();
+  CList<VGPSObject*, VGPSObject*>* objects = Objects();
+  if (!m_pDC || !control || !objects) return;
+  std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
+  if (!graphics) return;
+
+  std::unique_ptr<Gdiplus::Font> font;
+  const COLORREF textColour = control->GetTrackOptions().ColTrack;
+  const Gdiplus::Color text = OpaqueColor(textColour);
+  Gdiplus::SolidBrush textBrush(text);
+  Gdiplus::SolidBrush boxBrush(OpaqueColor(control->GetPreviewBackgroundColor()));
+  Gdiplus::Pen boxPen(text, 1.0f);
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentNear);
+
+  for (POSITION pos = objects->GetHeadPosition(); pos;) {
+    VGPSObject* object = objects->GetNext(pos);
+    if (!object || !object->HasPosition() || !object->IsVisible() || !object->IsShowingName() ||
+        !object->IsScreenPositionChanged())
+      continue;
+    int64_t x = 0, y = 0;
+    ShiftedPosition(object, x, y);
+    if (!IsWithinReach(x, y)) continue;
+    if (!font) {
+      font = MakeLabelFont();
+      if (!font) return;
+    }
+
+    const Gdiplus::GraphicsState state = graphics->Save();
+    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+    graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
+    float labelX = 0.0f;
+    const int32_t count = object->GetImageCount();
+    if (count != 0) {
+      BITMAP info{};
+      if (object->GetImage() && GetObjectA(object->GetImage(), sizeof(info), &info) == sizeof(info))
+        labelX = static_cast<float>(info.bmWidth / count / 2);
+    }
+    const std::wstring name = Base::MbToWide(object->GetDisplayName().GetString(),
+                                             object->GetDisplayName().GetLength(), CP_ACP);
+    const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
+    Gdiplus::RectF box;
+    graphics->MeasureString(name.c_str(), static_cast<INT>(name.size()), font.get(), layout, &format,
+                            &box);
+    graphics->FillRectangle(&boxBrush, box);
+    graphics->DrawRectangle(&boxPen, box);
+    graphics->DrawString(name.c_str(), static_cast<INT>(name.size()), font.get(), layout, &format,
+                         &textBrush);
+    graphics->Restore(state);
+  }
+}
+
+std::unique_ptr<Gdiplus::Font> VLayeredWndPainter::MakeLabelFont() const {
+  CNavrelCtrl* control = Control();
+  const bool japanese = control && control->GetLanguageCode() == 81;
+  const wchar_t* family = japanese ? L"MS PGothic" : L"MS Shell Dlg";
+  auto font = std::make_unique<Gdiplus::Font>(family, 10.0f, Gdiplus::FontStyleRegular,
+                                              Gdiplus::UnitPoint);
+  if (font->GetLastStatus() == Gdiplus::Ok) return font;
+  // "MS Shell Dlg" is a GDI alias that GDI+ may not know as a family: let
+  // GDI map the face name.
+  if (m_pDC && m_pDC->GetHdc()) {
+    HDC dc = m_pDC->GetHdc();
+    LOGFONTA logFont{};
+    logFont.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(logFont.lfFaceName, japanese ? "MS PGothic" : "MS Shell Dlg", LF_FACESIZE);
+    font = std::make_unique<Gdiplus::Font>(dc, &logFont);
+    if (font->GetLastStatus() == Gdiplus::Ok) return font;
+  }
+  font = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), 10.0f,
+                                         Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+  if (font->GetLastStatus() == Gdiplus::Ok) return font;
+  return nullptr;
+}
+
+void VLayeredWndPainter::DrawFigraObjects() {
+  CNavrelCtrl* control = Control();
+  if (!m_pDC || !control) return;
+  m_pDC->EnableVisibilityCheck(true);
+  Figra::VDrawContext context;
+  context.dcs.push_back(m_pDC);
+  context.viewMasks.push_back(65535);
+  context.fixedSizes.push_back(true);
+  context.clipFlags.push_back(false);
+  context.clipLimits.push_back(0.0);
+  context.selectedObject = control->GetHighlightedFigraObject();
+  context.baseDirectory = control->GetHostDirectory();
+  const VGPSObject* master = control->GetMasterObject();
+  context.time = master ? master->GetTime() : 0;
+  context.live = control->IsMeasurementRunning();
+  context.valuesUpdated = false;
+
+  const bool pickable = IsPickPictureUsed();
+  const bool inversion = control->IsFigraInversionEnabled();
+  Figra::VFigraObject* hovered = m_pOwner ? m_pOwner->GetHovered() : nullptr;
+  m_pDC->SetPickIndex(-1);
+  const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& list = control->GetDisplayList();
+  // Last to first: the first element lies on top and wins the pick picture.
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+    Figra::VFigraObject* object = list[i];
+    if (!object) continue;
+    context.invertColours = false;
+    if (pickable) {
+      m_pDC->SetPickIndex(static_cast<int>(i));
+      context.invertColours = inversion && object == hovered;
+    }
+    object->Draw(context);
+  }
+  m_pDC->SetPickIndex(-1);
+}
+
+void VLayeredWndPainter::ApplyAlpha() {
+  if (!m_pBits) return;
+  GdiFlush();
+  uint32_t* pixel = static_cast<uint32_t*>(m_pBits);
+  uint32_t* const end = pixel + static_cast<size_t>(m_width) * m_height;
+  const uint32_t transparent = m_backgroundColor & 0x00FFFFFF;
+  for (; pixel != end; ++pixel) {
+    const uint32_t value = *pixel;
+    if (value == transparent)
+      *pixel = 0;
+    else if ((value & 0xFF000000) == 0)
+      *pixel = value | 0xFF000000;
+  }
+}
+
+void VLayeredWndPainter::ClearPictureRect(const RECT& rect) {
+  if (!m_pBits) return;
+  RECT r{};
+  if (!IntersectRect(&r, &rect, &m_clientRect)) return;
+  GdiFlush();
+  uint32_t* bits = static_cast<uint32_t*>(m_pBits);
+  // Rows are bottom-up.
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = bits + static_cast<size_t>(m_height - 1 - y) * m_width;
+    std::fill(row + r.left, row + r.right, 0u);
+  }
+}
+
+void VLayeredWndPainter::UpdateWindow(POINT screenPoint) {
+  HWND window = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+  if (!window || !m_pDC || !m_pDC->GetHdc()) return;
+  GdiFlush();
+  POINT source{0, 0};
+  SIZE size{static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::UpdateLayeredWindow(window, nullptr, &screenPoint, &size, m_pDC->GetHdc(), &source, 0, &blend,
+                        ULW_ALPHA);
+}
+
+void VLayeredWndPainter::UpdateLayered(POINT screenPoint) {
+  if (!m_pDC || !m_pBits) return;
+  VLayeredWndHolder* holder = Holder();
+  HRGN region = m_pOwner ? m_pOwner->GetExcludedRegion() : nullptr;
+  const DWORD bytes = region ? GetRegionData(region, 0, nullptr) : 0;
+  if (bytes < sizeof(RGNDATAHEADER)) {
+    UpdateWindow(screenPoint);
+    return;
+  }
+  std::vector<uint8_t> buffer(bytes);
+  RGNDATA* data = reinterpret_cast<RGNDATA*>(buffer.data());
+  if (GetRegionData(region, bytes, data) == 0) {
+    UpdateWindow(screenPoint);
+    return;
+  }
+  const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  const DWORD count = std::min<DWORD>(data->rdh.nCount,
+                                      (bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT));
+  const RECT holderRect = holder ? holder->GetRect() : RECT{0, 0, 0, 0};
+  for (DWORD i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    if (holder && r.left <= holderRect.left && r.top <= holderRect.top &&
+        r.right >= holderRect.right && r.bottom >= holderRect.bottom) {
+      holder->Hide();
+      return;
+    }
+  }
+  HWND window = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+  if (count > 0 && window && holder) {
+    RECT current{};
+    if (GetWindowRect(window, &current) && !EqualRect(&current, &holderRect))
+      UpdateWindow(screenPoint);  // moves and sizes the window first
+  }
+  const bool hidden = holder && holder->IsHidden();
+  for (DWORD i = 0; i < count; ++i) {
+    if (hidden) {
+      // A hidden overlay shows nothing at all.
+      ClearPictureRect(m_clientRect);
+      break;
+    }
+    RECT client = rects[i];
+    OffsetRect(&client, -screenPoint.x, -screenPoint.y);
+    ClearPictureRect(client);
+  }
+  UpdateWindow(screenPoint);
+}
+
+void VLayeredWndPainter::Release(HDC dc) {
+  HWND window = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+  if (dc && !m_printing && window) ::ReleaseDC(window, dc);
+}

@@ -1,0 +1,91 @@
+// VLayeredWndPainter: builds the overlay's picture from scratch on every
+// paint (tracks with their marks, image marks, labels, graphic objects) into
+// a 32-bit DIB section, turns it into per-pixel alpha and hands it to the
+// layered window; records the hit regions of the marks while it draws.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Collections.h"
+
+class CNavrelCtrl;
+class VGPSObject;
+class VLayeredWnd;
+class VLayeredWndHolder;
+namespace Gdiplus {
+class Font;
+}
+namespace Figra {
+class VFigraDC;
+}
+
+class VLayeredWndPainter {
+ public:
+  explicit VLayeredWndPainter(VLayeredWnd* owner);
+  VLayeredWndPainter(const VLayeredWndPainter&) = delete;
+  VLayeredWndPainter& operator=(const VLayeredWndPainter&) = delete;
+  ~VLayeredWndPainter();
+
+  // New drawing context and bitmaps for rect's size; false for an empty
+  // size (nothing is drawn then).
+  bool Prepare(HDC dc, const RECT& rect, bool printing, double scaleX, double scaleY);
+  void ClearBackground();
+  void DrawTracks();
+  void DrawTrackLine(VGPSObject* object);
+  void DrawTrackMarks(VGPSObject* object);
+  void AddTrackPointHit(VGPSObject* object, POINT point, int64_t time);
+  void DrawImageMarks();
+  void DrawLabels();
+  void DrawFigraObjects();
+  void ApplyAlpha();
+  void UpdateLayered(POINT screenPoint);
+  // Gives dc back to the overlay window, except when printing.
+  void Release(HDC dc);
+
+  Figra::VFigraDC* GetFigraDC() const { return m_pDC; }
+  COLORREF GetBackgroundColor() const { return m_backgroundColor; }
+  bool IsPrinting() const { return m_printing; }
+  HBITMAP GetBitmap() const { return m_bitmap; }
+  // A pick picture was made for the current picture.
+  bool HasPickPicture() const { return m_pickBitmap != nullptr; }
+  // The main picture's pixels (rows bottom-up, 32 bits each); null before
+  // the first successful Prepare.
+  const uint32_t* GetBits() const { return static_cast<const uint32_t*>(m_pBits); }
+  uint32_t GetWidth() const { return m_width; }
+  uint32_t GetHeight() const { return m_height; }
+
+ private:
+  // Deletes the drawing context, then the bitmaps it had selected.
+  void FreePicture();
+  CNavrelCtrl* Control() const;
+  VLayeredWndHolder* Holder() const;
+  // The overlay's object list, else the control's.
+  CList<VGPSObject*, VGPSObject*>* Objects() const;
+  // False while a measurement runs outside the Brisen host.
+  bool IsPickPictureUsed() const;
+  bool IsWithinReach(int64_t x, int64_t y) const;
+  // The object's screen position less the holder's offsets.
+  void ShiftedPosition(const VGPSObject* object, int64_t& x, int64_t& y) const;
+  std::unique_ptr<Gdiplus::Font> MakeLabelFont() const;
+  // Makes rect (client coordinates) of the main picture fully transparent.
+  void ClearPictureRect(const RECT& rect);
+  // UpdateLayeredWindow with the main picture; nothing without a window.
+  void UpdateWindow(POINT screenPoint);
+
+  VLayeredWnd* m_pOwner = nullptr;
+  bool m_printing = false;
+  double m_scaleX = 1.0;
+  double m_scaleY = 1.0;
+  Figra::VFigraDC* m_pDC = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HBITMAP m_pickBitmap = nullptr;
+  BITMAPINFO m_bitmapInfo{};
+  void* m_pBits = nullptr;
+  uint32_t m_width = 0;
+  uint32_t m_height = 0;
+  RECT m_clientRect{0, 0, 0, 0};
+  COLORREF m_backgroundColor = 0x010101;
+};

@@ -1,0 +1,217 @@
+// The module's keyboard hook with controls embedded in real containers on
+// this thread: keys posted to a control's window reach the control that was
+// created last, two controls share one hook, the last one destroyed removes
+// it, character messages and peeked messages move nothing, and F1 asks for
+// the map window's help only while the focus is in the map window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/KeyboardHook.h"
+#include "control/NavrelCtrl.h"
+#include "host/Connections.h"
+#include "host/HostContainer.h"
+#include "host/fakes/FakeHost.h"
+#include "maps/MapWnd.h"
+#include "platform/OleTypes.h"
+#include "tests/control/cursor_test_access.h"
+
+namespace {
+
+using Host::FakeHost;
+using Host::FakeSignal;
+
+constexpr ULONGLONG kSecond = 1000000000ull;
+
+// A map back-end with a plain window and no map.
+class HookMapWnd : public VMapWnd {
+ public:
+  HookMapWnd() : VMapWnd(nullptr, CString()) {}
+
+  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
+  bool OnMapCommand(UINT) override { return false; }
+  void SaveSettings(CMapStringToString*) override {}
+  void LoadSettings(CMapStringToString*) override {}
+  CString GetVendor() override { return CString(); }
+  CString GetVersion() override { return CString(); }
+  void MapScroll(int) override {}
+  void ZoomIn() override {}
+  void ZoomOut() override {}
+  int32_t GetZoomLevel() override { return -1; }
+  void SetZoomLevel(int32_t, bool) override {}
+  void GeoToClient(int32_t, int32_t, int32_t* x, int32_t* y) override { *x = *y = 0; }
+  void SetCenter(int32_t, int32_t) override {}
+  void GetMapScreenRect(RECT*) override {}
+  bool MoveMap(int32_t, int32_t) override { return false; }
+  bool GetCenter(int32_t*, int32_t*) override { return false; }
+  void UpdateObjectPositions() override {}
+  void ZoomToTrack(const CList<VGPSPosition>*) override {}
+  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
+  void DrawObjects(VGPSObject*) override {}
+  void DrawMapImage(HDC, const RECT*) override {}
+};
+
+// One control in its own container with its own fake host and a master
+// object whose position signals have a sample every second.
+struct Embedded {
+  FakeHost* host = nullptr;
+  CNavrelCtrl* ctrl = nullptr;
+  Host::SinkConnections connections;
+  std::unique_ptr<Host::HostContainer> container;
+};
+
+class CursorHookTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
+  void TearDown() override {
+    BYTE keys[256] = {};
+    ::SetKeyboardState(keys);
+    for (auto& each : embedded) Close(*each);
+    OleUninitialize();
+  }
+
+  Embedded* Make() {
+    auto made = std::make_unique<Embedded>();
+    Embedded& e = *made;
+    e.host = FakeHost::Create();
+    const ULONG lon = e.host->AddSignal(FakeSignal("Lon"));
+    const ULONG lat = e.host->AddSignal(FakeSignal("Lat"));
+    for (ULONGLONG s = 0; s <= 20; ++s) {
+      e.host->AddSample(lon, s * kSecond, 8.0 + s / 100.0);
+      e.host->AddSample(lat, s * kSecond, 50.0);
+    }
+    e.ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
+    EXPECT_NE(e.ctrl, nullptr);
+    if (!e.ctrl) return nullptr;
+    EXPECT_EQ(Host::AdviseFakeHostOnAll(e.ctrl->GetControllingUnknown(), e.host, e.connections), 17);
+    Host::HostOptions options;
+    options.width = 300;
+    options.height = 200;
+    options.frameless = true;
+    e.container = std::make_unique<Host::HostContainer>(options);
+    EXPECT_EQ(e.container->Create(), S_OK);
+    EXPECT_EQ(e.container->EmbedObject(e.ctrl->GetControllingUnknown()), S_OK)
+        << e.container->FailedStep();
+    EXPECT_NE(e.ctrl->GetSafeHwnd(), nullptr);
+
+    CStringArray items;
+    for (const char* item : {"DisplayName=Car", "Master=1", "GPS_x=Lon", "GPS_y=Lat"}) items.Add(item);
+    VARIANT v;
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = Base::MakeBstrArray(items, CP_ACP);
+    EXPECT_NE(e.ctrl->AddGpsObject(v), 0u);
+    VariantClear(&v);
+    if (VGPSObject* master = e.ctrl->GetMasterObject()) master->SetTime(static_cast<int64_t>(10 * kSecond));
+    embedded.push_back(std::move(made));
+    return embedded.back().get();
+  }
+
+  void Close(Embedded& e) {
+    if (!e.container) return;
+    EXPECT_EQ(e.container->Close(), S_OK);
+    e.container.reset();
+    EXPECT_TRUE(e.host->ExpectBalanced().empty()) << testing::PrintToString(e.host->ExpectBalanced());
+    e.connections.UnadviseAll();
+    EXPECT_EQ(e.ctrl->ExternalRelease(), 0u);
+    EXPECT_EQ(e.host->Release(), 0u);
+    e.ctrl = nullptr;
+  }
+
+  // Posts a message to the window and takes everything from the queue,
+  // optionally peeking at each message once before it is removed.
+  static void Deliver(HWND to, UINT message, WPARAM key, bool peekFirst = false) {
+    ASSERT_TRUE(::PostMessageA(to, message, key, 0));
+    MSG msg;
+    if (peekFirst) ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  static void HoldKeys(const std::vector<int>& held) {
+    BYTE keys[256] = {};
+    for (int key : held) keys[key] = 0x80;
+    ASSERT_TRUE(::SetKeyboardState(keys));
+  }
+
+  std::vector<std::unique_ptr<Embedded>> embedded;
+};
+
+TEST_F(CursorHookTest, TheNewestControlTakesTheKeysAndTheLastOneRemovesTheHook) {
+  ASSERT_EQ(GetKeyboardHookHandle(), nullptr) << "a control of an earlier test kept the hook";
+  Embedded* older = Make();
+  ASSERT_NE(older, nullptr);
+  const HHOOK hook = GetKeyboardHookHandle();
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(GetKeyboardHookTarget(), older->ctrl);
+  // A control that never installed (its window never made) takes nothing away.
+  auto* windowless = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
+  ASSERT_NE(windowless, nullptr);
+  RemoveKeyboardHook(windowless);
+  EXPECT_EQ(windowless->ExternalRelease(), 0u);
+  EXPECT_EQ(GetKeyboardHookHandle(), hook);
+  EXPECT_EQ(GetKeyboardHookTarget(), older->ctrl);
+  Embedded* newer = Make();
+  ASSERT_NE(newer, nullptr);
+  EXPECT_EQ(GetKeyboardHookHandle(), hook) << "one hook for the module";
+  EXPECT_EQ(GetKeyboardHookTarget(), newer->ctrl);
+
+  // Ctrl+Right at the newer control's window steps its cursor 1 once.
+  HoldKeys({VK_CONTROL, VK_RIGHT});
+  Deliver(newer->ctrl->GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(newer->host->CursorTimes(), (std::vector<ULONGLONG>{11 * kSecond}));
+  // A key at the older control's window is not the target's.
+  Deliver(older->ctrl->GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT);
+  EXPECT_TRUE(older->host->CursorTimes().empty());
+  EXPECT_EQ(newer->host->CursorTimes().size(), 1u);
+  // Looked at first and then taken, the key still steps once.
+  Deliver(newer->ctrl->GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, true);
+  EXPECT_EQ(newer->host->CursorTimes(), (std::vector<ULONGLONG>{11 * kSecond, 12 * kSecond}));
+  // The key goes up: the pick ends, nothing else.
+  HoldKeys({VK_CONTROL});
+  Deliver(newer->ctrl->GetSafeHwnd(), WM_KEYUP, VK_RIGHT);
+  EXPECT_EQ(newer->host->CursorTimes().size(), 2u);
+  // A character whose code equals VK_SHIFT (Ctrl+P) is no key release.
+  HoldKeys({VK_CONTROL});
+  Deliver(newer->ctrl->GetSafeHwnd(), WM_CHAR, VK_SHIFT);
+  EXPECT_EQ(newer->host->CursorTimes().size(), 2u);
+  // A real Shift release tells the host the master's time.
+  HoldKeys({VK_CONTROL});
+  Deliver(newer->ctrl->GetSafeHwnd(), WM_KEYUP, VK_SHIFT);
+  EXPECT_EQ(newer->host->CursorTimes().size(), 3u);
+
+  // The newer one goes: the older one gets no keys until a control is made.
+  Close(*newer);
+  EXPECT_EQ(GetKeyboardHookHandle(), hook);
+  EXPECT_EQ(GetKeyboardHookTarget(), nullptr);
+  HoldKeys({VK_CONTROL, VK_RIGHT});
+  Deliver(older->ctrl->GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT);
+  EXPECT_TRUE(older->host->CursorTimes().empty());
+
+  Close(*older);
+  EXPECT_EQ(GetKeyboardHookHandle(), nullptr);
+  EXPECT_EQ(GetKeyboardHookTarget(), nullptr);
+}
+
+TEST_F(CursorHookTest, HelpKeyOpensTheMapHelpOnlyFromTheMapWindow) {
+  Embedded* e = Make();
+  ASSERT_NE(e, nullptr);
+  auto* map = new HookMapWnd;  // deletes itself with its window
+  RECT rect{0, 0, 100, 100};
+  ASSERT_TRUE(map->CreateMapWindow(e->ctrl, rect));
+  CursorsTestAccess::SetMapWindow(e->ctrl, map);
+
+  ::SetFocus(e->ctrl->GetSafeHwnd());
+  ASSERT_EQ(::GetFocus(), e->ctrl->GetSafeHwnd());
+  e->ctrl->OnKeyDownHook(VK_F1);
+  EXPECT_TRUE(e->host->HelpRequests().empty());
+
+  ::SetFocus(map->GetSafeHwnd());
+  ASSERT_EQ(::GetFocus(), map->GetSafeHwnd());
+  e->ctrl->OnKeyDownHook(VK_F1);
+  const auto requests = e->host->HelpRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].data, 1511u);
+  EXPECT_EQ(requests[0].command, 1u);
+}
+
+}  // namespace

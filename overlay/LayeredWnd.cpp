@@ -105,6 +105,8 @@ void VLayeredWnd::ClearHitLists() {
   m_markers.RemoveAll();
   for (POSITION pos = m_trackPoints.GetHeadPosition(); pos;) delete m_trackPoints.GetNext(pos);
   m_trackPoints.RemoveAll();
+  m_trackPointIndex.clear();
+  m_trackPointRects.clear();
 }
 
 void VLayeredWnd::AddMarker(HRGN region, VGPSObject* object) {
@@ -120,7 +122,18 @@ void VLayeredWnd::AddTrackPoint(const RECT& rect, VGPSObject* object, int64_t ti
   record->rect = rect;
   record->object = object;
   record->time = time;
-  m_trackPoints.AddTail(record);
+  // The list and its two side tables stay the same length, also when
+  // memory runs out half-way.
+  try {
+    m_trackPointIndex.push_back(record);
+    m_trackPointRects.push_back(rect);
+    m_trackPoints.AddTail(record);
+  } catch (...) {
+    m_trackPointIndex.resize(static_cast<size_t>(m_trackPoints.GetCount()));
+    m_trackPointRects.resize(static_cast<size_t>(m_trackPoints.GetCount()));
+    delete record;
+    throw;
+  }
 }
 
 VLayerObjectMarker* VLayeredWnd::MarkerAt(int32_t index) const {
@@ -130,9 +143,8 @@ VLayerObjectMarker* VLayeredWnd::MarkerAt(int32_t index) const {
 }
 
 VLayerObjectTrackPoint* VLayeredWnd::TrackPointAt(int32_t index) const {
-  if (index < 0 || index >= m_trackPoints.GetCount()) return nullptr;
-  POSITION pos = m_trackPoints.FindIndex(index);
-  return pos ? m_trackPoints.GetAt(pos) : nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= m_trackPointIndex.size()) return nullptr;
+  return m_trackPointIndex[static_cast<size_t>(index)];
 }
 
 int VLayeredWnd::HitTestMarker(POINT point) const {
@@ -146,10 +158,13 @@ int VLayeredWnd::HitTestMarker(POINT point) const {
 }
 
 int VLayeredWnd::HitTestTrackPoint(POINT point) const {
-  int index = 0;
-  for (POSITION pos = m_trackPoints.GetHeadPosition(); pos; ++index) {
-    const VLayerObjectTrackPoint* record = m_trackPoints.GetNext(pos);
-    if (record && ::PtInRect(&record->rect, point)) return index;
+  const RECT* rects = m_trackPointRects.data();
+  const size_t count = m_trackPointRects.size();
+  for (size_t i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    // As PtInRect: right and bottom edges lie outside.
+    if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+      return static_cast<int>(i);
   }
   return -1;
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "overlay/LayeredWndPainter.h"
 #include "platform/Collections.h"
@@ -137,6 +138,10 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   int32_t m_dragIndex = -1;
   CList<VLayerObjectMarker*, VLayerObjectMarker*> m_markers{10};
   CList<VLayerObjectTrackPoint*, VLayerObjectTrackPoint*> m_trackPoints{10};
+  // The same records in list order, and their rectangles side by side: the
+  // mouse handlers hit-test every move against up to some 10^5 track marks.
+  std::vector<VLayerObjectTrackPoint*> m_trackPointIndex;
+  std::vector<RECT> m_trackPointRects;
   bool m_inSetCursor = false;
   Figra::VFigraObject* m_pHovered = nullptr;
   VLayeredWndCustomMFCToolTipCtrl* m_pToolTip = nullptr;

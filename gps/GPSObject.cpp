@@ -133,11 +133,6 @@ void VGPSObject::GetNextSignal(POSITION& position, CString& key, uint32_t& handl
 // ---------------------------------------------------------------------------
 // Decoding
 
-int32_t VGPSObject::MicroDegreesFromDegrees(double degrees) noexcept {
-  // TruncToInt32 gives INT32_MIN, the no-position value, for NaN and overflow.
-  return Base::TruncToInt32(degrees * kMicroDegreesPerDegree);
-}
-
 int32_t VGPSObject::ImageIndexFromValue(double value) noexcept { return Base::TruncToInt32(value); }
 
 bool VGPSObject::DecodeSignalValue(const char* key, double value, VGPSObjectValues& values) {

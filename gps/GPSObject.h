@@ -14,6 +14,7 @@
 #include "platform/CString.h"
 #include "platform/Collections.h"
 #include "platform/Handles.h"
+#include "platform/NumericCast.h"
 
 // The values that host signals feed, decoded.
 struct VGPSObjectValues {
@@ -76,7 +77,11 @@ class VGPSObject {
   // --- Decoding of host values ---
   // trunc(degrees x 1 000 000); kNoPosition for NaN, infinities and values
   // outside the 32-bit range.
-  static int32_t MicroDegreesFromDegrees(double degrees) noexcept;
+  // Inline: the track roads convert every recorded sample.
+  static int32_t MicroDegreesFromDegrees(double degrees) noexcept {
+    // TruncToInt32 gives INT32_MIN, the no-position value, for NaN and overflow.
+    return Base::TruncToInt32(degrees * 1000000.0);
+  }
   // trunc(value); INT32_MIN (an index no frame has) for NaN and out of range.
   static int32_t ImageIndexFromValue(double value) noexcept;
   // value > 0.0; false for NaN.

@@ -54,16 +54,8 @@ void VGPSTrack::BeginRewrite() noexcept {
 void VGPSTrack::RewritePosition(int32_t x, int32_t y, int64_t time) {
   const double px = static_cast<double>(x);
   const double py = static_cast<double>(y);
-  if (m_rewritten > 1) {
-    // The newest written position: the one before the cursor, else the tail.
-    POSITION newest = m_rewritePosition;
-    if (newest) {
-      m_positions.GetPrev(newest);
-    } else {
-      newest = m_positions.GetTailPosition();
-    }
-    if (newest && m_positions.GetAt(newest).IsAt(px, py)) return;
-  }
+  // The same as the newest written position: nothing to write.
+  if (m_rewritten > 1 && m_lastRewriteX == px && m_lastRewriteY == py) return;
   if (m_rewritePosition && m_rewriteTime) {
     m_positions.SetAt(m_rewritePosition, VGPSPosition(px, py));
     m_times.SetAt(m_rewriteTime, time);
@@ -74,6 +66,8 @@ void VGPSTrack::RewritePosition(int32_t x, int32_t y, int64_t time) {
     m_positions.AddTail(VGPSPosition(px, py));
     m_times.AddTail(time);
   }
+  m_lastRewriteX = px;
+  m_lastRewriteY = py;
   ++m_rewritten;
 }
 

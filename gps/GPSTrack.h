@@ -93,4 +93,8 @@ class VGPSTrack {
   POSITION m_rewritePosition = nullptr;
   POSITION m_rewriteTime = nullptr;
   INT_PTR m_rewritten = 0;
+  // The position written last in the running rewrite (saves walking back a
+  // node for the repeat test of every sample).
+  double m_lastRewriteX = 0.0;
+  double m_lastRewriteY = 0.0;
 };

@@ -14,13 +14,15 @@ template <typename Int>
 constexpr Int TruncToInt(double value) noexcept {
   static_assert(std::is_integral_v<Int>, "TruncToInt converts to integer types");
   using L = std::numeric_limits<Int>;
-  if (!(value == value)) return L::min();  // NaN
-  const double t = value < 0 ? std::ceil(value) : std::floor(value);
   // Compare in double: max()+1 is exact as a power of two for every width.
+  // Everything in (min - 1, max + 1) truncates into range; the cast itself
+  // truncates toward zero. NaN fails both comparisons. (Where min - 1 rounds
+  // to min, min itself falls out, and min is the answer anyway.) Hot in
+  // track building, so no floor/ceil calls.
   const double hi = static_cast<double>(L::max()) + 1.0;
-  const double lo = static_cast<double>(L::min());
-  if (t >= hi || t < lo) return L::min();
-  return static_cast<Int>(t);
+  const double lo = static_cast<double>(L::min()) - 1.0;
+  if (!(value > lo && value < hi)) return L::min();
+  return static_cast<Int>(value);
 }
 
 inline int32_t TruncToInt32(double value) noexcept { return TruncToInt<int32_t>(value); }

@@ -106,7 +106,13 @@ HRESULT CaptureWindow(HWND hwnd, Capture* out, CaptureMethod method) {
       PrintTree(hwnd, hwnd, memDc);
       drawn = TRUE;
     } else {
-      drawn = BitBlt(memDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+      // From the desktop, not the window's own DC: only the desktop shows
+      // the layered popups (the control's overlay) composed over the window.
+      POINT origin{0, 0};
+      ClientToScreen(hwnd, &origin);
+      HDC screenDc = GetDC(nullptr);
+      drawn = screenDc && BitBlt(memDc, 0, 0, width, height, screenDc, origin.x, origin.y, SRCCOPY);
+      if (screenDc) ReleaseDC(nullptr, screenDc);
     }
     GdiFlush();
     if (drawn) {

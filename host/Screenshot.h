@@ -25,7 +25,8 @@ enum class CaptureMethod {
   // (WM_ERASEBKGND and WM_PRINTCLIENT, children in z-order), so covered or
   // hidden windows can be captured too.
   Print,
-  // The pixels as they stand on the screen (BitBlt from the window's DC); the
+  // The pixels as they stand on the screen over the client area (BitBlt
+  // from the desktop, so layered popups above the window are in it); the
   // window must be visible and not covered.
   Screen,
 };

@@ -77,6 +77,63 @@ TEST(Screenshot, CapturesTheControlAndSavesPng) {
   DeleteFileA(path.c_str());
 }
 
+// A per-pixel-alpha popup over the window (as the control's overlay is):
+// its opaque pixels are in the screen capture, its transparent ones show the
+// window below; the printed capture has the window alone.
+TEST(Screenshot, ScreenCaptureShowsLayeredPopupsOverTheWindow) {
+  auto state = std::make_shared<FakeControlState>();
+  FakeControlOptions options;
+  options.paintColor = RGB(0, 128, 255);
+  FakeControlRegistration registration(state, options);
+  ASSERT_EQ(S_OK, registration.result());
+  Host::HostOptions hostOptions;
+  hostOptions.width = 160;
+  hostOptions.height = 120;
+  hostOptions.frameless = true;
+  Host::HostContainer container(hostOptions);
+  ASSERT_EQ(S_OK, container.Embed(kFakeControlClassId));
+  POINT origin{0, 0};
+  ClientToScreen(container.Window(), &origin);
+
+  HWND popup = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "",
+                               WS_POPUP | WS_VISIBLE, origin.x + 40, origin.y + 30, 40, 40,
+                               container.Window(), nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, popup);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 40;
+  info.bmiHeader.biHeight = -40;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, picture);
+  HGDIOBJ old = SelectObject(memory, picture);
+  auto* pixels = static_cast<uint32_t*>(bits);
+  // Left half opaque red, right half fully transparent.
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = x < 20 ? 0xFFFF0000u : 0u;
+  POINT at{origin.x + 40, origin.y + 30}, source{0, 0};
+  SIZE size{40, 40};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(popup, nullptr, &at, &size, memory, &source, 0, &blend, ULW_ALPHA));
+  Host::PumpFor(200);
+
+  Host::Capture screen, print;
+  ASSERT_EQ(S_OK, Host::CaptureWindow(container.Window(), &screen, Host::CaptureMethod::Screen));
+  ASSERT_EQ(S_OK, Host::CaptureWindow(container.Window(), &print, Host::CaptureMethod::Print));
+  EXPECT_EQ(0x00FF0000u, screen.At(50, 50));   // the popup's opaque half
+  EXPECT_EQ(0x000080FFu, screen.At(70, 50));   // the window through its transparent half
+  EXPECT_EQ(0x000080FFu, screen.At(10, 10));   // beside the popup
+  EXPECT_EQ(0x000080FFu, print.At(50, 50));
+
+  DestroyWindow(popup);
+  SelectObject(memory, old);
+  DeleteObject(picture);
+  DeleteDC(memory);
+}
+
 TEST(Screenshot, RefusesWhatItCannotCapture) {
   Host::Capture capture;
   EXPECT_EQ(E_INVALIDARG, Host::CaptureWindow(nullptr, &capture));

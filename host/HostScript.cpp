@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "control/HostControlInterfaces.h"
 #include "host/MessagePump.h"
 #include "host/Screenshot.h"
 
@@ -158,6 +159,144 @@ int CmdLog(HostSession& s, const HostCommand&) {
   return kExitOk;
 }
 
+// --- driving the control through the host interfaces ------------------------
+
+// The control's interface iid, or null with a message (the command's code in *code).
+template <class T>
+ComRef<T> ControlInterface(HostSession& s, const HostCommand& c, REFIID iid, const char* name,
+                           int* code) {
+  ComRef<T> itf;
+  *code = kExitOk;
+  if (!s.Container().Control()) {
+    std::fprintf(s.Err(), "%s: no control\n", c.where.c_str());
+    *code = kExitCommandFailed;
+    return itf;
+  }
+  const HRESULT hr = s.Container().QueryControl(iid, itf);
+  if (FAILED(hr)) {
+    std::fprintf(s.Err(), "%s: the control does not offer %s: %s\n", c.where.c_str(), name,
+                 FormatHresult(hr).c_str());
+    *code = kExitCommandFailed;
+  }
+  return itf;
+}
+
+int CmdTelmira(HostSession& s, const HostCommand& c, const char* what,
+               HRESULT (*call)(ITelmiraActiveX*)) {
+  if (!c.args.empty()) return BadArguments(s, c, c.name.c_str());
+  int code = kExitOk;
+  ComRef<ITelmiraActiveX> telmira =
+      ControlInterface<ITelmiraActiveX>(s, c, IID_ITelmiraActiveX, "ITelmiraActiveX", &code);
+  if (!telmira) return code;
+  return CmdSimple(s, c, call(telmira.Get()), what);
+}
+
+int CmdHostDirectory(HostSession& s, const HostCommand& c) {
+  if (c.args.size() != 1) return BadArguments(s, c, "host-directory DIR");
+  // Relative names in the configuration (picture, calibration, object
+  // images) are the host's: they resolve against its directory, which the
+  // control learns where it can and which is the current directory anyway.
+  if (!SetCurrentDirectoryA(c.args[0].c_str())) {
+    std::fprintf(s.Err(), "%s: no directory %s\n", c.where.c_str(), c.args[0].c_str());
+    return kExitCommandFailed;
+  }
+  ComRef<ITelmiraActiveX3> telmira3;
+  if (s.Container().Control() && SUCCEEDED(s.Container().QueryControl(IID_ITelmiraActiveX3, telmira3))) {
+    BSTR path = SysAllocString(Widen(c.args[0]).c_str());
+    const HRESULT hr = path ? telmira3->SetHostDirectory(path, 0) : E_OUTOFMEMORY;
+    SysFreeString(path);
+    return CmdSimple(s, c, hr, "ITelmiraActiveX3::SetHostDirectory");
+  }
+  return kExitOk;
+}
+
+// The lines of a text file (blank lines and '#' comments left out) as the
+// host hands configurations over: VT_ARRAY | VT_BSTR in the ANSI code page.
+HRESULT LinesFileToArray(const std::string& path, VARIANT* out, std::string* error) {
+  std::string text;
+  if (!ReadTextFile(path, &text)) {
+    *error = "cannot read " + path;
+    return E_FAIL;
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    lines.push_back(line);
+  }
+  SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+  if (!array) return E_OUTOFMEMORY;
+  for (LONG i = 0; i < static_cast<LONG>(lines.size()); ++i) {
+    BSTR element = SysAllocString(Widen(lines[static_cast<size_t>(i)]).c_str());
+    const HRESULT hr = element ? SafeArrayPutElement(array, &i, element) : E_OUTOFMEMORY;
+    SysFreeString(element);  // the array keeps its own copy
+    if (FAILED(hr)) {
+      SafeArrayDestroy(array);
+      return hr;
+    }
+  }
+  VariantInit(out);
+  out->vt = VT_ARRAY | VT_BSTR;
+  out->parray = array;
+  return S_OK;
+}
+
+int CmdConfiguration(HostSession& s, const HostCommand& c, bool gpsObjects) {
+  const char* usage = gpsObjects ? "gps-config FILE" : "load-config FILE";
+  if (c.args.size() != 1) return BadArguments(s, c, usage);
+  int code = kExitOk;
+  ComRef<ITelmiraActiveX> telmira =
+      ControlInterface<ITelmiraActiveX>(s, c, IID_ITelmiraActiveX, "ITelmiraActiveX", &code);
+  if (!telmira) return code;
+  VARIANT lines;
+  VariantInit(&lines);
+  std::string error;
+  if (FAILED(LinesFileToArray(c.args[0], &lines, &error))) {
+    std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.empty() ? "out of memory" : error.c_str());
+    return kExitUsage;
+  }
+  const HRESULT hr = gpsObjects ? telmira->SetGpsObjectConfiguration(lines)
+                                : telmira->LoadConfiguration(lines);
+  VariantClear(&lines);
+  return CmdSimple(s, c, hr,
+                   gpsObjects ? "ITelmiraActiveX::SetGpsObjectConfiguration"
+                              : "ITelmiraActiveX::LoadConfiguration");
+}
+
+int CmdVisibleRect(HostSession& s, const HostCommand& c) {
+  if (!c.args.empty()) return BadArguments(s, c, "visible-rect");
+  HWND control = s.Container().ControlWindow();
+  if (!control) {
+    std::fprintf(s.Err(), "%s: the control has no window\n", c.where.c_str());
+    return kExitCommandFailed;
+  }
+  ComRef<ITelmiraActiveX8> telmira8;
+  const HRESULT qi = s.Container().QueryControl(IID_ITelmiraActiveX8, telmira8);
+  if (FAILED(qi)) {
+    // Without the report the control keeps its overlay hidden: a picture
+    // without marks, which is no reason to stop the run.
+    std::fprintf(s.Err(), "%s: warning: the control does not offer ITelmiraActiveX8 (%s); no "
+                          "visible rectangle reported\n",
+                 c.where.c_str(), FormatHresult(qi).c_str());
+    return kExitOk;
+  }
+  RECT rc{};
+  GetWindowRect(control, &rc);
+  return CmdSimple(s, c, telmira8->SetVisibleRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top),
+                   "ITelmiraActiveX8::SetVisibleRect");
+}
+
+int CmdWaitClose(HostSession& s, const HostCommand& c) {
+  if (!c.args.empty()) return BadArguments(s, c, "wait-close");
+  if (!s.Container().Window()) return kExitOk;
+  while (PumpFor(1000)) {
+  }
+  s.stopped = true;
+  return kExitOk;
+}
+
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string* text) {
@@ -209,6 +348,33 @@ HostScript::HostScript() {
   Register("screenshot", "screenshot PATH [print|screen]   save the window as PNG", CmdScreenshot);
   Register("close", "close                            disconnect, close and release the control", CmdClose);
   Register("log", "log                              print the container's call log", CmdLog);
+  Register("host-directory", "host-directory DIR               make DIR the host's directory (current directory, ITelmiraActiveX3)", CmdHostDirectory);
+  Register("load-config", "load-config FILE                 ITelmiraActiveX::LoadConfiguration with FILE's key=value lines",
+           [](HostSession& s, const HostCommand& c) { return CmdConfiguration(s, c, false); });
+  Register("gps-config", "gps-config FILE                  ITelmiraActiveX::SetGpsObjectConfiguration with FILE's lines",
+           [](HostSession& s, const HostCommand& c) { return CmdConfiguration(s, c, true); });
+  Register("create-map", "create-map                       ITelmiraActiveX::CreateMapWindow",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdTelmira(s, c, "ITelmiraActiveX::CreateMapWindow",
+                               [](ITelmiraActiveX* t) { return t->CreateMapWindow(); });
+           });
+  Register("initialize", "initialize                       ITelmiraActiveX::Initialize",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdTelmira(s, c, "ITelmiraActiveX::Initialize",
+                               [](ITelmiraActiveX* t) { return t->Initialize(); });
+           });
+  Register("start", "start                            ITelmiraActiveX::OnMeasurementStart",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdTelmira(s, c, "ITelmiraActiveX::OnMeasurementStart",
+                               [](ITelmiraActiveX* t) { return t->OnMeasurementStart(); });
+           });
+  Register("stop", "stop                             ITelmiraActiveX::OnMeasurementStop",
+           [](HostSession& s, const HostCommand& c) {
+             return CmdTelmira(s, c, "ITelmiraActiveX::OnMeasurementStop",
+                               [](ITelmiraActiveX* t) { return t->OnMeasurementStop(); });
+           });
+  Register("visible-rect", "visible-rect                     report the control's screen rectangle (ITelmiraActiveX8::SetVisibleRect)", CmdVisibleRect);
+  Register("wait-close", "wait-close                       run until the window is closed", CmdWaitClose);
 }
 
 void HostScript::Register(const std::string& name, const std::string& usage,

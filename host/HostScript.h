@@ -69,7 +69,9 @@ using HostCommandHandler = std::function<int(HostSession&, const HostCommand&)>;
 class HostScript {
  public:
   // With the built-in commands: embed, size, rect, uiactivate, deactivate,
-  // pump, screenshot, close, log.
+  // pump, screenshot, close, log, and those that drive the control through
+  // its host interfaces: host-directory, load-config, gps-config,
+  // create-map, initialize, visible-rect, start, stop; wait-close.
   HostScript();
 
   void Register(const std::string& name, const std::string& usage, HostCommandHandler handler);

@@ -6,11 +6,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "control/HostControlInterfaces.h"
 #include "host/HostScript.h"
+#include "host/MessagePump.h"
 #include "host/fakes/FakeHost.h"
+#include "host/fakes/RecordingFile.h"
+#include "platform/NumericCast.h"
 
 namespace {
 
@@ -32,6 +37,12 @@ void PrintUsage(const Host::HostScript& script) {
       "  --screenshot PATH    save the window as PNG before closing\n"
       "  --log                print the container's call log at the end\n"
       "  --no-embed           embed nothing unless the script does\n"
+      "  --demo DIR           the demo run on DIR's data: configuration.txt, gps-objects.txt,\n"
+      "                       recording.csv (with the fake host; screenshot before stopping;\n"
+      "                       default size 1024x768)\n"
+      "  --play SECONDS       with --demo: play this much of the recording (default all)\n"
+      "  --realtime           with --demo: play at the recording's pace\n"
+      "  --wait-close         with --demo: stay open until the window is closed\n"
       "script commands:\n%s",
       kDefaultProgId, script.Usage().c_str());
 }
@@ -75,6 +86,114 @@ void RegisterFakeHostCommands(Host::HostScript& script, Host::FakeHost** connect
       });
 }
 
+// The recording that the fake host plays; made by "recording", fed by "play".
+struct Playback {
+  std::unique_ptr<Host::RecordingPlayer> player;
+};
+
+// Hands one row after the other to the fake host and announces each as new
+// data, through the given stretch of recording time. Played fast, the
+// messages are pumped once per second of recording (the control extends its
+// tracks from the recording when it paints, so the picture is the same);
+// in real time the run waits for each sample's time.
+int PlayRecording(Host::HostSession& s, const Host::HostCommand& c, Playback& playback,
+                  double seconds, bool realtime) {
+  Host::RecordingPlayer* player = playback.player.get();
+  if (!player) {
+    std::fprintf(s.Err(), "%s: no recording loaded\n", c.where.c_str());
+    return Host::kExitCommandFailed;
+  }
+  Host::ComRef<ITelmiraActiveX> telmira;
+  if (!s.Container().Control() ||
+      FAILED(s.Container().QueryControl(IID_ITelmiraActiveX, telmira))) {
+    std::fprintf(s.Err(), "%s: the control does not offer ITelmiraActiveX\n", c.where.c_str());
+    return Host::kExitCommandFailed;
+  }
+  const int64_t first = player->NextTime();
+  const int64_t end = seconds < 0 ? INT64_MAX : first + Base::TruncToInt64(seconds * 1.0e9);
+  const ULONGLONG startTick = GetTickCount64();
+  int64_t lastPumped = first;
+  size_t played = 0;
+  while (!player->AtEnd() && player->NextTime() < end) {
+    const int64_t time = player->PlayRow();
+    ++played;
+    const HRESULT hr = telmira->OnNewData(static_cast<ULONGLONG>(time));
+    if (FAILED(hr)) {
+      std::fprintf(s.Err(), "%s: ITelmiraActiveX::OnNewData failed with %s\n", c.where.c_str(),
+                   Host::FormatHresult(hr).c_str());
+      return Host::kExitCommandFailed;
+    }
+    bool open = true;
+    if (realtime) {
+      const ULONGLONG due = startTick + static_cast<ULONGLONG>((time - first) / 1000000);
+      const ULONGLONG now = GetTickCount64();
+      open = Host::PumpFor(due > now ? static_cast<DWORD>(due - now) : 0);
+    } else if (time - lastPumped >= 1000000000 || player->AtEnd()) {
+      lastPumped = time;
+      open = Host::PumpFor(0);
+    }
+    if (!open) {
+      s.stopped = true;
+      break;
+    }
+  }
+  if (!s.stopped && !Host::PumpFor(0)) s.stopped = true;
+  const size_t at = player->Position();
+  const int64_t last = at == 0 ? first : player->Data().times[at - 1];
+  std::fprintf(s.Out(), "played %zu samples, up to %.1f s\n", played, static_cast<double>(last) / 1.0e9);
+  return Host::kExitOk;
+}
+
+void RegisterRecordingCommands(Host::HostScript& script, Host::FakeHost** connected,
+                               std::shared_ptr<Playback> playback) {
+  script.Register(
+      "recording", "recording FILE                   the fake host's signals and samples come from FILE",
+      [connected, playback](Host::HostSession& s, const Host::HostCommand& c) -> int {
+        if (c.args.size() != 1) {
+          std::fprintf(s.Err(), "%s: usage: recording FILE\n", c.where.c_str());
+          return Host::kExitUsage;
+        }
+        if (!*connected) {
+          std::fprintf(s.Err(), "%s: the fake host is not connected\n", c.where.c_str());
+          return Host::kExitCommandFailed;
+        }
+        Host::Recording recording;
+        std::string error;
+        if (!Host::LoadRecording(c.args[0], &recording, &error)) {
+          std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.c_str());
+          return Host::kExitUsage;
+        }
+        playback->player = std::make_unique<Host::RecordingPlayer>(*connected, std::move(recording));
+        std::fprintf(s.Out(), "recording: %zu signals, %zu samples\n",
+                     playback->player->Data().signals.size(), playback->player->Data().rows.size());
+        return Host::kExitOk;
+      });
+  script.Register(
+      "play", "play SECONDS|all [realtime]      feed that much of the recording as a live measurement",
+      [playback](Host::HostSession& s, const Host::HostCommand& c) -> int {
+        double seconds = -1.0;
+        bool ok = !c.args.empty() && c.args.size() <= 2;
+        if (ok && c.args[0] != "all") {
+          char* end = nullptr;
+          seconds = std::strtod(c.args[0].c_str(), &end);
+          ok = end && *end == '\0' && seconds >= 0.0 && seconds <= 1.0e6;
+        }
+        if (ok && c.args.size() == 2) ok = c.args[1] == "realtime";
+        if (!ok) {
+          std::fprintf(s.Err(), "%s: usage: play SECONDS|all [realtime]\n", c.where.c_str());
+          return Host::kExitUsage;
+        }
+        return PlayRecording(s, c, *playback, seconds, c.args.size() == 2);
+      });
+}
+
+// DIR joined with a file name.
+std::string InDirectory(const std::string& dir, const char* name) {
+  if (dir.empty()) return name;
+  const char last = dir.back();
+  return dir + (last == '\\' || last == '/' ? "" : "\\") + name;
+}
+
 bool ParseSize(const char* text, int* w, int* h) {
   int a = 0;
   int b = 0;
@@ -92,6 +211,8 @@ int Run(int argc, char** argv) {
   Host::HostScript script;
   Host::FakeHost* fake = nullptr;
   RegisterFakeHostCommands(script, &fake);
+  auto playback = std::make_shared<Playback>();
+  RegisterRecordingCommands(script, &fake, playback);
 
   Host::HostOptions options;
   options.quitOnDestroy = true;
@@ -105,6 +226,11 @@ int Run(int argc, char** argv) {
   bool log = false;
   bool embed = true;
   bool controlGiven = false;
+  std::string demo;
+  std::string play = "all";
+  bool realtime = false;
+  bool waitClose = false;
+  bool sizeGiven = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -136,6 +262,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "not a size WxH: %s\n", v);
         return Host::kExitUsage;
       }
+      sizeGiven = true;
     } else if (arg == "--hidden") {
       options.visible = false;
     } else if (arg == "--frameless") {
@@ -162,6 +289,16 @@ int Run(int argc, char** argv) {
       log = true;
     } else if (arg == "--no-embed") {
       embed = false;
+    } else if (arg == "--demo") {
+      if (!(v = value("--demo"))) return Host::kExitUsage;
+      demo = v;
+    } else if (arg == "--play") {
+      if (!(v = value("--play"))) return Host::kExitUsage;
+      play = v;
+    } else if (arg == "--realtime") {
+      realtime = true;
+    } else if (arg == "--wait-close") {
+      waitClose = true;
     } else if (arg == "--help" || arg == "-h" || arg == "/?") {
       PrintUsage(script);
       return Host::kExitOk;
@@ -174,6 +311,32 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "--no-embed and a control exclude each other\n");
     return Host::kExitUsage;
   }
+  if (!demo.empty() && (!embed || !scriptFile.empty())) {
+    std::fprintf(stderr, "--demo runs its own commands: no --no-embed or --script with it\n");
+    return Host::kExitUsage;
+  }
+  if (demo.empty() && (realtime || waitClose || play != "all")) {
+    std::fprintf(stderr, "--play, --realtime and --wait-close go with --demo\n");
+    return Host::kExitUsage;
+  }
+  if (!demo.empty()) {
+    // Absolute, so that the host directory does not move it.
+    char full[MAX_PATH] = {};
+    const DWORD n = GetFullPathNameA(demo.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) {
+      std::fprintf(stderr, "not a directory: %s\n", demo.c_str());
+      return Host::kExitUsage;
+    }
+    demo = full;
+    if (!sizeGiven) {
+      // Room for the whole demo map.
+      options.width = 1024;
+      options.height = 768;
+    }
+    if (!screenshot.empty() && GetFullPathNameA(screenshot.c_str(), MAX_PATH, full, nullptr) > 0) {
+      screenshot = full;
+    }
+  }
 
   // The run as commands, so that a script continues where the options end.
   std::vector<Host::HostCommand> commands;
@@ -184,8 +347,27 @@ int Run(int argc, char** argv) {
     std::vector<std::string> args{control};
     if (!module.empty()) args.push_back(module);
     add("embed", args);
-    if (connect) add("connect-fakehost", {});
+    if (connect || !demo.empty()) add("connect-fakehost", {});
     if (uiActivate) add("uiactivate", {});
+  }
+  if (!demo.empty()) {
+    // The set-up a measurement host makes, then a live measurement.
+    add("host-directory", {demo});
+    add("recording", {InDirectory(demo, "recording.csv")});
+    add("load-config", {InDirectory(demo, "configuration.txt")});
+    add("gps-config", {InDirectory(demo, "gps-objects.txt")});
+    add("create-map", {});
+    add("initialize", {});
+    add("visible-rect", {});
+    add("pump", {"100"});
+    add("start", {});
+    std::vector<std::string> playArgs{play};
+    if (realtime) playArgs.push_back("realtime");
+    add("play", playArgs);
+    add("pump", {"300"});
+    if (!screenshot.empty()) add("screenshot", {screenshot});
+    if (waitClose) add("wait-close", {});
+    add("stop", {});
   }
   if (!scriptFile.empty()) {
     std::string text;
@@ -200,7 +382,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (pumpMs > 0) add("pump", {std::to_string(pumpMs)});
-  if (!screenshot.empty()) add("screenshot", {screenshot});
+  if (!screenshot.empty() && demo.empty()) add("screenshot", {screenshot});
   add("close", {});
   if (embed && connect) add("check-fakehost", {});
   if (log) add("log", {});

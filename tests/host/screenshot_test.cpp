@@ -35,6 +35,8 @@ TEST(Screenshot, CapturesTheControlAndSavesPng) {
   hostOptions.frameless = true;
   Host::HostContainer container(hostOptions);
   ASSERT_EQ(S_OK, container.Embed(kFakeControlClassId));
+  // Above whatever else is on the shared display.
+  SetWindowPos(container.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(container.Window());
   Host::PumpFor(200);
 
@@ -92,10 +94,20 @@ TEST(Screenshot, ScreenCaptureShowsLayeredPopupsOverTheWindow) {
   hostOptions.frameless = true;
   Host::HostContainer container(hostOptions);
   ASSERT_EQ(S_OK, container.Embed(kFakeControlClassId));
+  // Above whatever else is on the shared display.
+  SetWindowPos(container.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(container.Window());
+  Host::PumpFor(200);
   POINT origin{0, 0};
   ClientToScreen(container.Window(), &origin);
 
-  HWND popup = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "",
+  WNDCLASSA popupClass{};
+  popupClass.lpfnWndProc = DefWindowProcA;
+  popupClass.hInstance = GetModuleHandleA(nullptr);
+  popupClass.lpszClassName = "NavrelTestLayeredPopup";
+  RegisterClassA(&popupClass);
+  HWND popup = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                               "NavrelTestLayeredPopup", "",
                                WS_POPUP | WS_VISIBLE, origin.x + 40, origin.y + 30, 40, 40,
                                container.Window(), nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, popup);

@@ -388,7 +388,7 @@ HRESULT HostContainer::Deactivate() {
                   [&] { return inPlace->InPlaceDeactivate(); });
 }
 
-HRESULT HostContainer::Close() {
+HRESULT HostContainer::Close(const std::function<void()>& beforeRelease) {
   if (!m_object) return S_FALSE;
   // Keep our own reference until the end: callbacks may come in meanwhile.
   ComRef<IUnknown> object = std::move(m_object);
@@ -412,6 +412,7 @@ HRESULT HostContainer::Close() {
   m_uiActive = false;
   m_controlWindow = nullptr;
   oleObject.Reset();
+  if (beforeRelease) beforeRelease();
   const size_t entry = m_log.Add(std::string(CallLog::kOutgoing) + "IUnknown::Release");
   m_lastReleaseCount = object.Reset();
   m_log.AppendArgs(entry, "-> " + std::to_string(m_lastReleaseCount));

@@ -14,6 +14,7 @@
 #include <olectl.h>
 
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,10 @@ class HostContainer {
   // Deactivates, closes (OLECLOSE_NOSAVE), takes the client site away and
   // releases every reference to the control. Returns the HRESULT of
   // IOleObject::Close (the tear-down goes on when it fails); S_FALSE when
-  // nothing is embedded.
-  HRESULT Close();
+  // nothing is embedded. beforeRelease runs after the site is gone and
+  // before the final Release: the place to disconnect the host's sinks, so
+  // that the control could still reach them while it let go of its site.
+  HRESULT Close(const std::function<void()>& beforeRelease = {});
   // What the container's final Release of the control answered at the last
   // Close: 0 when the control is gone.
   ULONG LastReleaseCount() const { return m_lastReleaseCount; }

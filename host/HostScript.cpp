@@ -144,8 +144,10 @@ int CmdScreenshot(HostSession& s, const HostCommand& c) {
 }
 
 int CmdClose(HostSession& s, const HostCommand& c) {
+  // The sinks stay connected until the control has let go of its site: it
+  // releases its host bindings through them.
+  const HRESULT hr = s.Container().Close([&s] { s.Connections().UnadviseAll(); });
   s.Connections().UnadviseAll();
-  const HRESULT hr = s.Container().Close();
   if (FAILED(hr)) return CmdSimple(s, c, hr, "IOleObject::Close");
   if (hr == S_OK) {
     std::fprintf(s.Out(), "closed; final release answered %lu\n",
@@ -315,8 +317,8 @@ HostSession::HostSession(const HostOptions& options, FILE* out, FILE* err)
     : m_container(options), m_out(out), m_err(err) {}
 
 HostSession::~HostSession() {
+  m_container.Close([this] { m_connections.UnadviseAll(); });
   m_connections.UnadviseAll();
-  m_container.Close();
   for (auto& check : m_atEnd) {
     try {
       check();

@@ -384,7 +384,7 @@ int Run(int argc, char** argv) {
   if (pumpMs > 0) add("pump", {std::to_string(pumpMs)});
   if (!screenshot.empty() && demo.empty()) add("screenshot", {screenshot});
   add("close", {});
-  if (embed && connect) add("check-fakehost", {});
+  if (embed && (connect || !demo.empty())) add("check-fakehost", {});
   if (log) add("log", {});
 
   Host::HostSession session(options, stdout, stderr);

@@ -17,6 +17,7 @@
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 
 // The control's seam for a map window of one's own.
 class TracksTestAccess {
@@ -162,31 +163,7 @@ class LeanHost : public IHostSink {
 };
 
 // A map window without a window: the rebuild only needs one to exist.
-class BenchMapWnd : public VMapWnd {
- public:
-  BenchMapWnd() : VMapWnd(nullptr, CString()) {}
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
-  void SetZoomLevel(int32_t level, bool useLevel) override { VMapWnd::SetZoomLevel(level, useLevel); }
-  void GeoToClient(int32_t, int32_t, int32_t*, int32_t*) override {}
-  void SetCenter(int32_t, int32_t) override {}
-  void GetMapScreenRect(RECT*) override {}
-  bool MoveMap(int32_t, int32_t) override { return false; }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
-  void UpdateObjectPositions() override {}
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
-  void DrawObjects(VGPSObject*) override {}
-  void DrawMapImage(HDC, const RECT*) override {}
-};
+using BenchMapWnd = StubMapWnd;
 
 // The host calls of one rebuild, without any track work: open both readers,
 // read the pair, step the pair until the granularity is reached (reading the

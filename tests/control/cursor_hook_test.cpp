@@ -15,6 +15,7 @@
 #include "host/HostContainer.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 #include "tests/control/cursor_test_access.h"
 
@@ -26,32 +27,7 @@ using Host::FakeSignal;
 constexpr ULONGLONG kSecond = 1000000000ull;
 
 // A map back-end with a plain window and no map.
-class HookMapWnd : public VMapWnd {
- public:
-  HookMapWnd() : VMapWnd(nullptr, CString()) {}
-
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
-  void SetZoomLevel(int32_t, bool) override {}
-  void GeoToClient(int32_t, int32_t, int32_t* x, int32_t* y) override { *x = *y = 0; }
-  void SetCenter(int32_t, int32_t) override {}
-  void GetMapScreenRect(RECT*) override {}
-  bool MoveMap(int32_t, int32_t) override { return false; }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
-  void UpdateObjectPositions() override {}
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
-  void DrawObjects(VGPSObject*) override {}
-  void DrawMapImage(HDC, const RECT*) override {}
-};
+using HookMapWnd = StubMapWnd;
 
 // One control in its own container with its own fake host and a master
 // object whose position signals have a sample every second.

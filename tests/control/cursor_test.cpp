@@ -13,6 +13,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 #include "tests/control/cursor_test_access.h"
 
@@ -26,45 +27,27 @@ constexpr int64_t kMs = 1000000;
 constexpr int64_t kSecond = 1000 * kMs;
 
 // A map back-end without a window that records the control's calls.
-class CursorMapWnd : public VMapWnd {
+class CursorMapWnd : public StubMapWnd {
  public:
-  CursorMapWnd() : VMapWnd(nullptr, CString()) {}
-
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
   void SetZoomLevel(int32_t level, bool useLevel) override {
     calls.push_back("SetZoomLevel");
     VMapWnd::SetZoomLevel(level, useLevel);
   }
-  void GeoToClient(int32_t, int32_t, int32_t* x, int32_t* y) override { *x = *y = 0; }
   void SetCenter(int32_t longitude, int32_t latitude) override {
     calls.push_back("SetCenter " + std::to_string(longitude) + " " + std::to_string(latitude));
   }
-  void GetMapScreenRect(RECT*) override {}
   bool MoveMap(int32_t longitude, int32_t latitude) override {
     calls.push_back("MoveMap " + std::to_string(longitude) + " " + std::to_string(latitude));
     return true;
   }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
   void SetObjectList(VGPSObjectList* objects) override {
     calls.push_back("SetObjectList");
     VMapWnd::SetObjectList(objects);
   }
   void UpdateObjectPositions() override { calls.push_back("UpdateObjectPositions"); }
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
   void DrawObjects(VGPSObject* object) override {
     calls.push_back(object ? "DrawObjects one" : "DrawObjects all");
   }
-  void DrawMapImage(HDC, const RECT*) override {}
 
   std::vector<std::string> calls;
 };

@@ -17,6 +17,7 @@
 #include "host/fakes/FakeHost.h"
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
 
@@ -38,29 +39,19 @@ class LayoutTestAccess {
 namespace {
 
 // A back-end that records what the control hands it.
-class LayoutMapWnd : public VMapWnd {
+class LayoutMapWnd : public StubMapWnd {
  public:
   LayoutMapWnd(IMapWndOwner* owner, const CString& directory, Maps::Map made)
-      : VMapWnd(owner, directory), madeAs(made) {
+      : StubMapWnd(owner, directory), madeAs(made) {
     ++live;
   }
   ~LayoutMapWnd() override { --live; }
 
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
   void LoadSettings(CMapStringToString* options) override { settingsLoaded = options != nullptr; }
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
   void SetZoomLevel(int32_t level, bool useLevel) override {
     VMapWnd::SetZoomLevel(level, useLevel);
     ++zoomCalls;
   }
-  void GeoToClient(int32_t, int32_t, int32_t*, int32_t*) override {}
   void SetCenter(int32_t longitude, int32_t latitude) override {
     SetStoredCenter(VGPSPosition(longitude, latitude));
     ++centerCalls;
@@ -68,18 +59,12 @@ class LayoutMapWnd : public VMapWnd {
   void GetMapScreenRect(RECT* rect) override {
     if (rect) GetWindowRect(rect);
   }
-  bool MoveMap(int32_t, int32_t) override { return false; }
   bool GetCenter(int32_t* longitude, int32_t* latitude) override {
     if (centerCalls == 0) return false;
     *longitude = static_cast<int32_t>(GetStoredCenter().GetX());
     *latitude = static_cast<int32_t>(GetStoredCenter().GetY());
     return true;
   }
-  void UpdateObjectPositions() override {}
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
-  void DrawObjects(VGPSObject*) override {}
-  void DrawMapImage(HDC, const RECT*) override {}
 
   const Maps::Map madeAs;
   bool settingsLoaded = false;

@@ -16,6 +16,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 
 // The seam the control grants tests: a map window of their own.
@@ -36,34 +37,16 @@ constexpr int64_t kStart = 10 * kSecond;
 // A map back-end without a window: one pixel per 1000 micro-degrees. Builds
 // its pixel tracks as every back-end does: new positions at the head, a
 // redraw from the newest history position backwards.
-class TrackMapWnd : public VMapWnd {
+class TrackMapWnd : public StubMapWnd {
  public:
-  TrackMapWnd() : VMapWnd(nullptr, CString()) {}
-
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
-  void SetZoomLevel(int32_t level, bool useLevel) override { VMapWnd::SetZoomLevel(level, useLevel); }
   void GeoToClient(int32_t longitude, int32_t latitude, int32_t* x, int32_t* y) override {
     *x = longitude / 1000;
     *y = latitude / 1000;
   }
-  void SetCenter(int32_t, int32_t) override {}
-  void GetMapScreenRect(RECT*) override {}
   bool MoveMap(int32_t, int32_t) override {
     ++moves;
     return moveResult;
   }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
-  void UpdateObjectPositions() override {}
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
   void DrawPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) override {
     if (!track) return;
     int32_t x = 0, y = 0;
@@ -89,7 +72,6 @@ class TrackMapWnd : public VMapWnd {
       }
     }
   }
-  void DrawMapImage(HDC, const RECT*) override {}
 
   int moves = 0;
   int redraws = 0;

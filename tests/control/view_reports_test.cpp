@@ -18,6 +18,7 @@
 #include "host/MessagePump.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
@@ -35,40 +36,20 @@ namespace {
 
 // A back-end whose map picture is its whole window; it counts what the
 // control asks of it.
-class ViewMapWnd : public VMapWnd {
+class ViewMapWnd : public StubMapWnd {
  public:
-  ViewMapWnd(IMapWndOwner* owner, const CString& directory) : VMapWnd(owner, directory) {
+  ViewMapWnd(IMapWndOwner* owner, const CString& directory) : StubMapWnd(owner, directory) {
     ++live;
   }
   ~ViewMapWnd() override { --live; }
 
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
-  void SetZoomLevel(int32_t level, bool useLevel) override {
-    VMapWnd::SetZoomLevel(level, useLevel);
-  }
-  void GeoToClient(int32_t, int32_t, int32_t* x, int32_t* y) override { *x = *y = 0; }
-  void SetCenter(int32_t, int32_t) override {}
   void GetMapScreenRect(RECT* rect) override {
     if (rect) GetWindowRect(rect);
   }
-  bool MoveMap(int32_t, int32_t) override { return false; }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
   void UpdateObjectPositions() override { ++positionUpdates; }
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
   void DrawObjects(VGPSObject* object) override {
     if (!object) ++objectRedraws;
   }
-  void DrawMapImage(HDC, const RECT*) override {}
 
   int positionUpdates = 0;
   int objectRedraws = 0;

@@ -13,6 +13,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
+#include "tests/maps/stub_map_wnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "overlay/LayeredWndPainter.h"
@@ -33,33 +34,12 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 // A map back-end without a window: one pixel per micro-degree.
-class PainterMapWnd : public VMapWnd {
+class PainterMapWnd : public StubMapWnd {
  public:
-  PainterMapWnd() : VMapWnd(nullptr, CString()) {}
-  bool OnUpdateMapCommand(CCmdUI*) override { return false; }
-  bool OnMapCommand(UINT) override { return false; }
-  void SaveSettings(CMapStringToString*) override {}
-  void LoadSettings(CMapStringToString*) override {}
-  CString GetVendor() override { return CString(); }
-  CString GetVersion() override { return CString(); }
-  void MapScroll(int) override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
-  int32_t GetZoomLevel() override { return -1; }
-  void SetZoomLevel(int32_t level, bool useLevel) override { VMapWnd::SetZoomLevel(level, useLevel); }
   void GeoToClient(int32_t longitude, int32_t latitude, int32_t* x, int32_t* y) override {
     *x = longitude;
     *y = latitude;
   }
-  void SetCenter(int32_t, int32_t) override {}
-  void GetMapScreenRect(RECT*) override {}
-  bool MoveMap(int32_t, int32_t) override { return false; }
-  bool GetCenter(int32_t*, int32_t*) override { return false; }
-  void UpdateObjectPositions() override {}
-  void ZoomToTrack(const CList<VGPSPosition>*) override {}
-  void DrawPosition(int32_t, int32_t, int64_t, VGPSTrack*) override {}
-  void DrawObjects(VGPSObject*) override {}
-  void DrawMapImage(HDC, const RECT*) override {}
 };
 
 // ARGB of a COLORREF drawn opaquely.

@@ -51,26 +51,6 @@ void VGPSTrack::BeginRewrite() noexcept {
   m_rewritten = 0;
 }
 
-void VGPSTrack::RewritePosition(int32_t x, int32_t y, int64_t time) {
-  const double px = static_cast<double>(x);
-  const double py = static_cast<double>(y);
-  // The same as the newest written position: nothing to write.
-  if (m_rewritten > 1 && m_lastRewriteX == px && m_lastRewriteY == py) return;
-  if (m_rewritePosition && m_rewriteTime) {
-    m_positions.SetAt(m_rewritePosition, VGPSPosition(px, py));
-    m_times.SetAt(m_rewriteTime, time);
-    m_positions.GetNext(m_rewritePosition);
-    m_times.GetNext(m_rewriteTime);
-  } else {
-    m_rewritePosition = m_rewriteTime = nullptr;
-    m_positions.AddTail(VGPSPosition(px, py));
-    m_times.AddTail(time);
-  }
-  m_lastRewriteX = px;
-  m_lastRewriteY = py;
-  ++m_rewritten;
-}
-
 void VGPSTrack::EndRewrite() noexcept {
   while (m_positions.GetCount() > m_rewritten && !m_positions.IsEmpty()) m_positions.RemoveTail();
   while (m_times.GetCount() > m_rewritten && !m_times.IsEmpty()) m_times.RemoveTail();

@@ -61,7 +61,8 @@ class VGPSTrack {
   // the old positions after it; EndRewrite drops those.
   void BeginRewrite() noexcept;
   // AddPosition on the rewritten history.
-  void RewritePosition(int32_t x, int32_t y, int64_t time);
+  // Inline: called for every sample of a rebuild.
+  inline void RewritePosition(int32_t x, int32_t y, int64_t time);
   void EndRewrite() noexcept;
 
   // The start position of the recording at the last rebuild.
@@ -98,3 +99,23 @@ class VGPSTrack {
   double m_lastRewriteX = 0.0;
   double m_lastRewriteY = 0.0;
 };
+
+inline void VGPSTrack::RewritePosition(int32_t x, int32_t y, int64_t time) {
+  const double px = static_cast<double>(x);
+  const double py = static_cast<double>(y);
+  // The same as the newest written position: nothing to write.
+  if (m_rewritten > 1 && m_lastRewriteX == px && m_lastRewriteY == py) return;
+  if (m_rewritePosition && m_rewriteTime) {
+    m_positions.SetAt(m_rewritePosition, VGPSPosition(px, py));
+    m_times.SetAt(m_rewriteTime, time);
+    m_positions.GetNext(m_rewritePosition);
+    m_times.GetNext(m_rewriteTime);
+  } else {
+    m_rewritePosition = m_rewriteTime = nullptr;
+    m_positions.AddTail(VGPSPosition(px, py));
+    m_times.AddTail(time);
+  }
+  m_lastRewriteX = px;
+  m_lastRewriteY = py;
+  ++m_rewritten;
+}

@@ -78,38 +78,6 @@ std::vector<std::string> KeysOf(const Lines& lines) {
   return keys;
 }
 
-bool WriteBmp(const std::string& path, int width, int height,
-              const std::function<COLORREF(int x, int y)>& colour) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::vector<unsigned char> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    unsigned char* row = &pixels[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride)];
-    for (int x = 0; x < width; ++x) {
-      const COLORREF c = colour(x, y);
-      row[x * 3 + 0] = GetBValue(c);
-      row[x * 3 + 1] = GetGValue(c);
-      row[x * 3 + 2] = GetRValue(c);
-    }
-  }
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  info.biSizeImage = static_cast<DWORD>(pixels.size());
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;  // "BM"
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + info.biSizeImage;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  return static_cast<bool>(out);
-}
-
 namespace {
 
 int TruncPixel(double value) {
@@ -376,48 +344,12 @@ void RunFixture::Feed(int i) {
   Host::PumpFor(2);
 }
 
-Host::Capture CaptureScreenArea(HWND window) {
-  Host::Capture capture;
-  RECT client{};
-  if (!GetClientRect(window, &client)) return capture;
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  const int width = client.right, height = client.bottom;
-  if (width <= 0 || height <= 0) return capture;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  if (!screen) return capture;
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (memory && dib && bits) {
-    HGDIOBJ old = SelectObject(memory, dib);
-    if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
-      GdiFlush();
-      const auto* pixels = static_cast<const uint32_t*>(bits);
-      capture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-      for (size_t i = 0; i < capture.pixels.size(); ++i) capture.pixels[i] = pixels[i] & 0x00FFFFFFu;
-      capture.width = width;
-      capture.height = height;
-    }
-    SelectObject(memory, old);
-  }
-  if (dib) DeleteObject(dib);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return capture;
-}
-
 Host::Capture RunFixture::CaptureView(DWORD settleMs) {
   Host::PumpFor(settleMs);
-  Host::Capture capture = CaptureScreenArea(container->Window());
-  EXPECT_GT(capture.width, 0) << "the screen could not be read";
+  // From the screen: only there do the layered windows lie over the host.
+  Host::Capture capture;
+  EXPECT_EQ(Host::CaptureWindow(container->Window(), &capture, Host::CaptureMethod::Screen), S_OK)
+      << "the screen could not be read";
   return capture;
 }
 

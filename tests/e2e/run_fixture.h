@@ -22,6 +22,7 @@
 #include "host/HostContainer.h"
 #include "host/Screenshot.h"
 #include "host/fakes/FakeHost.h"
+#include "tests/support/BmpFile.h"
 
 namespace e2e {
 
@@ -39,9 +40,7 @@ Lines ReadLinesVariant(const VARIANT& value);
 std::map<std::string, std::string> SplitLines(const Lines& lines);
 std::vector<std::string> KeysOf(const Lines& lines);
 
-// Writes a 24-bit bottom-up BMP whose pixel (x, y) (top-down) is colour(x, y).
-bool WriteBmp(const std::string& path, int width, int height,
-              const std::function<COLORREF(int x, int y)>& colour);
+using TestSupport::WriteBmp;
 
 // The two calibration points of the picture ("<picture>.mcal"): view pixel
 // and micro-degrees.
@@ -121,11 +120,6 @@ Lines RestoredConfiguration(const MapFiles& files);
 // Car (master, signals "CarLon"/"CarLat") and Bike ("BikeLon"/"BikeLat"),
 // each with its own image mark.
 Lines RestoredObjects(const MapFiles& files);
-
-// The screen's pixels over the window's client area, as the user sees them:
-// with the layered windows that lie above it (a window's own device context
-// shows only that window's surface).
-Host::Capture CaptureScreenArea(HWND window);
 
 // Finds a pixel of colour within radius of p (capture coordinates).
 bool HasColourNear(const Host::Capture& capture, POINT p, int radius, COLORREF colour);

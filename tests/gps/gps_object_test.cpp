@@ -12,32 +12,13 @@
 
 #include "gps/GPSObject.h"
 #include "gps/GPSTrack.h"
+#include "tests/support/BmpFile.h"
 #include "util/TempFolder.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// A 24-bit bitmap file of width x 1 pixels.
-std::string BitmapFile(int width) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(rowBytes);
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = 1;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  bytes.append(static_cast<size_t>(rowBytes), '\x7f');
-  return bytes;
-}
 
 int BitmapWidth(HBITMAP bitmap) {
   BITMAP info = {};
@@ -353,9 +334,9 @@ class GPSObjectImageTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.ok());
     ASSERT_TRUE(CreateDirectoryA(folder.File("bmp").c_str(), nullptr));
-    ASSERT_TRUE(folder.Write("bmp\\000.bmp", BitmapFile(2)));
-    ASSERT_TRUE(folder.Write("bmp\\d000.bmp", BitmapFile(4)));
-    ASSERT_TRUE(folder.Write("own.bmp", BitmapFile(6)));
+    ASSERT_TRUE(folder.Write("bmp\\000.bmp", TestSupport::BmpBytes(2, 1, RGB(0x7f, 0x7f, 0x7f))));
+    ASSERT_TRUE(folder.Write("bmp\\d000.bmp", TestSupport::BmpBytes(4, 1, RGB(0x7f, 0x7f, 0x7f))));
+    ASSERT_TRUE(folder.Write("own.bmp", TestSupport::BmpBytes(6, 1, RGB(0x7f, 0x7f, 0x7f))));
   }
   const char* Directory() const { return folder.path().c_str(); }
 

@@ -13,10 +13,11 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
-#include "tests/maps/stub_map_wnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "overlay/LayeredWndPainter.h"
+#include "tests/maps/stub_map_wnd.h"
+#include "tests/support/BmpFile.h"
 #include "tests/ui/canvas.h"
 #include "ui/DrawingFunctions.h"
 
@@ -52,39 +53,14 @@ constexpr uint32_t Opaque(COLORREF c) {
 // green top-left block, magenta centre, magenta bottom row of blocks (its
 // first pixel is the key colour), blue elsewhere.
 std::string WriteMarkBitmap(const std::string& path) {
-  constexpr int n = 16;
-  constexpr int stride = n * 3;  // a multiple of 4
-  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * n);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      COLORREF c = kBlue;
-      if (x < 4 && y < 4) c = kGreen;
-      if (x >= 6 && x < 10 && y >= 6 && y < 10) c = kMagenta;
-      if (y >= 12) c = kMagenta;
-      uint8_t* p = &pixels[static_cast<size_t>(n - 1 - y) * stride + x * 3];  // file rows bottom-up
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  }
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof(info);
-  info.biWidth = n;
-  info.biHeight = n;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::string();
-  std::fwrite(&file, sizeof(file), 1, f);
-  std::fwrite(&info, sizeof(info), 1, f);
-  std::fwrite(pixels.data(), 1, pixels.size(), f);
-  std::fclose(f);
-  return path;
+  const bool ok = TestSupport::WriteBmp(path, 16, 16, [](int x, int y) {
+    COLORREF c = kBlue;
+    if (x < 4 && y < 4) c = kGreen;
+    if (x >= 6 && x < 10 && y >= 6 && y < 10) c = kMagenta;
+    if (y >= 12) c = kMagenta;
+    return c;
+  });
+  return ok ? path : std::string();
 }
 
 class PainterTest : public testing::Test {

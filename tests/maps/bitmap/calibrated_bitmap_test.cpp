@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/BmpFile.h"
+
 #include <gdiplus.h>
 
 #include <clocale>
@@ -41,36 +43,6 @@ class FakeOwner : public IBitmapMapOwner {
   HWND window = nullptr;
   std::vector<std::string> calls;
 };
-
-// A 24-bit bottom-up BMP whose pixel(x, y) gives the colour (y from the top).
-template <class F>
-std::string BmpBytes(int w, int h, F pixel) {
-  const int stride = (w * 3 + 3) & ~3;
-  const int dataSize = stride * h;
-  std::string bytes(54 + dataSize, '\0');
-  auto put32 = [&](int at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](int at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = pixel(x, y);
-      char* p = &bytes[54 + (h - 1 - y) * stride + x * 3];
-      p[0] = static_cast<char>(GetBValue(c));
-      p[1] = static_cast<char>(GetGValue(c));
-      p[2] = static_cast<char>(GetRValue(c));
-    }
-  }
-  return bytes;
-}
 
 bool WritePng(const std::string& path, int w, int h, COLORREF colour) {
   Base::GdiplusSession session;
@@ -387,7 +359,7 @@ TEST_F(CalibratedBitmapTest, ZoomToGeoRectStaysFiniteForDegenerateRectangles) {
 
 TEST_F(CalibratedBitmapTest, LoadsPicturesAndFailsQuietly) {
   const COLORREF red = RGB(200, 10, 20);
-  ASSERT_TRUE(folder.Write("red.bmp", BmpBytes(12, 7, [&](int, int) { return red; })));
+  ASSERT_TRUE(folder.Write("red.bmp", TestSupport::BmpBytes(12, 7, [&](int, int) { return red; })));
   ASSERT_TRUE(WritePng(Path("blue.PNG"), 9, 5, RGB(10, 20, 200)));
   ASSERT_TRUE(folder.Write("junk.jpg", "this is no picture at all"));
   ASSERT_TRUE(folder.Write("empty.gif", ""));
@@ -442,10 +414,10 @@ class Canvas {
 
 TEST_F(CalibratedBitmapTest, DrawsBackgroundPictureAndTransparentIcons) {
   const COLORREF red = RGB(200, 10, 20);
-  ASSERT_TRUE(folder.Write("red.bmp", BmpBytes(10, 10, [&](int, int) { return red; })));
+  ASSERT_TRUE(folder.Write("red.bmp", TestSupport::BmpBytes(10, 10, [&](int, int) { return red; })));
   CreateDirectoryA(Path("bmp").c_str(), nullptr);
   // A 5 x 5 icon: white frame (transparent), black centre 3 x 3.
-  ASSERT_TRUE(folder.Write("bmp\\dot.bmp", BmpBytes(5, 5, [](int x, int y) {
+  ASSERT_TRUE(folder.Write("bmp\\dot.bmp", TestSupport::BmpBytes(5, 5, [](int x, int y) {
     return (x == 0 || y == 0 || x == 4 || y == 4) ? RGB(255, 255, 255) : RGB(0, 0, 0);
   })));
   VCalibratedBitmap map(&owner, Path("red.bmp").c_str());

@@ -39,7 +39,7 @@ class OptionPageTest : public TeleAtlasTesting::TeleAtlasTest {
   void SetUp() override {
     TeleAtlasTest::SetUp();
     ASSERT_TRUE(language.Ok());
-    ASSERT_TRUE(folder.Write("other.bmp", TeleAtlasTesting::BmpBytes(50, 40)));
+    ASSERT_TRUE(folder.Write("other.bmp", TestSupport::BmpBytes(50, 40, RGB(0x80, 0x80, 0x80))));
     other = folder.path() + "other.bmp";
     map = Create(picture.c_str());
     ASSERT_NE(map, nullptr);

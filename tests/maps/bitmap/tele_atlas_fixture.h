@@ -13,56 +13,17 @@
 
 #include "../fake_map_owner.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
+#include "maps/locations/DialogDriver.h"
 #include "platform/ole/Module.h"
 #include "util/ProfileUtil.h"
+#include "tests/support/BmpFile.h"
 #include "util/TempFolder.h"
 
 namespace TeleAtlasTesting {
 
 
-// A 24-bit bottom-up BMP of one colour.
-inline std::string BmpBytes(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  const int dataSize = stride * h;
-  std::string bytes(54 + dataSize, '\x80');
-  auto put32 = [&](int at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](int at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-  memset(&bytes[0], 0, 54);
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  return bytes;
-}
-
 // Message boxes answered with a fixed button, their texts recorded.
-class MessageBoxAnswer {
- public:
-  explicit MessageBoxAnswer(int answer) {
-    s_answer = answer;
-    texts().clear();
-    m_previous = AfxSetMessageBoxProc(&Proc);
-  }
-  ~MessageBoxAnswer() { AfxSetMessageBoxProc(m_previous); }
-  static std::vector<std::string>& texts() {
-    static std::vector<std::string> recorded;
-    return recorded;
-  }
-
- private:
-  static int Proc(HWND, const char* text, const char*, UINT) {
-    texts().push_back(text != nullptr ? text : "");
-    return s_answer;
-  }
-  static inline int s_answer = IDNO;
-  AFX_MESSAGEBOX_PROC m_previous = nullptr;
-};
+using MessageBoxAnswer = TestSupport::MessageBoxRecorder;
 
 constexpr int kClientW = 400;
 constexpr int kClientH = 300;
@@ -76,7 +37,7 @@ class TeleAtlasTest : public testing::Test {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(folder.ok());
     directory = folder.path().c_str();
-    ASSERT_TRUE(folder.Write("map.bmp", BmpBytes(200, 100)));
+    ASSERT_TRUE(folder.Write("map.bmp", TestSupport::BmpBytes(200, 100, RGB(0x80, 0x80, 0x80))));
     picture = folder.path() + "map.bmp";
     const std::string mcal = picture + ".mcal";
     IniWriteInt(mcal.c_str(), "CALIBRATION", "X1", 0);

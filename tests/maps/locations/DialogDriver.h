@@ -93,14 +93,21 @@ class DialogDriver {
   UINT_PTR m_timer = 0;
 };
 
-// Records AfxMessageBox calls instead of showing them; answers IDOK.
+// Records AfxMessageBox calls instead of showing them and answers each with
+// the given button; an inner recorder hands back the outer one's answer.
 class MessageBoxRecorder {
  public:
-  MessageBoxRecorder() {
+  explicit MessageBoxRecorder(int answer = IDOK) : m_previousAnswer(s_answer) {
+    s_answer = answer;
     texts().clear();
     m_previous = AfxSetMessageBoxProc(&Proc);
   }
-  ~MessageBoxRecorder() { AfxSetMessageBoxProc(m_previous); }
+  ~MessageBoxRecorder() {
+    AfxSetMessageBoxProc(m_previous);
+    s_answer = m_previousAnswer;
+  }
+  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
   static std::vector<std::string>& texts() {
     static std::vector<std::string> recorded;
     return recorded;
@@ -109,8 +116,10 @@ class MessageBoxRecorder {
  private:
   static int Proc(HWND, const char* text, const char*, UINT) {
     texts().push_back(text != nullptr ? text : "");
-    return IDOK;
+    return s_answer;
   }
+  static inline int s_answer = IDOK;
+  int m_previousAnswer;
   AFX_MESSAGEBOX_PROC m_previous = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "maps/locations/DialogDriver.h"
+#include "tests/support/BmpFile.h"
 #include "maps/locations/LocationDlg.h"
 #include "maps/locations/LocationList.h"
 #include "res/NavrelResource.h"
@@ -31,35 +32,14 @@ class FakeSite : public ILocationMapSite {
   CString directory;
 };
 
-// A 24-bit BMP file of w x h, all one colour.
-std::string BmpBytes(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  const int dataSize = stride * h;
-  std::string bytes(54 + dataSize, '\0');
-  auto put32 = [&](int at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](int at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  for (int i = 54; i < 54 + dataSize; ++i) bytes[i] = '\x40';
-  return bytes;
-}
-
 class LocationDialogTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(language.Ok());
     ASSERT_TRUE(folder.ok());
     CreateDirectoryA(folder.File("bmp").c_str(), nullptr);
-    ASSERT_TRUE(folder.Write("bmp\\beta.bmp", BmpBytes(8, 8)));
-    ASSERT_TRUE(folder.Write("bmp\\alpha.bmp", BmpBytes(16, 16)));
+    ASSERT_TRUE(folder.Write("bmp\\beta.bmp", TestSupport::BmpBytes(8, 8, RGB(0x40, 0x40, 0x40))));
+    ASSERT_TRUE(folder.Write("bmp\\alpha.bmp", TestSupport::BmpBytes(16, 16, RGB(0x40, 0x40, 0x40))));
     ASSERT_TRUE(folder.Write("bmp\\notes.txt", "x"));
     site.directory = folder.path().c_str();
   }

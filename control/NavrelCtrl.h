@@ -344,7 +344,9 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   POSITION FindGpsObject(uint32_t handle);
   void InvalidateControl();
 
-  // One of the control's locks for the life of the scope.
+ public:
+  // One of the control's locks for the life of the scope (also for the
+  // overlay's paint).
   class LockScope {
    public:
     explicit LockScope(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }

@@ -191,7 +191,8 @@ class VDCRotationGuard {
   ~VDCRotationGuard();
 
  private:
-  const std::vector<VFigraDC*>& m_dcs;
+  // A copy: the guard may outlive the list it was given.
+  const std::vector<VFigraDC*> m_dcs;
 };
 
 }  // namespace Figra

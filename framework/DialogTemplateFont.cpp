@@ -180,8 +180,16 @@ bool GetPropertySheetFont(std::wstring* face, WORD* pointSize) {
   // The property sheet's own template in the common controls library.
   constexpr WORD kPropertySheetTemplate = 1006;
   HMODULE comctl = ::GetModuleHandleA("comctl32.dll");
-  if (comctl == nullptr) comctl = ::LoadLibraryA("comctl32.dll");
+  HMODULE loaded = nullptr;
+  if (comctl == nullptr) comctl = loaded = ::LoadLibraryA("comctl32.dll");
   if (comctl == nullptr) return false;
+  // The reference taken here goes when the font has been read.
+  struct Unload {
+    HMODULE module;
+    ~Unload() {
+      if (module != nullptr) ::FreeLibrary(module);
+    }
+  } unload{loaded};
   HRSRC res = ::FindResourceA(comctl, MAKEINTRESOURCEA(kPropertySheetTemplate), RT_DIALOG);
   HGLOBAL block = res != nullptr ? ::LoadResource(comctl, res) : nullptr;
   const void* data = block != nullptr ? ::LockResource(block) : nullptr;

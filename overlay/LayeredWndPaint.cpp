@@ -2,38 +2,38 @@
 // its picture into a foreign device context, both run by the painter.
 #include "overlay/LayeredWnd.h"
 
+#include <optional>
+
 #include "control/NavrelCtrl.h"
 #include "figra/FigraDC.h"
 #include "overlay/LayeredWndHolder.h"
 
 namespace {
 
-// Holds a critical section for a scope.
-class LockScope {
+// Hands the window's device context back to the painter's Release on every
+// way out of a paint, also when a pass throws.
+class PaintDC {
  public:
-  explicit LockScope(CRITICAL_SECTION* lock) : m_pLock(lock) {
-    if (m_pLock) EnterCriticalSection(m_pLock);
-  }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-  ~LockScope() {
-    if (m_pLock) LeaveCriticalSection(m_pLock);
-  }
+  PaintDC(VLayeredWndPainter& painter, HWND window)
+      : m_painter(painter), m_dc(window ? ::GetDC(window) : nullptr) {}
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  ~PaintDC() { m_painter.Release(m_dc); }
+  HDC Get() const { return m_dc; }
 
  private:
-  CRITICAL_SECTION* m_pLock;
+  VLayeredWndPainter& m_painter;
+  HDC m_dc;
 };
 
 }  // namespace
 
 void VLayeredWnd::Paint(const RECT& screenRect) {
-  LockScope lock(m_pControl ? &m_pControl->GetObjectsLock() : nullptr);
+  std::optional<CNavrelCtrl::LockScope> lock;
+  if (m_pControl) lock.emplace(m_pControl->GetObjectsLock());
   ClearHitLists();
-  HDC dc = m_hWnd ? ::GetDC(m_hWnd) : nullptr;
-  if (!m_painter.Prepare(dc, screenRect, false, 1.0, 1.0)) {
-    m_painter.Release(dc);
-    return;
-  }
+  PaintDC dc(m_painter, m_hWnd);
+  if (!m_painter.Prepare(dc.Get(), screenRect, false, 1.0, 1.0)) return;
   m_painter.ClearBackground();
   m_painter.DrawTracks();
   m_painter.DrawImageMarks();
@@ -41,21 +41,23 @@ void VLayeredWnd::Paint(const RECT& screenRect) {
   m_painter.DrawFigraObjects();
   m_painter.ApplyAlpha();
   m_painter.UpdateLayered(POINT{screenRect.left, screenRect.top});
-  m_painter.Release(dc);
 }
 
 void VLayeredWnd::PaintTo(HDC dc, const RECT& rect, double scaleX, double scaleY) {
-  LockScope lock(m_pControl ? &m_pControl->GetObjectsLock() : nullptr);
-  if (!m_painter.Prepare(dc, rect, true, scaleX, scaleY)) return;
-  m_painter.ClearBackground();
-  m_painter.DrawTracks();
-  m_painter.DrawImageMarks();
-  m_painter.DrawLabels();
-  m_painter.DrawFigraObjects();
-  Figra::VFigraDC* figraDC = m_painter.GetFigraDC();
+  std::optional<CNavrelCtrl::LockScope> lock;
+  if (m_pControl) lock.emplace(m_pControl->GetObjectsLock());
+  // A painter of its own: the window's painter keeps the pick picture that
+  // the mouse handlers hit-test against.
+  VLayeredWndPainter painter(this);
+  if (!painter.Prepare(dc, rect, true, scaleX, scaleY)) return;
+  painter.ClearBackground();
+  painter.DrawTracks();
+  painter.DrawImageMarks();
+  painter.DrawLabels();
+  painter.DrawFigraObjects();
+  Figra::VFigraDC* figraDC = painter.GetFigraDC();
   if (figraDC && dc) {
-    figraDC->TransparentBltTo(dc, rect.left, rect.top, static_cast<int>(m_painter.GetWidth()),
-                              static_cast<int>(m_painter.GetHeight()),
-                              m_painter.GetBackgroundColor());
+    figraDC->TransparentBltTo(dc, rect.left, rect.top, static_cast<int>(painter.GetWidth()),
+                              static_cast<int>(painter.GetHeight()), painter.GetBackgroundColor());
   }
 }

@@ -12,15 +12,9 @@
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/Handles.h"
+#include "platform/NumericCast.h"
 
 namespace {
-
-// x + extent of two host values, kept inside int32 (the sum may not fit).
-int32_t AddClamped(int32_t origin, int32_t extent) {
-  const int64_t sum = static_cast<int64_t>(origin) + extent;
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 // A z-order holds far fewer windows; the bound only keeps the walk finite
 // should the order change under it.
@@ -48,7 +42,8 @@ void CNavrelCtrl::ClearOverlayRegion() {
 }
 
 void CNavrelCtrl::SetVisibleRect(int32_t x, int32_t y, int32_t cx, int32_t cy) {
-  m_visibleRect = RECT{x, y, AddClamped(x, cx), AddClamped(y, cy)};
+  m_visibleRect = RECT{x, y, Base::ClampToInt32(static_cast<int64_t>(x) + cx),
+                       Base::ClampToInt32(static_cast<int64_t>(y) + cy)};
   if (!m_pOverlayHolder || !m_pMapWnd) return;
   m_pOverlayHolder->SetClipRect(m_visibleRect);
   RECT mapRect{0, 0, 0, 0};

@@ -208,11 +208,22 @@ const VLayerObjectTrackPoint* VLayeredWnd::FindDragTarget(POINT point) const {
   const VLayerObjectMarker* marker = MarkerAt(m_dragIndex);
   if (!marker || !IsLiveObject(marker->object)) return nullptr;
   const VGPSObject* dragged = marker->object;
-  const bool alongMaster = IsSecondCursorMarker(dragged);
+  // The second-cursor mark moves along the master's track. The live masters
+  // are looked up once: a record's object is compared by address only, as
+  // it may have been deleted since the paint.
+  std::vector<const VGPSObject*> masters;
+  if (IsSecondCursorMarker(dragged)) {
+    const CList<VGPSObject*, VGPSObject*>* objects =
+        m_pObjects ? m_pObjects : (m_pControl ? &m_pControl->GetGpsObjects() : nullptr);
+    for (POSITION pos = objects ? objects->GetHeadPosition() : nullptr; pos;) {
+      const VGPSObject* object = objects->GetNext(pos);
+      if (object && object->IsMaster()) masters.push_back(object);
+    }
+  }
   const auto eligible = [&](const VLayerObjectTrackPoint* record) {
     if (!record || !record->object) return false;
     if (record->object == dragged) return true;
-    return alongMaster && IsLiveObject(record->object) && record->object->IsMaster();
+    return std::find(masters.begin(), masters.end(), record->object) != masters.end();
   };
 
   for (POSITION pos = m_trackPoints.GetHeadPosition(); pos;) {

@@ -48,12 +48,6 @@ Gdiplus::Color OpaqueColor(COLORREF colour) {
   return Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-// A 64-bit difference held inside the 32-bit range.
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // The colour of a bound colour signal at a time; 0 when the lookup fails.
 COLORREF SignalColour(IHostSink12* sink12, const VHostSignalRecord* record, int64_t time) {
   uint32_t value = 0;
@@ -482,7 +476,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
     const VTrackPoint& point = points.GetNext(pos);
     const int64_t x = point.x - offsetX;
     const int64_t y = point.y - offsetY;
-    const POINT shifted{ClampToInt32(x), ClampToInt32(y)};
+    const POINT shifted{Base::ClampToInt32(x), Base::ClampToInt32(y)};
     const COLORREF markColour = markSignal ? SignalColour(sink12, markSignal, point.time)
                                            : options.MarkColor;
     const COLORREF fillColour = fillSignal ? SignalColour(sink12, fillSignal, point.time)
@@ -520,17 +514,17 @@ void VLayeredWndPainter::AddTrackPointHit(VGPSObject* object, POINT point, int64
   RECT r{};
   GetMarkerSymbolRect(r, point.x, point.y, options.MarkWidth, options.MarkSizeFactor,
                       options.MarkType);
-  r.left = ClampToInt32(static_cast<int64_t>(r.left) - 3);
-  r.top = ClampToInt32(static_cast<int64_t>(r.top) - 3);
-  r.right = ClampToInt32(static_cast<int64_t>(r.right) + 3);
-  r.bottom = ClampToInt32(static_cast<int64_t>(r.bottom) + 3);
+  r.left = Base::ClampToInt32(static_cast<int64_t>(r.left) - 3);
+  r.top = Base::ClampToInt32(static_cast<int64_t>(r.top) - 3);
+  r.right = Base::ClampToInt32(static_cast<int64_t>(r.right) + 3);
+  r.bottom = Base::ClampToInt32(static_cast<int64_t>(r.bottom) + 3);
   if (static_cast<int64_t>(r.right) - r.left < 10) {
-    r.left = std::min<LONG>(r.left, ClampToInt32(static_cast<int64_t>(point.x) - 5));
-    r.right = std::max<LONG>(r.right, ClampToInt32(static_cast<int64_t>(point.x) + 5));
+    r.left = std::min<LONG>(r.left, Base::ClampToInt32(static_cast<int64_t>(point.x) - 5));
+    r.right = std::max<LONG>(r.right, Base::ClampToInt32(static_cast<int64_t>(point.x) + 5));
   }
   if (static_cast<int64_t>(r.bottom) - r.top < 10) {
-    r.top = std::min<LONG>(r.top, ClampToInt32(static_cast<int64_t>(point.y) - 5));
-    r.bottom = std::max<LONG>(r.bottom, ClampToInt32(static_cast<int64_t>(point.y) + 5));
+    r.top = std::min<LONG>(r.top, Base::ClampToInt32(static_cast<int64_t>(point.y) - 5));
+    r.bottom = std::max<LONG>(r.bottom, Base::ClampToInt32(static_cast<int64_t>(point.y) + 5));
   }
   m_pOwner->AddTrackPoint(r, object, time);
 }

@@ -26,6 +26,12 @@ constexpr Int TruncToInt(double value) noexcept {
 }
 
 inline int32_t TruncToInt32(double value) noexcept { return TruncToInt<int32_t>(value); }
+// A 64-bit sum or difference of 32-bit values held inside the 32-bit range.
+constexpr int32_t ClampToInt32(int64_t value) noexcept {
+  return value < std::numeric_limits<int32_t>::min()   ? std::numeric_limits<int32_t>::min()
+         : value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                       : static_cast<int32_t>(value);
+}
 inline int64_t TruncToInt64(double value) noexcept { return TruncToInt<int64_t>(value); }
 
 }  // namespace Base

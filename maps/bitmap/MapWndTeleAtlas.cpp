@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "gps/GeoFunctions.h"
 #include "maps/bitmap/CalibrationDlg.h"
@@ -32,18 +33,6 @@ namespace {
 const char* const kPictureExtensions[] = {".bmp", ".BMP", ".jpg", ".JPG",
                                           ".gif", ".GIF", ".png", ".PNG"};
 
-// Holds the process-wide lock for a scope.
-class LockScope {
- public:
-  explicit LockScope(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~LockScope() { m_lock.Unlock(); }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-
- private:
-  CCriticalSection& m_lock;
-};
-
 CString LoadText(UINT id, const char* fallback) {
   CString text;
   if (!text.LoadString(id) || text.IsEmpty()) text = fallback;
@@ -56,6 +45,32 @@ bool LookupOption(CMapStringToString* options, const char* key, CString& value) 
 }
 
 }  // namespace
+
+bool Maps::ChoosePictureFile(HWND owner, CString& path, const char* defaultExtension,
+                             DWORD flags) {
+  // Long paths too: no cut at MAX_PATH.
+  std::vector<char> buffer(32768, '\0');
+  if (path.GetLength() < static_cast<int>(buffer.size()))
+    lstrcpynA(buffer.data(), path, static_cast<int>(buffer.size()));
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter =
+      "Portable Network Graphics (*.png)\0*.png\0Windows Bitmap (*.bmp)\0*.bmp\0"
+      "JPEG File Interchanger (*.jpg)\0*.jpg\0CompuServe Bitmap (*.gif)\0*.gif\0";
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrDefExt = defaultExtension;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | flags;
+  BOOL ok = FALSE;
+  {
+    // The dialog may leave another C locale behind.
+    VLocaleSaver locale;
+    ok = ::GetOpenFileNameA(&ofn);
+  }
+  if (ok) path = buffer.data();
+  return ok != FALSE;
+}
 
 VMapWnd* Maps::MakeTeleAtlasMapWnd(IMapWndOwner* owner, const CString& moduleDirectory) {
   return new VMapWndTeleAtlas(owner, moduleDirectory);
@@ -253,30 +268,15 @@ bool VMapWndTeleAtlas::EnsurePictureFile() {
     _snprintf(question, sizeof question - 1, format, static_cast<const char*>(path));
     question[sizeof question - 1] = '\0';
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-    char chosen[MAX_PATH] = "*.png";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetSafeHwnd();
-    ofn.lpstrFilter =
-        "Portable Network Graphics (*.png)\0*.png\0Windows Bitmap (*.bmp)\0*.bmp\0"
-        "JPEG File Interchanger (*.jpg)\0*.jpg\0CompuServe Bitmap (*.gif)\0*.gif\0";
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "png";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    BOOL ok = FALSE;
-    {
-      VLocaleSaver locale;
-      ok = ::GetOpenFileNameA(&ofn);
-    }
-    if (ok) m_strDataFile = chosen;
+    CString chosen("*.png");
+    if (Maps::ChoosePictureFile(GetSafeHwnd(), chosen, "png", 0)) m_strDataFile = chosen;
   }
 }
 
 bool VMapWndTeleAtlas::LoadMapPicture() {
   DestroyToolTip();
   m_pBitmap.reset();
-  LockScope lock(s_lock);
+  CSingleLock lock(&s_lock, TRUE);
   if (!EnsurePictureFile()) return false;
   if (HasPictureExtension(m_strDataFile)) {
     m_pBitmap = std::make_unique<VCalibratedBitmap>(this, m_strDataFile);
@@ -390,7 +390,7 @@ void VMapWndTeleAtlas::GetMapScreenRect(RECT* rect) {
 }
 
 bool VMapWndTeleAtlas::MoveMap(int32_t longitude, int32_t latitude) {
-  LockScope lock(s_lock);
+  CSingleLock lock(&s_lock, TRUE);
   RECT client{0, 0, 0, 0};
   if (IsWindow()) GetClientRect(&client);
   const RECT inner = DeflateGeoRectPercent(client, 80);
@@ -463,10 +463,8 @@ void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
   top -= (bottom - top) / 10;
   right += (right - left) / 10;
   bottom += (bottom - top) / 10;
-  auto clamp32 = [](int64_t v) {
-    return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  m_pBitmap->ZoomToGeoRect(RECT{clamp32(left), clamp32(top), clamp32(right), clamp32(bottom)});
+  m_pBitmap->ZoomToGeoRect(RECT{Base::ClampToInt32(left), Base::ClampToInt32(top),
+                                Base::ClampToInt32(right), Base::ClampToInt32(bottom)});
   m_pBitmap->UpdateDestRect();
   Repaint();
 }
@@ -781,7 +779,7 @@ void VMapWndTeleAtlas::OnMouseMove(UINT nFlags, POINT point) {
   RelayToolTipEvent(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
   HCURSOR cursor = ::LoadCursor(nullptr, IDC_ARROW);
   if (m_pBitmap != nullptr) {
-    LockScope lock(s_lock);
+    CSingleLock lock(&s_lock, TRUE);
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
     if (m_bAddLocation || (nFlags & MK_CONTROL) != 0 || m_nCalibrationStep > 0) {

@@ -147,4 +147,8 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
 namespace Maps {
 // The factory's maker for Maps::Bitmap.
 VMapWnd* MakeTeleAtlasMapWnd(IMapWndOwner* owner, const CString& moduleDirectory);
+// The open dialog for a map picture (PNG, BMP, JPEG, GIF), starting from
+// path; flags are added to OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+// OFN_FILEMUSTEXIST. The chosen file goes into path; false when cancelled.
+bool ChoosePictureFile(HWND owner, CString& path, const char* defaultExtension, DWORD flags);
 }  // namespace Maps

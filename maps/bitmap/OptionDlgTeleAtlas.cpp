@@ -5,10 +5,9 @@
 #include <commdlg.h>
 
 #include <new>
-#include <vector>
 
+#include "maps/bitmap/MapWndTeleAtlas.h"
 #include "platform/ole/Module.h"
-#include "util/LocaleSaver.h"
 
 const CLSID VOptionDlgTeleAtlas::kClsid = {
     0xF603F38E, 0xE5CC, 0x41B9, {0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7}};
@@ -29,27 +28,8 @@ const VAnchorRow kAnchors[] = {
 };
 
 BOOL ShowFileDialog(HWND owner, CString& path) {
-  static const char kFilter[] =
-      "Portable Network Graphics (*.png)\0*.png\0Windows Bitmap (*.bmp)\0*.bmp\0"
-      "JPEG File Interchanger (*.jpg)\0*.jpg\0CompuServe Bitmap (*.gif)\0*.gif\0";
-  std::vector<char> buffer(32768, '\0');
-  if (path.GetLength() < static_cast<int>(buffer.size()))
-    lstrcpynA(buffer.data(), path, static_cast<int>(buffer.size()));
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = kFilter;
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR;
-  BOOL ok = FALSE;
-  {
-    // The dialog may leave another C locale behind.
-    VLocaleSaver locale;
-    ok = ::GetOpenFileNameA(&ofn);
-  }
-  if (ok) path = buffer.data();
-  return ok;
+  return Maps::ChoosePictureFile(owner, path, nullptr, OFN_EXPLORER | OFN_NOCHANGEDIR) ? TRUE
+                                                                                       : FALSE;
 }
 
 BOOL ShowColourDialog(HWND owner, COLORREF& colour) {

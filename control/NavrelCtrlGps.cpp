@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "control/NavrelCtrl.h"
+#include "control/NavrelCtrlConfig.h"
 #include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
@@ -167,8 +168,8 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
       }
     }
     object->SetAttribute(key, text);
-    int integer = 0;
-    if (std::sscanf(text, "%d", &integer) != 1) integer = 0;
+    int32_t integer = 0;
+    if (!ScanConfigInteger(text, integer)) integer = 0;
     // Numbers from the host's texts never follow the process locale.
     float number = 1.0f;
     double scanned = 0.0;

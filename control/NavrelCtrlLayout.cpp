@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "control/NavrelCtrl.h"
+#include "control/NavrelCtrlConfig.h"
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -14,11 +15,6 @@
 #include "ui/DrawingFunctions.h"
 
 namespace {
-
-// The MappleX and MappleG maps open on Tokyo until a configuration says
-// otherwise (micro-degrees).
-constexpr int32_t kMappleCenterLongitude = 139767125;
-constexpr int32_t kMappleCenterLatitude = 35681236;
 
 // The room the splitter takes between and around its two columns.
 constexpr int kSplitterRoom = 11;
@@ -101,8 +97,8 @@ bool CNavrelCtrl::CreateMapWindow() {
   if (!m_pMapWnd) return false;
 
   if (!m_configurationLoaded && (m_mapType == Maps::MappleX || m_mapType == Maps::MappleG)) {
-    m_centerLongitude = kMappleCenterLongitude;
-    m_centerLatitude = kMappleCenterLatitude;
+    m_centerLongitude = kMappleDefaultCenterLongitude;
+    m_centerLatitude = kMappleDefaultCenterLatitude;
   }
   m_pMapWnd->LoadSettings(&m_mapOptions);
   m_pMapWnd->SetMaxTrackPoints(m_trackOptions.TrackSize);
@@ -131,7 +127,9 @@ bool CNavrelCtrl::CreateMapWindow() {
   m_pMapWnd->SetCenter(m_centerLongitude, m_centerLatitude);
   ApplyZoomLevel();
   AutoScrollToObject(1);
-  RebuildTracks();
+  // The new map window needs the tracks' pixel points even when the
+  // recording is unchanged.
+  if (RebuildTracks()) RedrawTracks(nullptr);
 
   RECT window{0, 0, 0, 0};
   ::GetWindowRect(m_hWnd, &window);
@@ -205,10 +203,11 @@ void CNavrelCtrl::BuildSplitter() {
             splitter->CreateView<VWndPlaceholder>(0, 1, SIZE{right, height});
   }
   if (!built) {
-    // The frame stays for the next attempt; the windows keep the control
-    // as parent.
+    // Nothing half-built stays behind, so the next call tries again.
     for (int col = 0; col < 2; ++col) delete splitter->GetPane(0, col);
     delete splitter;
+    frame->DestroyWindow();
+    m_pSplitterFrame = nullptr;
     return;
   }
   m_pSplitter = splitter;
@@ -297,7 +296,7 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
     RECT splitterRect{0, 0, 0, 0};
     splitter->GetWindowRect(&splitterRect);
     // Collapsed to nothing: remember the info column for the next size.
-    if (cx == 0 && cy == 0) m_displayInfoWidth = w0;
+    if (cx == 0 && cy == 0 && w0 >= 0) m_displayInfoWidth = w0;
     m_pSplitterFrame->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
     splitter->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
     if (w0 < 0 || w1 < 0) return;

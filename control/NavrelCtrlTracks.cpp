@@ -138,16 +138,24 @@ bool IsKnown(int32_t x, int32_t y) {
   return x != VGPSObject::kNoPosition && y != VGPSObject::kNoPosition;
 }
 
-// Shows the wait cursor while it lives and puts the previous one back.
+// The wait cursor from Show until the end of the scope, then the previous one.
 class WaitCursor {
  public:
-  WaitCursor() : m_previous(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { ::SetCursor(m_previous); }
+  WaitCursor() = default;
+  ~WaitCursor() {
+    if (m_shown) ::SetCursor(m_previous);
+  }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+  void Show() {
+    if (m_shown) return;
+    m_previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    m_shown = true;
+  }
 
  private:
-  HCURSOR m_previous;
+  HCURSOR m_previous = nullptr;
+  bool m_shown = false;
 };
 
 // A rewrite of a track's history, ended whatever happens.
@@ -268,6 +276,8 @@ bool CNavrelCtrl::IsTrackSourceChanged(double x, double y, uint32_t hostId, VGPS
 bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
   IHostSink* sink = GetSink();
   if (!m_pMapWnd || !sink) return false;
+  // Shown only while a track is really rewritten: most calls (every paint
+  // outside a measurement) find the recording unchanged.
   WaitCursor wait;
   LockScope lock(m_objectsLock);
   const int64_t g = static_cast<int64_t>(granularityMs) * kNsPerMs;
@@ -304,6 +314,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
           if (!IsTrackSourceChanged(x, y, readers.SourceHostId(), track)) break;  // unchanged
           result = true;
           // Emptied and filled anew; the old history's nodes are reused.
+          wait.Show();
           track->RemoveAllTrackPoints();
           rewrite.Begin(track);
         }

@@ -111,7 +111,9 @@ HRESULT CaptureWindow(HWND hwnd, Capture* out, CaptureMethod method) {
       POINT origin{0, 0};
       ClientToScreen(hwnd, &origin);
       HDC screenDc = GetDC(nullptr);
-      drawn = screenDc && BitBlt(memDc, 0, 0, width, height, screenDc, origin.x, origin.y, SRCCOPY);
+      // CAPTUREBLT: Windows leaves layered windows out of a screen copy without it.
+      drawn = screenDc && BitBlt(memDc, 0, 0, width, height, screenDc, origin.x, origin.y,
+                                 SRCCOPY | CAPTUREBLT);
       if (screenDc) ReleaseDC(nullptr, screenDc);
     }
     GdiFlush();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
 #include "platform/NumericCast.h"
@@ -28,25 +29,9 @@ const char* const kColorMarkers[] = {"TrackOptions_TrackColor=", "TrackOptions_M
 // Lines written per object when the host cannot name signals.
 constexpr int kLinesPerObject = 14;
 
-bool KeyIs(const CString& key, const char* name) { return key.CompareNoCase(name) == 0; }
-
-// The host's full name of a signal; false, name untouched, when it fails.
-bool HostSignalName(IHostSink* sink, uint32_t hostId, CString& name) {
-  if (!sink || hostId == 0) return false;
-  Base::Bstr text;
-  if (FAILED(sink->GetSignalName(hostId, &text))) return false;
-  name = text.ToMb(CP_THREAD_ACP);
-  return true;
-}
-
-// The host's text of a signal for a code; false, text untouched, on failure.
-bool HostSignalText(IHostSink* sink, uint32_t hostId, LONG code, CString& text) {
-  Base::Bstr value;
-  LONG number = 1;
-  if (FAILED(sink->GetSignalText(hostId, code, &value, &number))) return false;
-  text = value.ToMb(CP_THREAD_ACP);
-  return true;
-}
+using NavrelHost::HostSignalName;
+using NavrelHost::HostSignalText;
+using NavrelHost::KeyIs;
 
 CString Degrees(double degrees) {
   const std::string text = Base::FormatFixed(degrees, 6);

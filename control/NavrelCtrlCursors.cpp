@@ -4,14 +4,14 @@
 // keyboard hook hands to the control.
 #include <windows.h>
 
+#include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "maps/MapWnd.h"
 #include "ui/DrawingFunctions.h"
 
 namespace {
 
-// Samples of the x and y signals closer than this belong to one position.
-constexpr uint64_t kSampleTolerance = 1000000;
+using NavrelHost::kSampleTolerance;
 // FindSample directions: forward, backward, at or nearest to the time.
 constexpr LONG kSearchForward = 2;
 constexpr LONG kSearchBackward = 4;
@@ -19,11 +19,6 @@ constexpr LONG kSearchNearest = 6;
 // Help context of the map window.
 constexpr uint32_t kMapHelpContext = 1511;
 
-// |a - b| without overflow: host times are outside values.
-uint64_t Distance(int64_t a, int64_t b) {
-  return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-               : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-}
 
 uint32_t HostIdOf(const VGPSObject* object, const char* key) {
   uint32_t hostId = 0;
@@ -50,7 +45,7 @@ bool StepSignal(IHostSink* sink, uint32_t hostId, int64_t t, int32_t steps, int6
   HRESULT hr = Search(sink, hostId, t, steps, mode, found);
   // A backward search may land on the current sample or next to it: one
   // more step from there.
-  if (SUCCEEDED(hr) && steps < 0 && Distance(t, found) < kSampleTolerance)
+  if (SUCCEEDED(hr) && steps < 0 && NavrelHost::TimeDistance(t, found) < kSampleTolerance)
     hr = Search(sink, hostId, found, steps, mode, found);
   if (FAILED(hr) && hostId != 0) {
     if (FAILED(Search(sink, hostId, t, 0, kSearchNearest, found))) return false;
@@ -63,7 +58,7 @@ int64_t MergeStep(int64_t t, int64_t tx, int64_t ty, int32_t steps) {
   if (steps > 0) {
     const bool xAfter = tx > t, yAfter = ty > t;
     if (xAfter && yAfter) {
-      if (Distance(tx, ty) <= kSampleTolerance) return tx > ty ? tx : ty;
+      if (NavrelHost::TimeDistance(tx, ty) <= kSampleTolerance) return tx > ty ? tx : ty;
       return tx < ty ? tx : ty;
     }
     if (xAfter) return tx;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
 #include "maps/MapWnd.h"
@@ -26,17 +27,6 @@ CString TakeHostText(HRESULT hr, Base::Bstr& text) {
   return SUCCEEDED(hr) ? text.ToMb(CP_THREAD_ACP) : CString();
 }
 
-bool KeyIsNoCase(const CString& key, const char* name) { return key.CompareNoCase(name) == 0; }
-
-// The host's text of a signal for a code; false, text untouched, on failure.
-bool GetSignalText(IHostSink* sink, uint32_t hostId, LONG code, CString& text) {
-  Base::Bstr value;
-  LONG number = 1;
-  const HRESULT hr = sink->GetSignalText(hostId, code, &value, &number);
-  if (FAILED(hr)) return false;
-  text = value.ToMb(CP_THREAD_ACP);
-  return true;
-}
 
 CString FormatValue(double value) {
   char buffer[512];
@@ -145,7 +135,7 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
       object->SetSignalHandle(key, hostId);
       object->SetSignalId(key, type);
       CString name;
-      if (GetSignalText(sink, hostId, 31, name)) object->SetAttribute(key, name);
+      if (NavrelHost::HostSignalText(sink, hostId, 31, name)) object->SetAttribute(key, name);
       ULONG newType = 0;
       if (SUCCEEDED(sink12->RenameBinding(type, Base::Bstr::FromMb(qualified, CP_THREAD_ACP),
                                           &newType)) &&
@@ -178,42 +168,42 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
                    ? static_cast<float>(scanned)
                    : std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
 
-    if (KeyIsNoCase(key, "GPS_x")) {
+    if (NavrelHost::KeyIs(key, "GPS_x")) {
       object->SetLongitude(integer);
       const CString degrees = VGPSObject::FormatDegrees(integer);
       object->SetAttribute(key, degrees);
       object->SetLongitudeText(degrees);
-    } else if (KeyIsNoCase(key, "GPS_y")) {
+    } else if (NavrelHost::KeyIs(key, "GPS_y")) {
       object->SetLatitude(integer);
       const CString degrees = VGPSObject::FormatDegrees(integer);
       object->SetAttribute(key, degrees);
       object->SetLatitudeText(degrees);
-    } else if (KeyIsNoCase(key, "GPS_z")) {
+    } else if (NavrelHost::KeyIs(key, "GPS_z")) {
       object->SetAltitude(number);
       object->SetAltitudeText(text);
-    } else if (KeyIsNoCase(key, "GPS_course")) {
+    } else if (NavrelHost::KeyIs(key, "GPS_course")) {
       object->SetCourse(number);
       object->SetCourseText(text);
-    } else if (KeyIsNoCase(key, "GPS_speed")) {
+    } else if (NavrelHost::KeyIs(key, "GPS_speed")) {
       object->SetSpeed(number);
       object->SetSpeedText(text);
-    } else if (KeyIsNoCase(key, "Master")) {
+    } else if (NavrelHost::KeyIs(key, "Master")) {
       object->SetMaster(integer != 0);
-    } else if (KeyIsNoCase(key, "Visible")) {
+    } else if (NavrelHost::KeyIs(key, "Visible")) {
       object->SetVisible(integer != 0);
-    } else if (KeyIsNoCase(key, "TrackVisible")) {
+    } else if (NavrelHost::KeyIs(key, "TrackVisible")) {
       object->SetTrackVisible(integer != 0);
-    } else if (KeyIsNoCase(key, "InfoViewBlockMinimized")) {
+    } else if (NavrelHost::KeyIs(key, "InfoViewBlockMinimized")) {
       object->SetInfoViewBlockMinimized(integer != 0);
-    } else if (KeyIsNoCase(key, "IsShowingName")) {
+    } else if (NavrelHost::KeyIs(key, "IsShowingName")) {
       object->SetShowingName(integer != 0);
-    } else if (KeyIsNoCase(key, "DisplayName")) {
+    } else if (NavrelHost::KeyIs(key, "DisplayName")) {
       object->SetDisplayName(text);
-    } else if (KeyIsNoCase(key, "Image_File")) {
+    } else if (NavrelHost::KeyIs(key, "Image_File")) {
       object->SetImageFile(text);
-    } else if (KeyIsNoCase(key, "Image_Count")) {
+    } else if (NavrelHost::KeyIs(key, "Image_Count")) {
       object->SetImageCount(integer);
-    } else if (KeyIsNoCase(key, "Image_Index")) {
+    } else if (NavrelHost::KeyIs(key, "Image_Index")) {
       object->SetImageIndex(integer);
     }
   }
@@ -244,7 +234,7 @@ bool CNavrelCtrl::BindAttributeToSignal(VGPSObject* object, const char* source, 
   object->SetSignalHandle(key, hostId);
   object->SetSignalId(key, type);
   CString name;
-  if (GetSignalText(sink, hostId, 31, name)) object->SetAttribute(key, name);
+  if (NavrelHost::HostSignalText(sink, hostId, 31, name)) object->SetAttribute(key, name);
   return true;
 }
 
@@ -435,7 +425,8 @@ CString CNavrelCtrl::DescribeGpsObject(const VGPSObject* object) {
     CString value = object->GetAttribute(key);
     uint32_t hostId = 0;
     const bool nameOnly = std::strcmp(key, "DisplayName") == 0 || std::strcmp(key, "Image_File") == 0;
-    if (!nameOnly && sink && BoundHostId(object, key, hostId)) GetSignalText(sink, hostId, 31, value);
+    if (!nameOnly && sink && BoundHostId(object, key, hostId))
+      NavrelHost::HostSignalText(sink, hostId, 31, value);
     if (std::strcmp(key, "Image_File") == 0)
       MakePathRelative(value, m_hostDirectory0, m_hostDirectory3);
     value.Remove(',');

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "overlay/LayeredWndHolder.h"
 #include "maps/MapWnd.h"
@@ -14,20 +15,12 @@
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
-// Readers of a pair whose times differ by more than this are brought together.
-constexpr int64_t kPairTolerance = 1000000;
 // A host whose readers never end (or whose times stop growing without the
 // steps failing) must not hold the GUI thread forever: at most this many
 // pair steps per object and pass.
 constexpr int64_t kMaxPairSteps = 20000000;
 // Property of a signal that names its recording.
 constexpr ULONG kSourceProperty = 0x30018;
-
-// |a - b| without overflow: host times are outside values.
-inline uint64_t Distance(int64_t a, int64_t b) {
-  return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-               : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-}
 
 // later lies at least g after earlier; later > earlier is known.
 inline bool ReachedGranularity(int64_t later, int64_t earlier, int64_t g) {
@@ -37,7 +30,10 @@ inline bool ReachedGranularity(int64_t later, int64_t earlier, int64_t g) {
 
 // later lies more than g after earlier (g may be negative).
 inline bool LaterByMoreThan(int64_t later, int64_t earlier, int64_t g) {
-  if (g < 0) return later > earlier || Distance(later, earlier) < static_cast<uint64_t>(-(g + 1)) + 1;
+  if (g < 0) {
+    return later > earlier ||
+           NavrelHost::TimeDistance(later, earlier) < static_cast<uint64_t>(-(g + 1)) + 1;
+  }
   return later > earlier && static_cast<uint64_t>(later) - static_cast<uint64_t>(earlier) >
                                 static_cast<uint64_t>(g);
 }
@@ -61,7 +57,7 @@ inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistory
   int64_t tx = 0, ty = 0;
   HRESULT sx = StepOne(sink, readerX, +1, tx);
   HRESULT sy = StepOne(sink, readerY, +1, ty);
-  if (__builtin_expect(Distance(tx, ty) > static_cast<uint64_t>(kPairTolerance), 0)) {
+  if (__builtin_expect(NavrelHost::TimeDistance(tx, ty) > NavrelHost::kSampleTolerance, 0)) {
     if (SUCCEEDED(sx) && tx > t && ty > tx) {
       ty = 0;
       sy = StepOne(sink, readerY, -1, ty);

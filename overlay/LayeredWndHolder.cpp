@@ -45,18 +45,17 @@ void VLayeredWndHolder::SetClipRect(const RECT& clipRect) {
 }
 
 void VLayeredWndHolder::SetBounds(const RECT& mapScreenRect) {
-  m_rect = mapScreenRect;
   RECT cut = {0, 0, 0, 0};
   ::IntersectRect(&cut, &mapScreenRect, &m_clipRect);
   // How far the clip rectangle cuts into the map on the left and at the top.
   m_offsetX = m_clipRect.left > mapScreenRect.left ? m_clipRect.left - mapScreenRect.left : 0;
   m_offsetY = m_clipRect.top > mapScreenRect.top ? m_clipRect.top - mapScreenRect.top : 0;
-  if (cut.right - cut.left > 0 && cut.bottom - cut.top > 0) {
-    m_rect = cut;
-  } else {
+  if (cut.right - cut.left <= 0 || cut.bottom - cut.top <= 0) {
+    // Nothing of the map is visible: hidden over the uncut rectangle.
+    m_rect = mapScreenRect;
     Hide();
-    m_rect = cut;
   }
+  m_rect = cut;
 }
 
 void VLayeredWndHolder::SetRegion(HRGN region) {

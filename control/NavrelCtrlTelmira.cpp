@@ -11,6 +11,7 @@
 #include "control/NavrelCtrl.h"
 #include "maps/MapWnd.h"
 #include "control/NavrelCtrlConfig.h"
+#include "platform/ComBoundary.h"
 #include "platform/OleTypes.h"
 
 #define TELMIRA_PROLOGUE()                  \
@@ -29,33 +30,25 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetTitle(BSTR* title) {
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configuration) {
   TELMIRA_PROLOGUE()
   if (!configuration) return E_POINTER;
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     LockScope lock(pThis->m_objectsLock);
     CStringArray lines;
     pThis->BuildConfigurationLines(lines);
     return WriteConfigurationArray(lines, configuration);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 // Reads a configuration list (the caller keeps it): E_FAIL without an array.
 // Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
     if (!ReadConfigurationArray(configuration, lines)) return E_FAIL;
     LockScope lock(pThis->m_objectsLock);
     pThis->ReadConfigurationLines(lines);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 // The GPS-object configuration lines, out; results as for saving. Holds the
@@ -63,16 +56,12 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configurati
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* configuration) {
   TELMIRA_PROLOGUE()
   if (!configuration) return E_POINTER;
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     LockScope lock(pThis->m_objectsLock);
     CStringArray lines;
     pThis->BuildGpsObjectConfigurationLines(lines);
     return WriteConfigurationArray(lines, configuration);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 // Keeps a copy of the GPS-object configuration (applied by Initialize, in
@@ -80,7 +69,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* co
 // with what it points to: the caller's memory is not kept. Both locks.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     BothLocks locks(*pThis);
     VARIANT copy;
     VariantInit(&copy);
@@ -90,11 +79,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT con
     pThis->m_gpsObjectConfiguration = copy;
     if (pThis->m_isBrisen) pThis->ApplyGpsObjectConfiguration(true);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetToolbarCommands(VARIANT* commands, ULONG* bitmapId) {
@@ -327,7 +312,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
   VGPSObject* master = pThis->m_pMasterObject;
   VGPSObject* marker = pThis->m_pSecondCursorObject;
   if (!sink || !master || !marker) return E_FAIL;
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     pThis->m_cursorMode = mode;
     LockScope lock(pThis->m_objectsLock);
     // The sample of the master's position at or before a time; 0 when the
@@ -355,11 +340,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
     }
     pThis->InvalidateControl(true);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG* time) {
@@ -377,14 +358,10 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG cursor, ULONGLONG time) {
   TELMIRA_PROLOGUE()
   if (!pThis->GetSink()) return E_FAIL;
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     pThis->SetCursorTime(cursor, static_cast<int64_t>(time), true);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {

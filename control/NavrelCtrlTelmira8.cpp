@@ -5,6 +5,7 @@
 #include <new>
 
 #include "control/NavrelCtrl.h"
+#include "platform/ComBoundary.h"
 #include "platform/ole/Module.h"
 
 #define TELMIRA8_PROLOGUE()                      \
@@ -39,14 +40,10 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::AddGpsObject(VARIANT attributes, ULO
   TELMIRA8_PROLOGUE()
   if (!handle) return E_POINTER;
   *handle = 0;
-  try {
+  return Base::ComBoundary([&]() -> HRESULT {
     *handle = pThis->AddGpsObject(attributes);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 // A handle that names no object changes nothing. S_OK.

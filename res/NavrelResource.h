@@ -113,3 +113,15 @@
 // Label of the second-cursor mark's tooltip (the Brisen host's own name).
 #define IDS_SECOND_CURSOR_LABEL 8073
 #define IDS_SECOND_CURSOR_LABEL_BRISEN 8256
+
+// Ids of the features, one header each. Ids of our own choosing come
+// from the feature's own block (see res/ids/README.md).
+#include "ids/info.h"
+#include "ids/commands.h"
+#include "ids/readers.h"
+#include "ids/figra_model.h"
+#include "ids/figra_draw.h"
+#include "ids/figra_control.h"
+#include "ids/online.h"
+#include "ids/mappoint.h"
+#include "ids/mapple.h"

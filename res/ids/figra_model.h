@@ -1,0 +1,2 @@
+// Resource ids of the figra_model feature.
+#pragma once

@@ -1,0 +1,2 @@
+// Resource ids of the info feature.
+#pragma once

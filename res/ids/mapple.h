@@ -1,0 +1,2 @@
+// Resource ids of the mapple feature.
+#pragma once

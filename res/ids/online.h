@@ -1,0 +1,2 @@
+// Resource ids of the online feature.
+#pragma once

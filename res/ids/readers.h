@@ -1,0 +1,2 @@
+// Resource ids of the readers feature.
+#pragma once

@@ -82,6 +82,27 @@ bool WriteRef(VARIANT* arg, VARTYPE vt, VARIANT value, Assign assign) {
   return false;
 }
 
+// An IDispatch without type information that knows no names: the site's
+// ambient properties and the event sink are called by id only.
+class DispatchByIdOnly : public IDispatch {
+ public:
+  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId) override {
+    if (rgDispId) {
+      for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
+    }
+    return DISP_E_UNKNOWNNAME;
+  }
+};
+
 }  // namespace
 
 HRESULT FindDefaultEventInterface(IUnknown* control, IID* iid) {
@@ -179,7 +200,7 @@ bool CAxEventArgs::SetInt32(UINT i, int32_t value) const noexcept {
 class CAxSite final : public IOleClientSite,
                       public IOleInPlaceSiteEx,
                       public IOleControlSite,
-                      public IDispatch {
+                      public DispatchByIdOnly {
  public:
   explicit CAxSite(CAxHost* host) : m_host(host), m_frame(this) {}
   CAxSite(const CAxSite&) = delete;
@@ -325,22 +346,7 @@ class CAxSite final : public IOleClientSite,
   STDMETHODIMP OnFocus(BOOL) override { return S_OK; }
   STDMETHODIMP ShowPropertyFrame() override { return E_NOTIMPL; }
 
-  // IDispatch: the ambient properties.
-  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId) override {
-    if (rgDispId) {
-      for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-    }
-    return DISP_E_UNKNOWNNAME;
-  }
+  // IDispatch: the ambient properties, by id only.
   STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS*, VARIANT* pVarResult,
                       EXCEPINFO*, UINT*) override {
     if ((wFlags & DISPATCH_PROPERTYGET) == 0) return DISP_E_MEMBERNOTFOUND;
@@ -417,7 +423,7 @@ class CAxSite final : public IOleClientSite,
 // ---------------------------------------------------------------------------
 // The event sink: an IDispatch that answers the event interface's id and
 // hands every call to the host while it is attached.
-class CAxEventSink final : public IDispatch {
+class CAxEventSink final : public DispatchByIdOnly {
  public:
   CAxEventSink(CAxHost* host, REFIID iid) : m_host(host), m_iid(iid) {}
   CAxEventSink(const CAxEventSink&) = delete;
@@ -440,21 +446,6 @@ class CAxEventSink final : public IDispatch {
     const LONG refs = InterlockedDecrement(&m_refs);
     if (refs == 0) delete this;
     return static_cast<ULONG>(refs);
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId) override {
-    if (rgDispId) {
-      for (UINT i = 0; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-    }
-    return DISP_E_UNKNOWNNAME;
   }
   // Every event is taken (S_OK), handled or not.
   STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,

@@ -122,48 +122,19 @@ DispArg DispArg::Array(SAFEARRAY* array) noexcept {
   arg.m_borrowed = true;
   return arg;
 }
-DispArg DispArg::Ref(int16_t* p) noexcept {
+DispArg DispArg::ByRef(VARTYPE vt, void* p) noexcept {
   DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_I2;
-  arg.m_var.piVal = p;
+  arg.m_var.vt = static_cast<VARTYPE>(VT_BYREF | vt);
+  arg.m_var.byref = p;
   return arg;
 }
-DispArg DispArg::Ref(int32_t* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_I4;
-  arg.m_var.plVal = reinterpret_cast<LONG*>(p);
-  return arg;
-}
-DispArg DispArg::Ref(long* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_I4;
-  arg.m_var.plVal = p;
-  return arg;
-}
-DispArg DispArg::Ref(double* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_R8;
-  arg.m_var.pdblVal = p;
-  return arg;
-}
-DispArg DispArg::Ref(BSTR* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_BSTR;
-  arg.m_var.pbstrVal = p;
-  return arg;
-}
-DispArg DispArg::Ref(VARIANT* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_VARIANT;
-  arg.m_var.pvarVal = p;
-  return arg;
-}
-DispArg DispArg::BoolRef(VARIANT_BOOL* p) noexcept {
-  DispArg arg;
-  arg.m_var.vt = VT_BYREF | VT_BOOL;
-  arg.m_var.pboolVal = p;
-  return arg;
-}
+DispArg DispArg::Ref(int16_t* p) noexcept { return ByRef(VT_I2, p); }
+DispArg DispArg::Ref(int32_t* p) noexcept { return ByRef(VT_I4, p); }
+DispArg DispArg::Ref(long* p) noexcept { return ByRef(VT_I4, p); }
+DispArg DispArg::Ref(double* p) noexcept { return ByRef(VT_R8, p); }
+DispArg DispArg::Ref(BSTR* p) noexcept { return ByRef(VT_BSTR, p); }
+DispArg DispArg::Ref(VARIANT* p) noexcept { return ByRef(VT_VARIANT, p); }
+DispArg DispArg::BoolRef(VARIANT_BOOL* p) noexcept { return ByRef(VT_BOOL, p); }
 
 // ---------------------------------------------------------------------------
 const DispResult& DispResult::Check() const {

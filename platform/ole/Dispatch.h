@@ -89,6 +89,7 @@ class DispArg {
 
  private:
   DispArg() noexcept;
+  static DispArg ByRef(VARTYPE vt, void* p) noexcept;
   VARIANT m_var;
   // The array of Array(): not ours to destroy.
   bool m_borrowed = false;

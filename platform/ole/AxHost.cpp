@@ -531,8 +531,9 @@ HRESULT InitNewControl(const Base::ComPtr<IUnknown>& control) {
 HRESULT CAxHost::CreateAndActivate(REFCLSID clsid, const char* lpszWindowName, DWORD dwStyle,
                                    const RECT& rect, CWnd* pParentWnd, UINT nID) {
   Base::ComPtr<IUnknown> unknown;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER |
-                                CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  // In process only: a control in another process cannot live in our window.
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown));
   if (FAILED(hr)) return hr;
   Base::ComPtr<IOleObject> oleObject;
   hr = unknown.As(oleObject);

@@ -1,8 +1,15 @@
-// Benchmark: one full overlay paint at 1920 x 1080 with 10 GPS objects of
-// 10 000 track points each, against bare GDI+ drawing the same polylines
-// into a bitmap of the same size; and a hit test over the 100 000 track-point
-// records that paint leaves. Prints the times and the paint ratio (goal: at
-// most 1.5; the hit test under 1 ms).
+// Benchmark: the overlay at scale, at 1920 x 1080.
+// - Long tracks: one overlay paint of 10 GPS objects with 1 000 000
+//   realistic track points each (a route recorded at 10 Hz, many samples per
+//   pixel) against the same paint with 10 000 points each (aim: at most 2x),
+//   and against bare GDI+ drawing the 1 000 000-point polylines unthinned
+//   (aim: at most 0.2); the hit test over the records that paint leaves.
+// - A new sample while measuring: OnNewData to the finished overlay repaint
+//   (track extension, marks, images, labels, alpha, UpdateLayeredWindow) with
+//   50 objects of 20 track points, against one bare GDI+ paint of the same
+//   picture (aim: under 16 ms).
+// - GDI objects in use before and after 1 000 paints with a size change
+//   every 100 paints (must be equal).
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -10,160 +17,497 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
-#include "tests/maps/stub_map_wnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
+#include "platform/OleTypes.h"
+#include "tests/maps/stub_map_wnd.h"
+#include "tests/support/BmpFile.h"
+#include "tests/ui/canvas.h"
+
+// The control's seam for a map window and an overlay of one's own.
+class TracksTestAccess {
+ public:
+  static void SetMapWindow(CNavrelCtrl* ctrl, VMapWnd* wnd) { ctrl->m_pMapWnd = wnd; }
+  static void SetOverlayHolder(CNavrelCtrl* ctrl, VLayeredWndHolder* holder) {
+    ctrl->m_pOverlayHolder = holder;
+  }
+};
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kObjects = 10;
-constexpr int kPoints = 10000;
-constexpr int kRounds = 7;
-
-class BenchMapWnd : public StubMapWnd {
- public:
-  void GeoToClient(int32_t longitude, int32_t latitude, int32_t* x, int32_t* y) override {
-    *x = longitude;
-    *y = latitude;
-  }
-};
+constexpr int kShortTrack = 10000;
+constexpr int kLongTrack = 1000000;
+constexpr int kLiveObjects = 50;
+constexpr int kLiveTrackSize = 20;
+// Micro-degrees per pixel of the live map, and its origin.
+constexpr int32_t kMicroPerPixel = 100;
+constexpr int32_t kOriginX = 8000000;
+constexpr int32_t kOriginY = 50000000;
 
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Point i of object o: a wave across the picture, different per object.
-POINT TrackPoint(int o, int i) {
-  const double t = static_cast<double>(i) / kPoints;
-  const double x = 20.0 + t * (kWidth - 40);
-  const double y = kHeight / 2.0 + (kHeight / 2.0 - 30.0) * std::sin(t * 40.0 + o * 0.6) *
-                                       std::cos(t * 7.0 + o);
-  return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+// A map back-end without a window: one pixel per micro-degree for the long
+// tracks; the live objects' positions through the live map's scale.
+class BenchMapWnd : public StubMapWnd {
+ public:
+  void GeoToClient(int32_t longitude, int32_t latitude, int32_t* x, int32_t* y) override {
+    if (live) {
+      *x = (longitude - kOriginX) / kMicroPerPixel;
+      *y = (latitude - kOriginY) / kMicroPerPixel;
+    } else {
+      *x = longitude;
+      *y = latitude;
+    }
+  }
+  void GetMapScreenRect(RECT* rect) override {
+    if (rect) *rect = RECT{0, 0, kWidth, kHeight};
+  }
+  void UpdateObjectPositions() override {
+    for (POSITION pos = GetObjectList()->GetHeadPosition(); pos;) {
+      VGPSObject* object = GetObjectList()->GetNext(pos);
+      int32_t x = 0, y = 0;
+      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
+      object->SetScreenX(x);
+      object->SetScreenY(y);
+    }
+  }
+  void DrawPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) override {
+    if (!track) return;
+    int32_t x = 0, y = 0;
+    GeoToClient(longitude, latitude, &x, &y);
+    track->PushTrackPoint(x, y, time, GetMaxTrackPoints());
+  }
+  bool live = false;
+};
+
+// A route across the picture as a vehicle drives it: a heading that wanders
+// and a speed that varies, with the slowly drifting error of a GPS receiver
+// (a few metres at a scale of some hundred metres per pixel). Sampled n
+// times over the same route, so that the long track has 100 times the
+// samples per pixel of the short one, as a recording of hours seen at the
+// same scale has.
+std::vector<POINT> Route(int object, int n) {
+  std::mt19937 rng(1000 + object);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  // The route itself: 4000 control steps of about 1 px.
+  std::vector<double> rx, ry;
+  double x = 100.0 + 170.0 * object, y = 80.0 + 90.0 * object, heading = 0.3 * object;
+  for (int i = 0; i <= 4000; ++i) {
+    rx.push_back(x);
+    ry.push_back(y);
+    heading += 0.05 * noise(rng);
+    // Stay inside the picture: turn back towards its centre near the edges.
+    if (x < 40 || x > kWidth - 40 || y < 40 || y > kHeight - 40)
+      heading = std::atan2(kHeight / 2.0 - y, kWidth / 2.0 - x);
+    const double speed = 0.6 + 0.4 * std::sin(i * 0.01 + object);
+    x += speed * std::cos(heading);
+    y += speed * std::sin(heading);
+  }
+  // The receiver's error: a first-order drift of about 0.01 px, correlated
+  // over three seconds of samples.
+  const double keep = std::exp(-1.0 / 30.0);
+  const double kick = 0.01 * std::sqrt(1.0 - keep * keep);
+  double ex = 0.0, ey = 0.0;
+  std::vector<POINT> points;
+  points.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double s = static_cast<double>(i) / n * 4000.0;
+    const int k = std::min(static_cast<int>(s), 3999);
+    const double f = s - k;
+    ex = keep * ex + kick * noise(rng);
+    ey = keep * ey + kick * noise(rng);
+    const double px = rx[k] + f * (rx[k + 1] - rx[k]) + ex;
+    const double py = ry[k] + f * (ry[k + 1] - ry[k]) + ey;
+    points.push_back(POINT{static_cast<LONG>(std::lround(px)), static_cast<LONG>(std::lround(py))});
+  }
+  return points;
 }
 
-// The same polylines drawn by GDI+ alone into a 32-bit DIB of the same size,
-// with the painter's pen (width 2, round caps and joins).
-double BareGdiplus() {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-  bmi.bmiHeader.biWidth = kWidth;
-  bmi.bmiHeader.biHeight = kHeight;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::vector<Gdiplus::PointF>> lines(kObjects);
-  for (int o = 0; o < kObjects; ++o)
-    for (int i = 0; i < kPoints; ++i) {
-      const POINT p = TrackPoint(o, i);
-      lines[o].emplace_back(static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y));
-    }
-  double best = 1e300;
-  for (int round = 0; round < kRounds; ++round) {
-    const Clock::time_point start = Clock::now();
-    HDC dc = CreateCompatibleDC(nullptr);
+// A 32-bit DIB with a memory DC, made once.
+class Picture {
+ public:
+  Picture(int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    m_dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    m_bitmap = CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_old = SelectObject(m_dc, m_bitmap);
+  }
+  ~Picture() {
+    SelectObject(m_dc, m_old);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  HDC Dc() const { return m_dc; }
+
+ private:
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_old = nullptr;
+};
+
+// The painter's track pen: width 2, round caps and joins.
+void SetTrackPen(Gdiplus::Pen& pen) {
+  pen.SetStartCap(Gdiplus::LineCapRound);
+  pen.SetEndCap(Gdiplus::LineCapRound);
+  pen.SetLineJoin(Gdiplus::LineJoinRound);
+}
+
+// The polylines drawn by GDI+ alone, every point handed over, into a
+// picture of the overlay's size.
+double BareGdiplus(const std::vector<std::vector<Gdiplus::PointF>>& lines, int rounds) {
+  Picture picture(kWidth, kHeight);
+  double best = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    const Clock::time_point start = Clock::now();
     {
-      Gdiplus::Graphics graphics(dc);
+      Gdiplus::Graphics graphics(picture.Dc());
       Gdiplus::SolidBrush clear(Gdiplus::Color(255, 1, 1, 1));
       graphics.FillRectangle(&clear, 0, 0, kWidth, kHeight);
       Gdiplus::Pen pen(Gdiplus::Color(255, 255, 0, 0), 2.0f);
-      pen.SetStartCap(Gdiplus::LineCapRound);
-      pen.SetEndCap(Gdiplus::LineCapRound);
-      pen.SetLineJoin(Gdiplus::LineJoinRound);
+      SetTrackPen(pen);
       for (const auto& line : lines)
         graphics.DrawLines(&pen, line.data(), static_cast<INT>(line.size()));
       graphics.Flush(Gdiplus::FlushIntentionSync);
     }
     GdiFlush();
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     best = std::min(best, Ms(Clock::now() - start));
   }
   return best;
 }
 
+class Bench {
+ public:
+  bool Start() {
+    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
+    host = Host::FakeHost::Create();
+    if (!ctrl || Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections) != 17)
+      return false;
+    map.SetObjectList(&ctrl->GetGpsObjects());
+    holder = new VLayeredWndHolder(&map, ctrl);
+    overlay = holder->GetOverlay();
+    overlay->SetObjectList(&ctrl->GetGpsObjects());
+    holder->SetClipRect(RECT{0, 0, kWidth, kHeight});
+    holder->SetBounds(RECT{0, 0, kWidth, kHeight});
+    return true;
+  }
+  ~Bench() {
+    TracksTestAccess::SetOverlayHolder(ctrl, nullptr);
+    TracksTestAccess::SetMapWindow(ctrl, nullptr);
+    delete holder;
+    if (ctrl) {
+      ctrl->ReleaseAllHostBindings();
+      connections.UnadviseAll();
+      ctrl->ExternalRelease();
+    }
+    if (host) host->Release();
+  }
+  void RemoveObjects() {
+    CList<VGPSObject*, VGPSObject*>& objects = ctrl->GetGpsObjects();
+    POSITION pos = objects.GetHeadPosition();
+    if (pos) objects.GetNext(pos);  // the second-cursor marker stays
+    while (pos) {
+      const POSITION at = pos;
+      VGPSObject* object = objects.GetNext(pos);
+      objects.RemoveAt(at);
+      delete object;
+    }
+    overlay->ClearHitLists();
+  }
+  double TimePaint(int rounds) {
+    const RECT rect{0, 0, kWidth, kHeight};
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+      const Clock::time_point start = Clock::now();
+      overlay->Paint(rect);
+      best = std::min(best, Ms(Clock::now() - start));
+    }
+    return best;
+  }
+
+  void LongTracks() {
+    ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
+    ctrl->GetTrackOptions().SetMarkOptions(0, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
+    auto fill = [&](int n) {
+      RemoveObjects();
+      for (int o = 0; o < kObjects; ++o) {
+        auto* object = new VGPSObject(-1000, -1000, true);
+        object->SetTrackVisible(true);
+        const std::vector<POINT> points = Route(o, n);
+        // Newest first, as the map window builds them.
+        for (int i = n - 1; i >= 0; --i)
+          object->GetTrack()->AppendTrackPoint(points[i].x, points[i].y, 100000000LL * i, false);
+        ctrl->AppendGpsObject(object);
+      }
+    };
+    fill(kShortTrack);
+    const double paintShort = TimePaint(5);
+    fill(kLongTrack);
+    const double paintLong = TimePaint(3);
+    const INT_PTR records = overlay->GetTrackPoints().GetCount();
+    // A point that no record holds: the whole list is searched.
+    const POINT miss{kWidth + 500, kHeight + 500};
+    constexpr int kHits = 200;
+    int found = 0;
+    const Clock::time_point hitStart = Clock::now();
+    for (int i = 0; i < kHits; ++i) found += overlay->HitTestTrackPoint(miss) >= 0 ? 1 : 0;
+    const double hit = Ms(Clock::now() - hitStart) / kHits;
+    ctrl->GetTrackOptions().SetMarkOptions(1, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
+    const double paintLongMarks = TimePaint(3);
+    RemoveObjects();
+
+    std::vector<std::vector<Gdiplus::PointF>> lines(kObjects);
+    for (int o = 0; o < kObjects; ++o) {
+      const std::vector<POINT> points = Route(o, kLongTrack);
+      lines[o].reserve(points.size());
+      for (const POINT& p : points)
+        lines[o].emplace_back(static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y));
+    }
+    const double bareLong = BareGdiplus(lines, 1);
+
+    std::printf("overlay_paint: %d objects with realistic tracks at %dx%d\n", kObjects, kWidth,
+                kHeight);
+    std::printf("  paint, %7d points each (mark type 0)   %10.2f ms\n", kShortTrack, paintShort);
+    std::printf("  paint, %7d points each (mark type 0)   %10.2f ms\n", kLongTrack, paintLong);
+    std::printf("  paint, %7d points each (mark type 1)   %10.2f ms\n", kLongTrack, paintLongMarks);
+    std::printf("  bare GDI+, %7d points each, unthinned  %10.2f ms\n", kLongTrack, bareLong);
+    std::printf("  ratio 1,000,000 / 10,000 points           %10.2f (aim <= 2)\n",
+                paintShort > 0 ? paintLong / paintShort : 0.0);
+    std::printf("  ratio paint / bare GDI+ (1,000,000)       %10.3f (aim <= 0.2)\n",
+                bareLong > 0 ? paintLong / bareLong : 0.0);
+    std::printf("  hit test over %lld records %18.4f ms (aim < 1 ms)%s\n",
+                static_cast<long long>(records), hit, found ? " [unexpected hit]" : "");
+  }
+
+  // Positions of live object o at sample i: a slow drive across the map.
+  static double LiveX(int o, int i) { return 40.0 + 36.0 * o + 3.0 * i + 10.0 * std::sin(i * 0.3); }
+  static double LiveY(int o, int i) {
+    return 60.0 + 18.0 * o + 2.0 * i + 8.0 * std::cos(i * 0.2 + o);
+  }
+
+  void LiveRepaint(const std::string& markFile) {
+    RemoveObjects();
+    map.live = true;
+    TracksTestAccess::SetMapWindow(ctrl, &map);
+    TracksTestAccess::SetOverlayHolder(ctrl, holder);
+    holder->CreateOverlay(RECT{0, 0, kWidth, kHeight});
+    ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
+    ctrl->GetTrackOptions().SetMarkOptions(1, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
+    ctrl->GetTrackOptions().TrackSize = kLiveTrackSize;
+    ctrl->GetTrackOptions().TrackGranularity = 1;
+    map.SetMaxTrackPoints(kLiveTrackSize);
+    std::vector<ULONG> xs, ys;
+    for (int o = 0; o < kLiveObjects; ++o) {
+      const std::string n = std::to_string(o);
+      xs.push_back(host->AddSignal(Host::FakeSignal("Lon" + n)));
+      ys.push_back(host->AddSignal(Host::FakeSignal("Lat" + n)));
+      CStringArray items;
+      items.Add(("DisplayName=Car " + n).c_str());
+      items.Add(("GPS_x=Lon" + n).c_str());
+      items.Add(("GPS_y=Lat" + n).c_str());
+      VARIANT v;
+      v.vt = VT_ARRAY | VT_BSTR;
+      v.parray = Base::MakeBstrArray(items, CP_ACP);
+      ctrl->AddGpsObject(v);
+      VariantClear(&v);
+    }
+    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
+      VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
+      if (object->IsSecondCursorMarker()) continue;
+      object->SetTrackVisible(true);
+      object->SetShowingName(true);
+      object->SetImageFile(markFile.c_str());
+      object->SetImageCount(1);
+      object->LoadObjectImage("C:\\nowhere\\");
+    }
+    ITelmiraActiveX* telmira = nullptr;
+    ctrl->GetControllingUnknown()->QueryInterface(IID_ITelmiraActiveX,
+                                                  reinterpret_cast<void**>(&telmira));
+    if (!telmira) return;
+    telmira->OnMeasurementStart();
+    constexpr int kWarm = 30;
+    constexpr int kTimed = 100;
+    std::vector<double> times;
+    for (int i = 0; i < kWarm + kTimed; ++i) {
+      const ULONGLONG t = 1000000000ull + 100000000ull * static_cast<ULONGLONG>(i);
+      for (int o = 0; o < kLiveObjects; ++o) {
+        host->AddSample(xs[o], t, (kOriginX + LiveX(o, i) * kMicroPerPixel) / 1e6);
+        host->AddSample(ys[o], t, (kOriginY + LiveY(o, i) * kMicroPerPixel) / 1e6);
+      }
+      host->ClearCalls();
+      const Clock::time_point start = Clock::now();
+      telmira->OnNewData(t);
+      // What the control's paint does after the invalidation.
+      ctrl->RefreshTracksAndOverlay();
+      if (i >= kWarm) times.push_back(Ms(Clock::now() - start));
+    }
+    telmira->OnMeasurementStop();
+    telmira->Release();
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    INT_PTR points = 0;
+    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;)
+      points += ctrl->GetGpsObjects().GetNext(pos)->GetTrack()->GetTrackPointCount();
+
+    // The same picture by bare GDI+ into a picture made once: lines, marks,
+    // the converted mark image and the labels.
+    const double bare = BareLivePicture(markFile, kWarm + kTimed - 1);
+    std::printf("overlay_paint: a new sample while measuring, %d objects x %d track points\n",
+                kLiveObjects, kLiveTrackSize);
+    std::printf("  OnNewData to finished overlay repaint      %9.2f ms median (%lld points; aim < "
+                "16 ms)\n",
+                median, static_cast<long long>(points));
+    std::printf("  bare GDI+ paint of the same picture        %9.2f ms\n", bare);
+    TracksTestAccess::SetOverlayHolder(ctrl, nullptr);
+    TracksTestAccess::SetMapWindow(ctrl, nullptr);
+    holder->DestroyOverlay();
+    map.live = false;
+  }
+
+  static double BareLivePicture(const std::string& markFile, int last) {
+    Picture picture(kWidth, kHeight);
+    std::wstring file(markFile.begin(), markFile.end());
+    Gdiplus::Bitmap image(file.c_str());
+    Gdiplus::FontFamily family(L"Tahoma");
+    Gdiplus::Font font(Gdiplus::FontFamily::GenericSansSerif(), 10.0f, Gdiplus::FontStyleRegular,
+                       Gdiplus::UnitPoint);
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+      const Clock::time_point start = Clock::now();
+      {
+        Gdiplus::Graphics graphics(picture.Dc());
+        graphics.SetPageUnit(Gdiplus::UnitPixel);
+        Gdiplus::SolidBrush clear(Gdiplus::Color(255, 1, 1, 1));
+        graphics.FillRectangle(&clear, 0, 0, kWidth, kHeight);
+        Gdiplus::Pen pen(Gdiplus::Color(255, 255, 0, 0), 2.0f);
+        SetTrackPen(pen);
+        Gdiplus::Pen markPen(Gdiplus::Color(255, 0, 255, 0), 1.0f);
+        Gdiplus::SolidBrush fill(Gdiplus::Color(255, 0, 0, 255));
+        Gdiplus::SolidBrush text(Gdiplus::Color(255, 255, 0, 0));
+        Gdiplus::SolidBrush box(Gdiplus::Color(255, 255, 255, 255));
+        Gdiplus::StringFormat format;
+        for (int o = 0; o < kLiveObjects; ++o) {
+          std::vector<Gdiplus::PointF> line;
+          for (int i = last; i > last - kLiveTrackSize; --i)
+            line.emplace_back(static_cast<Gdiplus::REAL>(LiveX(o, i)),
+                              static_cast<Gdiplus::REAL>(LiveY(o, i)));
+          graphics.DrawLines(&pen, line.data(), static_cast<INT>(line.size()));
+          for (const Gdiplus::PointF& p : line) {
+            graphics.FillRectangle(&fill, p.X - 2, p.Y - 2, 4.0f, 4.0f);
+            graphics.DrawRectangle(&markPen, p.X - 2, p.Y - 2, 4.0f, 4.0f);
+          }
+          const Gdiplus::PointF& head = line.front();
+          graphics.DrawImage(&image, head.X - 16, head.Y - 16);
+          const std::wstring name = L"Car " + std::to_wstring(o);
+          const Gdiplus::RectF layout(head.X + 16, head.Y, 200.0f, 50.0f);
+          Gdiplus::RectF measured;
+          graphics.MeasureString(name.c_str(), static_cast<INT>(name.size()), &font, layout,
+                                 &format, &measured);
+          graphics.FillRectangle(&box, measured);
+          graphics.DrawString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
+                              &text);
+        }
+        graphics.Flush(Gdiplus::FlushIntentionSync);
+      }
+      GdiFlush();
+      best = std::min(best, Ms(Clock::now() - start));
+    }
+    return best;
+  }
+
+  void GdiObjects() {
+    RemoveObjects();
+    ctrl->GetTrackOptions().SetMarkOptions(3, 2, 2, RGB(0, 255, 0), RGB(0, 0, 255));
+    for (int o = 0; o < 5; ++o) {
+      auto* object = new VGPSObject(-1000, -1000, true);
+      object->SetTrackVisible(true);
+      const std::vector<POINT> points = Route(o, 2000);
+      for (const POINT& p : points) object->GetTrack()->AppendTrackPoint(p.x, p.y, 0, false);
+      ctrl->AppendGpsObject(object);
+    }
+    UiTest::Canvas canvas(kWidth, kHeight, RGB(9, 9, 9));
+    auto paint = [&](int i) {
+      // A size change every 100 paints.
+      const int shrink = (i / 100) % 2 == 0 ? 0 : 37;
+      overlay->Paint(RECT{0, 0, kWidth - shrink, kHeight - shrink});
+      overlay->PaintTo(canvas.Dc(), RECT{0, 0, kWidth, kHeight}, 1.0, 1.0);
+    };
+    paint(0);
+    const long before = UiTest::GdiObjectsInUse();
+    for (int i = 1; i <= 1000; ++i) paint(i);
+    const long after = UiTest::GdiObjectsInUse();
+    std::printf("overlay_paint: GDI objects before / after 1,000 paints (size change every 100): "
+                "%ld / %ld%s\n",
+                before, after, before == after ? "" : "  [leak]");
+    RemoveObjects();
+  }
+
+  CNavrelCtrl* ctrl = nullptr;
+  Host::FakeHost* host = nullptr;
+  Host::SinkConnections connections;
+  BenchMapWnd map;
+  VLayeredWndHolder* holder = nullptr;
+  VLayeredWnd* overlay = nullptr;
+};
+
+// A 32 x 32 mark: a blue arrow on a magenta key colour.
+std::string WriteMark() {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "navrel_bench_mark.bmp";
+  const bool ok = TestSupport::WriteBmp(path, 32, 32, [](int x, int y) {
+    return std::abs(x - 16) < (32 - y) / 2 ? RGB(0, 0, 255) : RGB(255, 0, 255);
+  });
+  return ok ? path : std::string();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Optional: the sections to run (long, live, gdi); all by default.
+  auto wanted = [&](const char* name) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == name) return true;
+    return false;
+  };
   if (FAILED(OleInitialize(nullptr))) return 1;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartupInput input;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
   int result = 0;
   {
-    auto* ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    Host::FakeHost* host = Host::FakeHost::Create();
-    Host::SinkConnections connections;
-    if (!ctrl || Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections) != 17) {
-      std::printf("overlay_paint: no control or host\n");
+    const std::string mark = WriteMark();
+    Bench bench;
+    if (!bench.Start() || mark.empty()) {
+      std::printf("overlay_paint: no control, host or mark file\n");
       return 1;
     }
-    BenchMapWnd map;
-    auto* holder = new VLayeredWndHolder(&map, ctrl);
-    VLayeredWnd* overlay = holder->GetOverlay();
-    overlay->SetObjectList(&ctrl->GetGpsObjects());
-    ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
-    ctrl->GetTrackOptions().SetMarkOptions(0, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
-    for (int o = 0; o < kObjects; ++o) {
-      auto* object = new VGPSObject(-1000, -1000, true);
-      object->SetTrackVisible(true);
-      for (int i = 0; i < kPoints; ++i) {
-        const POINT p = TrackPoint(o, i);
-        object->GetTrack()->AppendTrackPoint(p.x, p.y, 1000000LL * i, false);
-      }
-      ctrl->AppendGpsObject(object);
-    }
-    const RECT rect{0, 0, kWidth, kHeight};
-
-    auto timePaint = [&]() {
-      double best = 1e300;
-      for (int round = 0; round < kRounds; ++round) {
-        const Clock::time_point start = Clock::now();
-        overlay->Paint(rect);
-        best = std::min(best, Ms(Clock::now() - start));
-      }
-      return best;
-    };
-    const double paint = timePaint();
-    const double bare = BareGdiplus();
-
-    // A point that no record holds: the whole list is searched.
-    const POINT miss{kWidth + 500, kHeight + 500};
-    const INT_PTR records = overlay->GetTrackPoints().GetCount();
-    constexpr int kHits = 200;
-    int found = 0;
-    const Clock::time_point hitStart = Clock::now();
-    for (int i = 0; i < kHits; ++i) found += overlay->HitTestTrackPoint(miss) >= 0 ? 1 : 0;
-    const double hit = Ms(Clock::now() - hitStart) / kHits;
-
-    ctrl->GetTrackOptions().SetMarkOptions(1, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
-    const double paintMarks = timePaint();
-
-    std::printf("overlay_paint: %d objects x %d track points at %dx%d\n", kObjects, kPoints,
-                kWidth, kHeight);
-    std::printf("  overlay paint (mark type 0)  %9.2f ms\n", paint);
-    std::printf("  bare GDI+ polylines          %9.2f ms\n", bare);
-    std::printf("  paint ratio                  %9.2f (goal <= 1.5)\n", bare > 0 ? paint / bare : 0.0);
-    std::printf("  overlay paint (mark type 1)  %9.2f ms\n", paintMarks);
-    std::printf("  hit test over %lld records   %9.4f ms (goal < 1 ms)%s\n",
-                static_cast<long long>(records), hit, found ? " [unexpected hit]" : "");
-
-    delete holder;
-    ctrl->ReleaseAllHostBindings();
-    connections.UnadviseAll();
-    ctrl->ExternalRelease();
-    host->Release();
+    if (wanted("long")) bench.LongTracks();
+    if (wanted("live")) bench.LiveRepaint(mark);
+    if (wanted("gdi")) bench.GdiObjects();
+    DeleteFileA(mark.c_str());
   }
   Gdiplus::GdiplusShutdown(token);
   OleUninitialize();

@@ -94,6 +94,17 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double minX, do
   return true;
 }
 
+// (bx, by) lies exactly on the segment from (ax, ay) to (cx, cy), strictly
+// between its ends; the three points are pairwise different.
+bool LiesBetween(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+  // Differences of shifted 32-bit pixels need 34 bits; their products 68.
+  const __int128 dx = cx - ax, dy = cy - ay;
+  const __int128 ex = bx - ax, ey = by - ay;
+  if (ex * dy - ey * dx != 0) return false;
+  const __int128 dot = ex * dx + ey * dy;
+  return dot > 0 && dot < dx * dx + dy * dy;
+}
+
 // The 32-bit pixels of a bitmap, rows top to bottom; empty when they cannot
 // be read. Whatever depth the bitmap has, GDI converts it.
 std::vector<uint32_t> ReadBitmapPixels(HBITMAP bitmap, int& width, int& height) {
@@ -161,12 +172,19 @@ class MarkSprite {
       graphics.Flush(Gdiplus::FlushIntentionSync);
     }
     // Only the covered pixels are copied later.
+    m_opaque = true;
     for (int y = 0; y < m_height; ++y)
       for (int x = 0; x < m_width; ++x)
-        if (m_pixels[static_cast<size_t>(y) * m_width + x] >> 24)
+        if (const uint32_t alpha = m_pixels[static_cast<size_t>(y) * m_width + x] >> 24) {
           m_covered.push_back(static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
+          if (alpha != 255) m_opaque = false;
+        }
     return true;
   }
+
+  // Every covered pixel is opaque: stamping twice at one place changes
+  // nothing.
+  bool IsOpaque() const { return m_opaque; }
 
   // Copies the symbol centred on (x, y) into the bottom-up picture; the
   // picture counts as opaque, as it does for drawing through a DC.
@@ -204,6 +222,7 @@ class MarkSprite {
   int m_height = 0;
   std::vector<uint32_t> m_pixels;   // ARGB, rows top-down
   std::vector<uint32_t> m_covered;  // y << 16 | x of every pixel with alpha
+  bool m_opaque = false;
 };
 
 // Sprites per (mark colour, fill colour): colour-bound marks come in few
@@ -364,87 +383,193 @@ void VLayeredWndPainter::DrawTracks() {
   }
 }
 
+// The line of one track handed to GDI+: solid runs of one colour as
+// polylines, everything else segment by segment, all cut to the picture.
+class VLayeredWndPainter::TrackLine {
+ public:
+  TrackLine(Gdiplus::Graphics& graphics, const VTrackOptions& options, bool colourBound,
+            double scale, uint32_t width, uint32_t height)
+      : m_graphics(graphics),
+        m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
+        m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
+        m_colourBound(colourBound) {
+    const Gdiplus::DashStyle dash = DashStyleFromPenStyle(options.TrackStyle);
+    m_pen.SetDashStyle(dash);
+    m_pen.SetStartCap(Gdiplus::LineCapRound);
+    m_pen.SetEndCap(Gdiplus::LineCapRound);
+    m_pen.SetDashCap(Gdiplus::DashCapRound);
+    // Runs of one colour and a solid line are drawn as one polyline with
+    // round joins, which looks the same as round-capped single lines and is
+    // much cheaper; dashes restart on every segment, so they stay single
+    // lines.
+    m_joinRuns = !colourBound && dash == Gdiplus::DashStyleSolid;
+    if (m_joinRuns) m_pen.SetLineJoin(Gdiplus::LineJoinRound);
+    const double margin = kLineMargin + m_width;
+    m_minX = m_minY = -margin;
+    m_maxX = width + margin;
+    m_maxY = height + margin;
+  }
+  TrackLine(const TrackLine&) = delete;
+  TrackLine& operator=(const TrackLine&) = delete;
+  ~TrackLine() { EndRun(); }
+
+  // Drawn as polylines: solid and of one colour.
+  bool JoinsRuns() const { return m_joinRuns; }
+
+  // One segment; colour is its end point's (used when the colour is bound).
+  void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
+    double x0 = static_cast<double>(fromX), y0 = static_cast<double>(fromY);
+    double x1 = static_cast<double>(toX), y1 = static_cast<double>(toY);
+    if (!ClipSegment(x0, y0, x1, y1, m_minX, m_minY, m_maxX, m_maxY)) {
+      EndRun();
+      return;
+    }
+    if (m_colourBound) m_pen.SetColor(OpaqueColor(colour));
+    const Gdiplus::PointF from(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(y0));
+    const Gdiplus::PointF to(static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1));
+    if (!m_joinRuns) {
+      m_graphics.DrawLine(&m_pen, from, to);
+      return;
+    }
+    if (m_run.empty() || !m_run.back().Equals(from)) {
+      EndRun();
+      m_run.push_back(from);
+    }
+    // A polyline never repeats a vertex: a segment of no length has no
+    // direction, and GDI+ leaves gaps in the joins around it.
+    if (!m_run.back().Equals(to)) m_run.push_back(to);
+    if (static_cast<double>(toX) != x1 || static_cast<double>(toY) != y1) EndRun();  // cut at its end
+  }
+  // The drawn line starts anew.
+  void EndRun() {
+    if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
+    m_run.clear();
+  }
+
+ private:
+  Gdiplus::Graphics& m_graphics;
+  double m_width;
+  Gdiplus::Pen m_pen;
+  bool m_colourBound;
+  bool m_joinRuns = true;
+  double m_minX = 0.0, m_minY = 0.0, m_maxX = 0.0, m_maxY = 0.0;
+  std::vector<Gdiplus::PointF> m_run;
+};
+
+void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
+  CNavrelCtrl* control = Control();
+  IHostSink12* sink12 = control->GetSink12();
+  const VTrackOptions& options = control->GetTrackOptions();
+  const VHostSignalRecord* lineSignal = line ? BoundRecord(control->GetColorSignalRecord(0)) : nullptr;
+  const VHostSignalRecord* markSignal = BoundRecord(control->GetColorSignalRecord(1));
+  const VHostSignalRecord* fillSignal = BoundRecord(control->GetColorSignalRecord(2));
+  VLayeredWndHolder* holder = Holder();
+  const int64_t offsetX = holder ? holder->GetOffsetX() : 0;
+  const int64_t offsetY = holder ? holder->GetOffsetY() : 0;
+  // A point exactly on the segment between its neighbours adds nothing to
+  // a polyline. The line is drawn without antialiasing, so a point off that
+  // segment by any fraction of a pixel may move whole pixels: it stays. Nor
+  // are single segments joined: dashes restart on each, and two round-capped
+  // segments cover other pixels than the one they lie on.
+  const bool mergeCollinear = m_thinTracks && line && line->JoinsRuns();
+
+  m_marks.clear();
+  m_marksObject = object;
+  // Line: the last point drawn to (a), and the point after it (b) that
+  // waits to be drawn to; it goes when the next point lies on the line
+  // beyond it.
+  bool haveA = false, haveB = false;
+  int64_t ax = 0, ay = 0, bx = 0, by = 0;
+  COLORREF colourB = options.ColTrack;
+  auto endRun = [&]() {
+    if (haveB) line->Segment(ax, ay, bx, by, colourB);
+    haveA = haveB = false;
+    line->EndRun();
+  };
+  // Marks: of a run of points on one pixel only the first, and the first
+  // with another time, can ever be found by a hit test or a drag; a mark in
+  // the same colours on the same pixel again is only counted.
+  bool runHasSecond = false;
+  int64_t runTime = 0;
+  const CList<VTrackPoint>& points = object->GetTrack()->GetTrackPoints();
+  for (POSITION pos = points.GetHeadPosition(); pos;) {
+    const VTrackPoint& point = points.GetNext(pos);
+    const int64_t x = point.x - offsetX;
+    const int64_t y = point.y - offsetY;
+
+    const COLORREF markColour = markSignal ? SignalColour(sink12, markSignal, point.time)
+                                           : options.MarkColor;
+    const COLORREF fillColour = fillSignal ? SignalColour(sink12, fillSignal, point.time)
+                                           : options.MarkFillColor;
+    MarkEntry* previous = m_marks.empty() ? nullptr : &m_marks.back();
+    const bool samePixel = m_thinTracks && previous && previous->x == x && previous->y == y;
+    bool hit = !samePixel;
+    if (hit) {
+      runTime = point.time;
+      runHasSecond = false;
+    } else if (!runHasSecond && point.time != runTime) {
+      hit = runHasSecond = true;
+    }
+    const bool sameMark =
+        samePixel && previous->markColour == markColour && previous->fillColour == fillColour;
+    if (sameMark && !hit) {
+      ++previous->repeats;
+    } else {
+      m_marks.push_back(MarkEntry{x, y, point.time, markColour, fillColour, 0, sameMark, hit});
+    }
+
+    if (!line) continue;
+    if (!haveA || point.newSegment) {
+      endRun();
+      haveA = true;
+      ax = x;
+      ay = y;
+      continue;
+    }
+    // The same pixel again: a segment of no length, whatever its colour.
+    if (m_thinTracks && (haveB ? x == bx && y == by : x == ax && y == ay)) continue;
+    // Each segment takes the colour signal's value at its end point.
+    const COLORREF colour =
+        lineSignal ? SignalColour(sink12, lineSignal, point.time) : options.ColTrack;
+    if (!m_thinTracks) {
+      line->Segment(ax, ay, x, y, colour);
+      ax = x;
+      ay = y;
+      continue;
+    }
+    if (haveB) {
+      if (mergeCollinear && LiesBetween(ax, ay, bx, by, x, y)) {
+        bx = x;
+        by = y;
+        continue;
+      }
+      line->Segment(ax, ay, bx, by, colourB);
+      ax = bx;
+      ay = by;
+    }
+    haveB = true;
+    bx = x;
+    by = y;
+    colourB = colour;
+  }
+  if (line) endRun();
+}
+
 void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
   CNavrelCtrl* control = Control();
+  m_marksObject = nullptr;
   if (!m_pDC || !control || !object) return;
-  IHostSink12* sink12 = control->GetSink12();
   const VGPSTrack* track = object->GetTrack();
   const VTrackOptions& options = control->GetTrackOptions();
-  if (!sink12 || !track || !object->IsTrackVisible() || track->GetTrackPointCount() == 0 ||
-      options.TrackStyle < 1)
+  if (!control->GetSink12() || !track || !object->IsTrackVisible() ||
+      track->GetTrackPointCount() == 0 || options.TrackStyle < 1)
     return;
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
-
-  const VHostSignalRecord* colourSignal = BoundRecord(control->GetColorSignalRecord(0));
-  const double width =
-      std::max(0.0, static_cast<double>(options.TrackWidth) * std::max(m_scaleX, m_scaleY));
-  const Gdiplus::DashStyle dash = DashStyleFromPenStyle(options.TrackStyle);
-  Gdiplus::Pen pen(OpaqueColor(colourSignal ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(width));
-  pen.SetDashStyle(dash);
-  pen.SetStartCap(Gdiplus::LineCapRound);
-  pen.SetEndCap(Gdiplus::LineCapRound);
-  pen.SetDashCap(Gdiplus::DashCapRound);
-  // Runs of one colour and a solid line are drawn as one polyline with round
-  // joins, which looks the same as round-capped single lines and is much
-  // cheaper; dashes restart on every segment, so they stay single lines.
-  const bool joinRuns = !colourSignal && dash == Gdiplus::DashStyleSolid;
-  if (joinRuns) pen.SetLineJoin(Gdiplus::LineJoinRound);
-
-  VLayeredWndHolder* holder = Holder();
-  const double offsetX = holder ? holder->GetOffsetX() : 0;
-  const double offsetY = holder ? holder->GetOffsetY() : 0;
-  const double margin = kLineMargin + width;
-  const double minX = -margin, minY = -margin;
-  const double maxX = m_width + margin, maxY = m_height + margin;
-
-  std::vector<Gdiplus::PointF> run;
-  auto flush = [&]() {
-    if (run.size() >= 2) graphics->DrawLines(&pen, run.data(), static_cast<INT>(run.size()));
-    run.clear();
-  };
-
-  const CList<VTrackPoint>& points = track->GetTrackPoints();
-  bool havePrevious = false;
-  double prevX = 0.0, prevY = 0.0;
-  for (POSITION pos = points.GetHeadPosition(); pos;) {
-    const VTrackPoint& point = points.GetNext(pos);
-    const double x = point.x - offsetX;
-    const double y = point.y - offsetY;
-    if (!havePrevious || point.newSegment) {
-      if (joinRuns) flush();
-      havePrevious = true;
-      prevX = x;
-      prevY = y;
-      continue;
-    }
-    double x0 = prevX, y0 = prevY, x1 = x, y1 = y;
-    prevX = x;
-    prevY = y;
-    const bool visible = ClipSegment(x0, y0, x1, y1, minX, minY, maxX, maxY);
-    if (colourSignal) {
-      // The lookup is made for every segment, seen or not, as the colour of
-      // each segment is the signal's value at its end point.
-      pen.SetColor(OpaqueColor(SignalColour(sink12, colourSignal, point.time)));
-    }
-    if (!visible) {
-      if (joinRuns) flush();
-      continue;
-    }
-    const Gdiplus::PointF from(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(y0));
-    const Gdiplus::PointF to(static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1));
-    if (!joinRuns) {
-      graphics->DrawLine(&pen, from, to);
-      continue;
-    }
-    if (run.empty() || !run.back().Equals(from)) {
-      flush();
-      run.push_back(from);
-    }
-    run.push_back(to);
-    if (x1 != x || y1 != y) flush();  // the segment was cut at its end
-  }
-  if (joinRuns) flush();
+  TrackLine line(*graphics, options, BoundRecord(control->GetColorSignalRecord(0)) != nullptr,
+                 std::max(m_scaleX, m_scaleY), m_width, m_height);
+  // One walk over the points serves the line and, after it, the marks.
+  WalkTrack(object, &line);
 }
 
 void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
@@ -452,58 +577,57 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   if (!m_pDC || !control || !object) return;
   IHostSink12* sink12 = control->GetSink12();
   const VGPSTrack* track = object->GetTrack();
-  if (!sink12 || !track || !object->IsTrackVisible() || track->GetTrackPointCount() == 0) return;
+  if (!sink12 || !track || !object->IsTrackVisible() || track->GetTrackPointCount() == 0) {
+    m_marksObject = nullptr;
+    return;
+  }
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
+  // The walk of the line just drawn, else one of its own.
+  if (m_marksObject != object) WalkTrack(object, nullptr);
+  m_marksObject = nullptr;
 
   const VTrackOptions& options = control->GetTrackOptions();
-  const VHostSignalRecord* markSignal = BoundRecord(control->GetColorSignalRecord(1));
-  const VHostSignalRecord* fillSignal = BoundRecord(control->GetColorSignalRecord(2));
   const double scale = std::max(m_scaleX, m_scaleY);
   const int32_t sizeClass = Base::TruncToInt32(static_cast<double>(options.MarkSizeFactor) * scale);
   Gdiplus::Pen pen(OpaqueColor(options.MarkColor),
                    static_cast<Gdiplus::REAL>(std::max(0.0, options.MarkWidth * scale)));
   const Ui::Drawing::VGdiplusDrawPair draw{graphics.get(), &pen};
+  const bool shaped = options.MarkType >= 1 && options.MarkType <= 14;
 
-  VLayeredWndHolder* holder = Holder();
-  const int64_t offsetX = holder ? holder->GetOffsetX() : 0;
-  const int64_t offsetY = holder ? holder->GetOffsetY() : 0;
   MarkSpriteCache sprites;
   bool linesFlushed = false;
   uint32_t* bits = static_cast<uint32_t*>(m_pBits);
-  const CList<VTrackPoint>& points = track->GetTrackPoints();
-  for (POSITION pos = points.GetHeadPosition(); pos;) {
-    const VTrackPoint& point = points.GetNext(pos);
-    const int64_t x = point.x - offsetX;
-    const int64_t y = point.y - offsetY;
-    const POINT shifted{Base::ClampToInt32(x), Base::ClampToInt32(y)};
-    const COLORREF markColour = markSignal ? SignalColour(sink12, markSignal, point.time)
-                                           : options.MarkColor;
-    const COLORREF fillColour = fillSignal ? SignalColour(sink12, fillSignal, point.time)
-                                           : options.MarkFillColor;
-    const bool nearPicture = x >= -kMarkMargin && x <= m_width + kMarkMargin &&
-                             y >= -kMarkMargin && y <= m_height + kMarkMargin;
-    if (nearPicture && options.MarkType >= 1 && options.MarkType <= 14) {
+  for (const MarkEntry& mark : m_marks) {
+    const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
+    const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&
+                             mark.y >= -kMarkMargin && mark.y <= m_height + kMarkMargin;
+    if (nearPicture && shaped) {
       const MarkSprite* sprite =
-          bits ? sprites.Get(*graphics, pen, options.MarkWidth, sizeClass, markColour, fillColour,
-                             options.MarkType)
+          bits ? sprites.Get(*graphics, pen, options.MarkWidth, sizeClass, mark.markColour,
+                             mark.fillColour, options.MarkType)
                : nullptr;
       if (sprite) {
-        if (!linesFlushed) {
+        // An opaque mark stamped again on itself changes nothing; one with
+        // translucent pixels is stamped once for every point.
+        const uint32_t stamps = sprite->IsOpaque() ? (mark.sameAsPrevious ? 0u : 1u) : 1u + mark.repeats;
+        if (stamps > 0 && !linesFlushed) {
           // The line lies under the marks: it must be in the pixels first.
           graphics->Flush(Gdiplus::FlushIntentionSync);
           GdiFlush();
           linesFlushed = true;
         }
-        sprite->Stamp(bits, m_width, m_height, x, y);
-      } else {
-        pen.SetColor(OpaqueColor(markColour));
-        DrawMarkerSymbol(draw, shifted.x, shifted.y, options.MarkWidth, sizeClass, fillColour,
+        for (uint32_t i = 0; i < stamps; ++i) sprite->Stamp(bits, m_width, m_height, mark.x, mark.y);
+      } else if (!mark.sameAsPrevious) {
+        // Drawn without antialiasing in opaque colours: once is as often.
+        pen.SetColor(OpaqueColor(mark.markColour));
+        DrawMarkerSymbol(draw, shifted.x, shifted.y, options.MarkWidth, sizeClass, mark.fillColour,
                          options.MarkType);
       }
     }
-    AddTrackPointHit(object, shifted, point.time);
+    if (mark.hit) AddTrackPointHit(object, shifted, mark.time);
   }
+  m_marks.clear();
 }
 
 void VLayeredWndPainter::AddTrackPointHit(VGPSObject* object, POINT point, int64_t time) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Collections.h"
 
@@ -45,6 +46,13 @@ class VLayeredWndPainter {
   // Gives dc back to the overlay window, except when printing.
   void Release(HDC dc);
 
+  // Thinning of the tracks before they are drawn (on unless switched off):
+  // repeated points and points exactly on the line between their
+  // neighbours are not handed to GDI+, repeated marks are not drawn again,
+  // and of repeated points only the hit records that can be found are kept.
+  // The picture stays the same; off draws every point.
+  void SetTrackThinning(bool on) { m_thinTracks = on; }
+
   Figra::VFigraDC* GetFigraDC() const { return m_pDC; }
   COLORREF GetBackgroundColor() const { return m_backgroundColor; }
   bool IsPrinting() const { return m_printing; }
@@ -58,6 +66,21 @@ class VLayeredWndPainter {
   uint32_t GetHeight() const { return m_height; }
 
  private:
+  class TrackLine;
+  // A track mark to draw and, where hit, its hit record: a point of the
+  // track, with how many following points put the same mark on the same
+  // pixel.
+  struct MarkEntry {
+    int64_t x, y;  // picture pixels
+    int64_t time;
+    COLORREF markColour, fillColour;
+    uint32_t repeats;
+    bool sameAsPrevious;  // the entry before has the same pixel and colours
+    bool hit;             // gets a hit record
+  };
+  // One walk over the object's track points: the line into line (when
+  // given) and the marks into m_marks, thinned unless thinning is off.
+  void WalkTrack(VGPSObject* object, TrackLine* line);
   // Deletes the drawing context, then the bitmaps it had selected.
   void FreePicture();
   CNavrelCtrl* Control() const;
@@ -88,4 +111,8 @@ class VLayeredWndPainter {
   uint32_t m_height = 0;
   RECT m_clientRect{0, 0, 0, 0};
   COLORREF m_backgroundColor = 0x010101;
+  bool m_thinTracks = true;
+  // The marks of the last walk, and whose they are (null: none waiting).
+  std::vector<MarkEntry> m_marks;
+  VGPSObject* m_marksObject = nullptr;
 };

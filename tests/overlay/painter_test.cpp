@@ -4,8 +4,11 @@
 // foreign-picture paint, and the painter's behaviour with bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -480,6 +483,282 @@ TEST_F(PainterTest, RepeatedPaintsLeakNoGdiObjects) {
   const long after10 = UiTest::GdiObjectsInUse();
   paintBoth(1000);
   EXPECT_EQ(UiTest::GdiObjectsInUse(), after10);
+}
+
+// --- Thinning of tracks: the picture and the hit answers stay the same ------
+
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 300;
+
+// A recorded position in picture pixels; the map window rounds it.
+struct Sample {
+  double x, y;
+  bool newSegment = false;
+};
+
+// Track points as the map window builds them: newest first, 10 Hz times.
+std::vector<VTrackPoint> ToTrackPoints(const std::vector<Sample>& samples) {
+  std::vector<VTrackPoint> points;
+  for (size_t i = samples.size(); i-- > 0;) {
+    points.push_back(VTrackPoint{static_cast<int32_t>(std::lround(samples[i].x)),
+                                 static_cast<int32_t>(std::lround(samples[i].y)),
+                                 samples[i].newSegment, 1000000000LL + 100000000LL * static_cast<int64_t>(i)});
+  }
+  return points;
+}
+
+// A walker at 10 Hz: a velocity that wanders, well under a pixel a sample,
+// so that most samples repeat a pixel and many go back and forth; the
+// recording breaks off once.
+std::vector<Sample> RandomWalk() {
+  std::mt19937 rng(19);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<Sample> samples;
+  double x = 200.0, y = 150.0, vx = 0.0, vy = 0.0;
+  for (int i = 0; i < 2500; ++i) {
+    vx = 0.97 * vx + 0.05 * noise(rng);
+    vy = 0.97 * vy + 0.05 * noise(rng);
+    if (x + vx < 10 || x + vx > kViewWidth - 10) vx = -vx;
+    if (y + vy < 10 || y + vy > kViewHeight - 10) vy = -vy;
+    x += vx;
+    y += vy;
+    samples.push_back(Sample{x, y, i == 1250});
+  }
+  return samples;
+}
+
+// A straight run at a slope, then back along a row.
+std::vector<Sample> StraightRun() {
+  std::vector<Sample> samples;
+  for (int i = 0; i < 1800; ++i) samples.push_back(Sample{15.0 + 0.205 * i, 20.0 + 0.125 * i});
+  const Sample end = samples.back();
+  for (int i = 1; i <= 600; ++i) samples.push_back(Sample{end.x - 0.5 * i, end.y});
+  return samples;
+}
+
+// Legs at 45 degrees and at other slopes, sampled densely.
+std::vector<Sample> Zigzag() {
+  std::vector<Sample> samples;
+  double x = 10.0, y = 150.0;
+  for (int leg = 0; leg < 8; ++leg) {
+    const double dx = 45.0, dy = (leg % 2 ? -1.0 : 1.0) * (leg % 4 < 2 ? 45.0 : 23.0);
+    for (int i = 0; i < 200; ++i) samples.push_back(Sample{x + dx * i / 200.0, y + dy * i / 200.0});
+    x += dx;
+    y += dy;
+  }
+  return samples;
+}
+
+// A loop larger than the view: out over every edge and back in.
+std::vector<Sample> LeavesAndReenters() {
+  std::vector<Sample> samples;
+  for (int i = 0; i < 2500; ++i) {
+    const double a = i * 6.283185307 / 2500.0;
+    samples.push_back(Sample{200.0 + 260.0 * std::cos(a), 150.0 + 190.0 * std::sin(3.0 * a)});
+  }
+  return samples;
+}
+
+// A gentle bend seen close: samples some pixels apart, each a fraction of
+// a pixel off the line through its neighbours.
+std::vector<Sample> GentleBend() {
+  std::vector<Sample> samples;
+  for (int i = 0; i < 120; ++i) {
+    const double a = 0.004 * i;
+    samples.push_back(Sample{20.0 + 3000.0 * std::sin(a), 40.0 + 3000.0 * (1.0 - std::cos(a))});
+  }
+  return samples;
+}
+
+struct TrackCase {
+  const char* name;
+  std::function<std::vector<Sample>()> make;
+};
+const TrackCase kTracks[] = {
+    {"10 Hz random walk", RandomWalk},
+    {"straight run", StraightRun},
+    {"zigzag", Zigzag},
+    {"leaves and re-enters the view", LeavesAndReenters},
+    {"gentle bend seen close", GentleBend},
+};
+
+// The picture's pixels and, over a grid, which track point a click and a
+// drag of the object's own mark find (object and time).
+struct Answers {
+  std::vector<uint32_t> pixels;
+  std::vector<std::pair<const VGPSObject*, int64_t>> clicks;
+  std::vector<int64_t> drags;
+  INT_PTR records = 0;
+};
+
+class TrackThinningTest : public PainterTest {
+ protected:
+  VGPSObject* AddTrackObject(const std::vector<VTrackPoint>& points) {
+    VGPSObject* object = AddObject(kViewWidth / 2, kViewHeight / 2, true);
+    object->SetTrackVisible(true);
+    for (const VTrackPoint& p : points)
+      object->GetTrack()->AppendTrackPoint(p.x, p.y, p.time, p.newSegment);
+    return object;
+  }
+  // A colour per track point's time: alternating every sample, or in
+  // stretches of 40 samples.
+  void RecordColours(const std::vector<VTrackPoint>& points, bool everySample) {
+    const COLORREF palette[] = {kRed, kGreen, kMagenta};
+    for (const VTrackPoint& p : points) {
+      const int64_t i = (p.time - 1000000000LL) / 100000000LL;
+      host->AddSample(colour, static_cast<ULONGLONG>(p.time),
+                      static_cast<double>(palette[(everySample ? i : i / 40) % 3]));
+    }
+  }
+  Answers PaintAndAsk(bool thin, VGPSObject* dragged, int hitStep) {
+    overlay->GetPainter().SetTrackThinning(thin);
+    Paint(kViewWidth, kViewHeight);
+    Answers answers;
+    const VLayeredWndPainter& painter = overlay->GetPainter();
+    answers.pixels.assign(painter.GetBits(),
+                          painter.GetBits() + static_cast<size_t>(kViewWidth) * kViewHeight);
+    answers.records = overlay->GetTrackPoints().GetCount();
+    if (hitStep <= 0) return answers;
+    std::vector<const VLayerObjectTrackPoint*> records;
+    for (POSITION pos = overlay->GetTrackPoints().GetHeadPosition(); pos;)
+      records.push_back(overlay->GetTrackPoints().GetNext(pos));
+    for (int y = -12; y < kViewHeight + 12; y += hitStep)
+      for (int x = -12; x < kViewWidth + 12; x += hitStep) {
+        const int index = overlay->HitTestTrackPoint(POINT{x, y});
+        answers.clicks.emplace_back(index < 0 ? nullptr : records[static_cast<size_t>(index)]->object,
+                                    index < 0 ? -1 : records[static_cast<size_t>(index)]->time);
+        if (dragged && x % (4 * hitStep) == 0 && y % (4 * hitStep) == 0) {
+          const VLayerObjectTrackPoint* target = overlay->FindDragTarget(POINT{x, y});
+          answers.drags.push_back(target ? target->time : -1);
+        }
+      }
+    return answers;
+  }
+  static int Differences(const Answers& a, const Answers& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+  static int Drawn(const Answers& a) {
+    int n = 0;
+    for (const uint32_t p : a.pixels) n += p != kTransparent;
+    return n;
+  }
+  // Starts a drag of the object's image mark (painted at the view's centre).
+  // No host cursor moves: the drag only asks for targets.
+  void StartDrag() {
+    ASSERT_EQ(overlay->HandleCursorMessage(WM_LBUTTONDOWN, POINT{kViewWidth / 2, kViewHeight / 2}),
+              TRUE);
+    ASSERT_TRUE(overlay->IsDragging());
+  }
+};
+
+// No antialiasing here, so "the same" means every pixel.
+TEST_F(TrackThinningTest, ThinnedTracksPaintEveryPixelAlike) {
+  struct Style {
+    const char* name;
+    int32_t trackStyle;
+    int8_t width;
+    int32_t markType;
+    int32_t markSize;
+    int colourKind;  // bound colour signal: -1 none, 0 track, 1 mark
+    bool everySample;
+  } styles[] = {
+      {"solid 2 px", 1, 2, 0, 1, -1, false},
+      {"solid 1 px", 1, 1, 0, 1, -1, false},
+      {"solid 5 px with marks", 1, 5, 3, 2, -1, false},
+      {"dashes", 2, 2, 0, 1, -1, false},
+      {"track colour changing every sample", 1, 3, 0, 1, 0, true},
+      {"track colour in stretches", 1, 3, 0, 1, 0, false},
+      {"mark colour changing every sample", 1, 2, 2, 1, 1, true},
+  };
+  for (const TrackCase& track : kTracks) {
+    const std::vector<VTrackPoint> points = ToTrackPoints(track.make());
+    VGPSObject* object = AddTrackObject(points);
+    object->SetImageCount(0);  // the track alone
+    RecordColours(points, true);
+    for (const Style& style : styles) {
+      host->ClearRecording(colour);
+      if (style.colourKind >= 0) {
+        RecordColours(points, style.everySample);
+        ASSERT_TRUE(SUCCEEDED(ctrl->SelectColorObjectSignal(
+            static_cast<uint32_t>(style.colourKind), "Colour", false)));
+      }
+      ctrl->GetTrackOptions().SetLineOptions(style.trackStyle, style.width, kBlue);
+      ctrl->GetTrackOptions().SetMarkOptions(style.markType, 1, style.markSize, kGreen, kBlue);
+      const Answers thinned = PaintAndAsk(true, nullptr, 0);
+      const Answers every = PaintAndAsk(false, nullptr, 0);
+      EXPECT_GT(Drawn(every), 200) << track.name << ", " << style.name;
+      EXPECT_EQ(Differences(thinned, every), 0) << track.name << ", " << style.name;
+      if (style.colourKind >= 0) ctrl->ReleaseColorSignal(static_cast<uint32_t>(style.colourKind));
+    }
+    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+    delete object;
+  }
+}
+
+// Of repeated points only records that no click or drag can reach go.
+TEST_F(TrackThinningTest, ThinnedHitListsAnswerClicksAndDragsAlike) {
+  const struct {
+    int32_t markType, markSize;
+  } marks[] = {{0, 1}, {3, 2}};
+  for (const TrackCase& track : kTracks) {
+    const std::vector<VTrackPoint> points = ToTrackPoints(track.make());
+    VGPSObject* object = AddTrackObject(points);
+    // The dragged object stands at the first of a run of points on one
+    // pixel: a drag there must find the run's next time.
+    bool repeats = false;
+    for (size_t i = 0; i + 1 < points.size() && !repeats; ++i)
+      if (points[i].x == points[i + 1].x && points[i].y == points[i + 1].y) {
+        object->SetTime(points[i].time);
+        repeats = true;
+      }
+    for (const auto& mark : marks) {
+      ctrl->GetTrackOptions().SetMarkOptions(mark.markType, 1, mark.markSize, kGreen, kBlue);
+      Paint(kViewWidth, kViewHeight);
+      // The drag stays across paints: the mark is the first on every one.
+      if (!overlay->IsDragging()) StartDrag();
+      const Answers thinned = PaintAndAsk(true, object, 2);
+      const Answers every = PaintAndAsk(false, object, 2);
+      EXPECT_TRUE(thinned.clicks == every.clicks) << track.name << ", mark " << mark.markType;
+      EXPECT_TRUE(thinned.drags == every.drags) << track.name << ", mark " << mark.markType;
+      EXPECT_EQ(Differences(thinned, every), 0) << track.name;
+      if (repeats) {
+        EXPECT_LT(thinned.records, every.records) << track.name;
+      }
+    }
+    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+    delete object;
+  }
+}
+
+TEST_F(TrackThinningTest, BadTracksPaintAlikeWithAndWithoutThinning) {
+  std::vector<VTrackPoint> still, wild;
+  for (int i = 0; i < 1000; ++i) still.push_back(VTrackPoint{120, 80, false, 1000LL * i});
+  // Far outside the view, and the minimum a NaN position converts to.
+  const int32_t outside[][2] = {{-3000000, 100}, {3000000, 100}, {INT32_MIN, INT32_MIN},
+                                {INT32_MAX, 50},  {50, INT32_MIN}, {200, 150},
+                                {200, 150},       {INT32_MIN, INT32_MIN}};
+  for (int round = 0; round < 50; ++round)
+    for (const auto& p : outside)
+      wild.push_back(VTrackPoint{Base::ClampToInt32(static_cast<int64_t>(p[0]) + round), p[1], false,
+                                 7LL * round});
+  ctrl->GetTrackOptions().SetMarkOptions(3, 1, 2, kGreen, kBlue);
+  for (const auto* points : {&still, &wild}) {
+    VGPSObject* object = AddTrackObject(*points);
+    const Answers thinned = PaintAndAsk(true, nullptr, 3);
+    const Answers every = PaintAndAsk(false, nullptr, 3);
+    EXPECT_EQ(Differences(thinned, every), 0);
+    EXPECT_TRUE(thinned.clicks == every.clicks);
+    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+    delete object;
+  }
+  // A thousand samples on one pixel: one record, and one for the next time.
+  VGPSObject* object = AddTrackObject(still);
+  PaintAndAsk(true, nullptr, 0);
+  EXPECT_EQ(overlay->GetTrackPoints().GetCount(), 2);
+  ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+  delete object;
 }
 
 }  // namespace

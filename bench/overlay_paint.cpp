@@ -351,9 +351,14 @@ class Bench {
     std::vector<double> times;
     for (int i = 0; i < kWarm + kTimed; ++i) {
       const ULONGLONG t = 1000000000ull + 100000000ull * static_cast<ULONGLONG>(i);
+      // The new sample is recorded and is the signals' current value.
       for (int o = 0; o < kLiveObjects; ++o) {
-        host->AddSample(xs[o], t, (kOriginX + LiveX(o, i) * kMicroPerPixel) / 1e6);
-        host->AddSample(ys[o], t, (kOriginY + LiveY(o, i) * kMicroPerPixel) / 1e6);
+        const double lon = (kOriginX + LiveX(o, i) * kMicroPerPixel) / 1e6;
+        const double lat = (kOriginY + LiveY(o, i) * kMicroPerPixel) / 1e6;
+        host->AddSample(xs[o], t, lon);
+        host->AddSample(ys[o], t, lat);
+        host->SetValue(xs[o], lon);
+        host->SetValue(ys[o], lat);
       }
       host->ClearCalls();
       const Clock::time_point start = Clock::now();

@@ -71,6 +71,8 @@ VLayeredWnd::~VLayeredWnd() {
 }
 
 HWND VLayeredWnd::Create(CWnd* owner, const RECT& rect) {
+  // A new window shows nothing yet, whatever its handle.
+  m_painter.ForgetShownPicture();
   const char* className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr);
   if (!className || !className[0]) return nullptr;
   if (!CreateEx(kOverlayExStyle, className, kOverlayName, kOverlayStyle, rect.left, rect.top,
@@ -93,6 +95,8 @@ void VLayeredWnd::HideOverlay(const RECT& rect) {
   if (m_excludedRegion)
     ::SetRectRgn(m_excludedRegion.Get(), rect.left, rect.top, rect.right, rect.bottom);
   if (!m_hWnd) return;
+  // The next picture goes to the window whole.
+  m_painter.ForgetShownPicture();
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 0, AC_SRC_ALPHA};
   ::UpdateLayeredWindow(m_hWnd, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &blend, ULW_ALPHA);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -225,14 +226,131 @@ class MarkSprite {
   bool m_opaque = false;
 };
 
-// Sprites per (mark colour, fill colour): colour-bound marks come in few
-// colours; past the limit they are drawn one by one.
-class MarkSpriteCache {
+// An object's label (box, frame and name) drawn once and then copied to its
+// place on every paint. Labels sit on whole pixels and are drawn without
+// antialiasing, so the copy has the pixels that drawing them there gives.
+class LabelSprite {
+ public:
+  // Room around the layout rectangle for the frame and overhanging glyphs;
+  // a label that reaches the edge of it is drawn directly instead.
+  static constexpr int kMargin = 8;
+
+  bool Build(Gdiplus::Graphics& like, const std::wstring& name, Gdiplus::Font& font, float labelX,
+             Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
+             const Gdiplus::StringFormat& format) {
+    m_left = static_cast<int>(labelX) - kMargin;
+    m_top = -kMargin;
+    m_width = 200 + 2 * kMargin;
+    m_height = 50 + 2 * kMargin;
+    // Drawn on two backgrounds: what is the same on both was drawn.
+    std::vector<uint32_t> first, second;
+    if (!Render(like, name, font, labelX, box, frame, text, format, 0x00000000u, first) ||
+        !Render(like, name, font, labelX, box, frame, text, format, 0xFFFFFFFFu, second))
+      return false;
+    for (int y = 0; y < m_height; ++y)
+      for (int x = 0; x < m_width; ++x) {
+        const size_t at = static_cast<size_t>(y) * m_width + x;
+        if (first[at] != second[at]) continue;
+        if (x == 0 || y == 0 || x == m_width - 1 || y == m_height - 1) return false;
+        m_drawn.push_back(Pixel{static_cast<uint16_t>(x), static_cast<uint16_t>(y), first[at]});
+      }
+    return true;
+  }
+
+  // Copies the label of an object at (x, y) into the bottom-up picture.
+  void Stamp(uint32_t* bits, uint32_t pictureWidth, uint32_t pictureHeight, int64_t x,
+             int64_t y) const {
+    const int64_t left = x + m_left, top = y + m_top;
+    if (left >= pictureWidth || top >= pictureHeight || left + m_width <= 0 || top + m_height <= 0)
+      return;
+    for (const Pixel& p : m_drawn) {
+      const int64_t px = left + p.x, py = top + p.y;
+      if (px < 0 || py < 0 || px >= pictureWidth || py >= pictureHeight) continue;
+      bits[static_cast<size_t>(pictureHeight - 1 - py) * pictureWidth + px] = p.value;
+    }
+  }
+
+ private:
+  struct Pixel {
+    uint16_t x, y;
+    uint32_t value;
+  };
+
+  // The label drawn as the painter draws it, on a picture of the background
+  // value, the object's position at (-m_left, -m_top).
+  bool Render(Gdiplus::Graphics& like, const std::wstring& name, Gdiplus::Font& font,
+              float labelX, Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
+              const Gdiplus::StringFormat& format, uint32_t background,
+              std::vector<uint32_t>& pixels) const {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_width;
+    info.bmiHeader.biHeight = -m_height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    Base::MemoryDC dc(nullptr);
+    void* bits = nullptr;
+    Base::UniqueBitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc.Get() || !bitmap.Get() || !bits) return false;
+    Base::SelectObjectScope select(dc.Get(), bitmap.Get());
+    uint32_t* values = static_cast<uint32_t*>(bits);
+    std::fill_n(values, static_cast<size_t>(m_width) * m_height, background);
+    {
+      Gdiplus::Graphics graphics(dc.Get());
+      if (graphics.GetLastStatus() != Gdiplus::Ok) return false;
+      graphics.SetPageUnit(like.GetPageUnit());
+      graphics.SetSmoothingMode(like.GetSmoothingMode());
+      graphics.SetPixelOffsetMode(like.GetPixelOffsetMode());
+      graphics.SetCompositingMode(like.GetCompositingMode());
+      graphics.SetCompositingQuality(like.GetCompositingQuality());
+      graphics.SetTextContrast(like.GetTextContrast());
+      graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+      graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-m_left),
+                                  static_cast<Gdiplus::REAL>(-m_top));
+      const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
+      Gdiplus::RectF measured;
+      graphics.MeasureString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
+                             &measured);
+      graphics.FillRectangle(&box, measured);
+      graphics.DrawRectangle(&frame, measured);
+      graphics.DrawString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
+                          &text);
+      graphics.Flush(Gdiplus::FlushIntentionSync);
+    }
+    GdiFlush();
+    pixels.assign(values, values + static_cast<size_t>(m_width) * m_height);
+    return true;
+  }
+
+  int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+  std::vector<Pixel> m_drawn;
+};
+
+}  // namespace
+
+// Sprites per (mark colour, fill colour) for one shape, size and pen, kept
+// from paint to paint: colour-bound marks come in few colours; past the
+// limit they are drawn one by one, and the next paint starts afresh.
+class VLayeredWndPainter::MarkSprites {
  public:
   static constexpr size_t kMaxSprites = 64;
 
+  void BeginPaint() {
+    if (m_entries.size() >= kMaxSprites) m_entries.clear();
+  }
   const MarkSprite* Get(Gdiplus::Graphics& like, Gdiplus::Pen& pen, int32_t markWidth,
                         int32_t sizeClass, COLORREF mark, COLORREF fill, int32_t shape) {
+    const Gdiplus::REAL penWidth = pen.GetWidth();
+    if (markWidth != m_markWidth || sizeClass != m_sizeClass || shape != m_shape ||
+        penWidth != m_penWidth) {
+      m_entries.clear();
+      m_failed = false;
+      m_markWidth = markWidth;
+      m_sizeClass = sizeClass;
+      m_shape = shape;
+      m_penWidth = penWidth;
+    }
     const uint64_t key = static_cast<uint64_t>(mark & 0xFFFFFF) << 24 | (fill & 0xFFFFFF);
     for (auto& entry : m_entries)
       if (entry.first == key) return entry.second.get();
@@ -250,11 +368,31 @@ class MarkSpriteCache {
  private:
   std::vector<std::pair<uint64_t, std::unique_ptr<MarkSprite>>> m_entries;
   bool m_failed = false;
+  int32_t m_markWidth = -1, m_sizeClass = -1, m_shape = -1;
+  Gdiplus::REAL m_penWidth = -1.0f;
 };
 
-}  // namespace
+// An object's mark image made ready for GDI+ (key colour transparent),
+// kept while the object shows the same bitmap.
+struct VLayeredWndPainter::MarkImage {
+  HBITMAP source = nullptr;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // what the GDI+ bitmap draws from
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  bool used = false;
+};
 
-VLayeredWndPainter::VLayeredWndPainter(VLayeredWnd* owner) : m_pOwner(owner) {}
+// A label as it was last drawn, kept while an object shows it.
+struct VLayeredWndPainter::Label {
+  std::wstring name;
+  COLORREF text = 0, box = 0;
+  float labelX = 0.0f;
+  std::unique_ptr<LabelSprite> sprite;  // null: drawn directly
+  bool used = false;
+};
+
+VLayeredWndPainter::VLayeredWndPainter(VLayeredWnd* owner)
+    : m_pOwner(owner), m_sprites(std::make_unique<MarkSprites>()) {}
 
 VLayeredWndPainter::~VLayeredWndPainter() { FreePicture(); }
 
@@ -267,9 +405,11 @@ void VLayeredWndPainter::FreePicture() {
   m_bitmap = nullptr;
   m_pickBitmap = nullptr;
   m_pBits = nullptr;
+  m_pPickBits = nullptr;
   m_width = 0;
   m_height = 0;
   m_clientRect = RECT{0, 0, 0, 0};
+  m_mainGraphics = m_pickGraphics = nullptr;
 }
 
 CNavrelCtrl* VLayeredWndPainter::Control() const {
@@ -317,25 +457,60 @@ bool VLayeredWndPainter::Prepare(HDC dc, const RECT& rect, bool printing, double
   VLayeredWndHolder* holder = Holder();
   VGpsCoordTransformation* transformation = holder ? holder->GetTransformation() : nullptr;
   CNavrelCtrl* control = Control();
-  // The new context is made before the old one goes, so that GDI+, which
-  // every context holds, is not shut down and started again on each paint.
-  auto* figraDC = new Figra::VFigraDC(transformation, control ? control->GetLanguageCode() : 0);
-  FreePicture();
-  m_pDC = figraDC;
-  m_width = static_cast<uint32_t>(width);
-  m_height = static_cast<uint32_t>(height);
+  const int language = control ? control->GetLanguageCode() : 0;
   m_scaleX = std::isfinite(scaleX) && scaleX > 0.0 ? scaleX : 1.0;
   m_scaleY = std::isfinite(scaleY) && scaleY > 0.0 ? scaleY : 1.0;
-  m_clientRect = RECT{0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
+  // The window's pictures, drawing context and fonts stay while the size
+  // and the language do; a foreign device context gets its own.
+  const bool keep = m_pDC && !printing && !m_dcForPrinting && m_width == width &&
+                    m_height == height && m_dcLanguage == language &&
+                    m_pDC->GetTransformation() == transformation;
+  if (!keep && !MakePicture(dc, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                            printing, transformation, language))
+    return false;
+  if (keep) ResetDrawingState();
   if (transformation) {
     transformation->SetViewRect(m_clientRect);
     transformation->SetPixelOrigin(holder->GetOffsetX(), holder->GetOffsetY());
   }
+  if (IsPickPictureUsed()) {
+    if (!m_pickBitmap) {
+      m_pickBitmap = CreateDIBSection(m_pDC->GetPickHdc(), &m_bitmapInfo, DIB_RGB_COLORS,
+                                      &m_pPickBits, nullptr, 0);
+      if (!m_pickBitmap) m_pPickBits = nullptr;
+      // Without a pick picture the objects are still drawn, only not found.
+      m_pDC->SelectPickBitmap(m_pickBitmap);
+      m_pickGraphics = m_pDC->GetPickGraphics().get();
+      if (m_pickGraphics) m_pickState = m_pickGraphics->Save();
+    }
+  } else {
+    // Graphic objects cannot be hit while a measurement runs.
+    m_pDC->SelectPickBitmap(nullptr);
+    m_pickGraphics = nullptr;
+    if (m_pickBitmap) {
+      SelectObject(m_pDC->GetPickHdc(), m_pickDefaultBitmap);
+      DeleteObject(m_pickBitmap);
+      m_pickBitmap = nullptr;
+      m_pPickBits = nullptr;
+    }
+  }
+  return true;
+}
+
+bool VLayeredWndPainter::MakePicture(HDC dc, uint32_t width, uint32_t height, bool printing,
+                                     VGpsCoordTransformation* transformation, int language) {
+  auto* figraDC = new Figra::VFigraDC(transformation, language);
+  FreePicture();
+  m_pDC = figraDC;
+  m_dcForPrinting = printing;
+  m_dcLanguage = language;
+  m_width = width;
+  m_height = height;
+  m_clientRect = RECT{0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
   if (!m_pDC->CreateCompatible(dc)) {
     FreePicture();
     return false;
   }
-
   m_bitmapInfo = BITMAPINFO{};
   BITMAPINFOHEADER& header = m_bitmapInfo.bmiHeader;
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -351,23 +526,44 @@ bool VLayeredWndPainter::Prepare(HDC dc, const RECT& rect, bool printing, double
     return false;
   }
   m_pDC->SelectBitmap(m_bitmap);
-  if (!IsPickPictureUsed()) {
-    // Graphic objects cannot be hit while a measurement runs.
-    m_pDC->SelectPickBitmap(nullptr);
-    return true;
-  }
-  void* pickBits = nullptr;
-  m_pickBitmap =
-      CreateDIBSection(m_pDC->GetPickHdc(), &m_bitmapInfo, DIB_RGB_COLORS, &pickBits, nullptr, 0);
-  // Without a pick picture the objects are still drawn, only not found.
-  m_pDC->SelectPickBitmap(m_pickBitmap);
+  // The pick context's own bitmap, to hand back when the pick picture goes.
+  m_pickDefaultBitmap = GetCurrentObject(m_pDC->GetPickHdc(), OBJ_BITMAP);
+  m_defaultFont = m_pDC->GetLogFont();
+  m_mainGraphics = m_pDC->GetGraphics().get();
+  if (m_mainGraphics) m_mainState = m_mainGraphics->Save();
   return true;
+}
+
+void VLayeredWndPainter::ResetDrawingState() {
+  // What a fresh context starts with: the passes and the graphic objects
+  // may leave transforms, clips, modes or a font behind.
+  if (std::memcmp(&m_pDC->GetLogFont(), &m_defaultFont, sizeof m_defaultFont) != 0)
+    m_pDC->SetFont(m_defaultFont);
+  m_pDC->EnableVisibilityCheck(false);
+  m_pDC->SetPickIndex(-1);
+  if (m_mainGraphics && m_pDC->GetGraphics().get() == m_mainGraphics) {
+    m_mainGraphics->Restore(m_mainState);
+    m_mainState = m_mainGraphics->Save();
+  }
+  if (m_pickGraphics && m_pDC->GetPickGraphics().get() == m_pickGraphics) {
+    m_pickGraphics->Restore(m_pickState);
+    m_pickState = m_pickGraphics->Save();
+  }
 }
 
 void VLayeredWndPainter::ClearBackground() {
   if (!m_pDC) return;
-  m_pDC->FillSolidRect(&m_clientRect, m_backgroundColor);
-  m_pDC->ClearPickArea(&m_clientRect);
+  if (!m_pBits) {
+    m_pDC->FillSolidRect(&m_clientRect, m_backgroundColor);
+    m_pDC->ClearPickArea(&m_clientRect);
+    return;
+  }
+  // Straight into the pixels: the same as a fill through the DC, at a
+  // fraction of the cost for a whole picture.
+  GdiFlush();
+  const size_t count = static_cast<size_t>(m_width) * m_height;
+  std::fill_n(static_cast<uint32_t*>(m_pBits), count, m_backgroundColor & 0x00FFFFFF);
+  if (m_pPickBits) std::fill_n(static_cast<uint32_t*>(m_pPickBits), count, 0u);
 }
 
 void VLayeredWndPainter::DrawTracks() {
@@ -375,6 +571,7 @@ void VLayeredWndPainter::DrawTracks() {
   CList<VGPSObject*, VGPSObject*>* objects = Objects();
   if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12())
     return;
+  m_sprites->BeginPaint();
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
     if (!object) continue;
@@ -595,7 +792,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   const Ui::Drawing::VGdiplusDrawPair draw{graphics.get(), &pen};
   const bool shaped = options.MarkType >= 1 && options.MarkType <= 14;
 
-  MarkSpriteCache sprites;
+  MarkSprites& sprites = *m_sprites;
   bool linesFlushed = false;
   uint32_t* bits = static_cast<uint32_t*>(m_pBits);
   for (const MarkEntry& mark : m_marks) {
@@ -660,6 +857,7 @@ void VLayeredWndPainter::DrawImageMarks() {
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
   VGPSObject* highlighted = control ? control->GetHighlightedGpsObject() : nullptr;
+  for (const auto& mark : m_images) mark->used = false;
 
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
@@ -673,19 +871,10 @@ void VLayeredWndPainter::DrawImageMarks() {
     ShiftedPosition(object, x, y);
     if (!IsWithinReach(x, y)) continue;
 
-    int bitmapWidth = 0, bitmapHeight = 0;
-    std::vector<uint32_t> pixels = ReadBitmapPixels(object->GetImage(), bitmapWidth, bitmapHeight);
-    if (pixels.empty()) continue;
-    // The key colour is the first pixel of the last row; it becomes fully
-    // transparent, everything else opaque.
-    const uint32_t key = pixels[static_cast<size_t>(bitmapHeight - 1) * bitmapWidth] & 0x00FFFFFF;
-    for (uint32_t& pixel : pixels) {
-      const uint32_t rgb = pixel & 0x00FFFFFF;
-      pixel = rgb == key ? 0 : (rgb | 0xFF000000);
-    }
-    Gdiplus::Bitmap image(bitmapWidth, bitmapHeight, bitmapWidth * 4, PixelFormat32bppARGB,
-                          reinterpret_cast<BYTE*>(pixels.data()));
-    if (image.GetLastStatus() != Gdiplus::Ok) continue;
+    MarkImage* mark = FindMarkImage(object->GetImage());
+    if (!mark) continue;
+    Gdiplus::Bitmap* image = mark->bitmap.get();
+    const int bitmapWidth = mark->width, bitmapHeight = mark->height;
 
     const Gdiplus::GraphicsState state = graphics->Save();
     graphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
@@ -697,7 +886,7 @@ void VLayeredWndPainter::DrawImageMarks() {
     const int32_t cellHeight = Base::TruncToInt32(bitmapHeight * m_scaleY);
     const Gdiplus::Rect destination(-(cellWidth / 2), -(cellHeight / 2), cellWidth, cellHeight);
     if (count == 1) {
-      graphics->DrawImage(&image, destination, 0, 0, bitmapWidth - 1, bitmapHeight - 1,
+      graphics->DrawImage(image, destination, 0, 0, bitmapWidth - 1, bitmapHeight - 1,
                           Gdiplus::UnitPixel);
     } else {
       const Gdiplus::Point corners[3] = {
@@ -705,7 +894,7 @@ void VLayeredWndPainter::DrawImageMarks() {
           Gdiplus::Point(destination.X + cellWidth, destination.Y),
           Gdiplus::Point(destination.X, destination.Y + cellHeight)};
       const int sourceWidth = bitmapWidth / count;
-      graphics->DrawImage(&image, corners, 3, sourceWidth * index, 0, sourceWidth, bitmapHeight,
+      graphics->DrawImage(image, corners, 3, sourceWidth * index, 0, sourceWidth, bitmapHeight,
                           Gdiplus::UnitPixel);
     }
     if (object == highlighted) {
@@ -727,6 +916,46 @@ void VLayeredWndPainter::DrawImageMarks() {
     }
     graphics->Restore(state);
   }
+  // Images no object showed this time go: their bitmaps may be gone.
+  m_images.erase(std::remove_if(m_images.begin(), m_images.end(),
+                                [](const std::unique_ptr<MarkImage>& mark) { return !mark->used; }),
+                 m_images.end());
+}
+
+VLayeredWndPainter::MarkImage* VLayeredWndPainter::FindMarkImage(HBITMAP source) {
+  BITMAP info{};
+  if (!source || GetObjectA(source, sizeof(info), &info) != sizeof(info)) return nullptr;
+  for (const auto& mark : m_images) {
+    if (mark->source == source && mark->width == info.bmWidth && mark->height == info.bmHeight) {
+      mark->used = true;
+      return mark->bitmap ? mark.get() : nullptr;
+    }
+  }
+  auto mark = std::make_unique<MarkImage>();
+  mark->source = source;
+  mark->used = true;
+  mark->pixels = ReadBitmapPixels(source, mark->width, mark->height);
+  if (!mark->pixels.empty()) {
+    // The key colour is the first pixel of the last row; it becomes fully
+    // transparent, everything else opaque.
+    const uint32_t key =
+        mark->pixels[static_cast<size_t>(mark->height - 1) * mark->width] & 0x00FFFFFF;
+    for (uint32_t& pixel : mark->pixels) {
+      const uint32_t rgb = pixel & 0x00FFFFFF;
+      pixel = rgb == key ? 0 : (rgb | 0xFF000000);
+    }
+    // GdiplusBase's operator new reports failure with null.
+    mark->bitmap.reset(new Gdiplus::Bitmap(mark->width, mark->height, mark->width * 4,
+                                           PixelFormat32bppARGB,
+                                           reinterpret_cast<BYTE*>(mark->pixels.data())));
+    if (mark->bitmap && mark->bitmap->GetLastStatus() != Gdiplus::Ok) mark->bitmap.reset();
+  }
+  // Also a bitmap that cannot be read is remembered, and skipped.
+  mark->width = info.bmWidth;
+  mark->height = info.bmHeight;
+  MarkImage* found = mark->bitmap ? mark.get() : nullptr;
+  m_images.push_back(std::move(mark));
+  return found;
 }
 
 void VLayeredWndPainter::DrawLabels() {
@@ -736,14 +965,17 @@ void VLayeredWndPainter::DrawLabels() {
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
 
-  std::unique_ptr<Gdiplus::Font> font;
   const COLORREF textColour = control->GetTrackOptions().ColTrack;
+  const COLORREF boxColour = control->GetPreviewBackgroundColor();
   const Gdiplus::Color text = OpaqueColor(textColour);
   Gdiplus::SolidBrush textBrush(text);
-  Gdiplus::SolidBrush boxBrush(OpaqueColor(control->GetPreviewBackgroundColor()));
+  Gdiplus::SolidBrush boxBrush(OpaqueColor(boxColour));
   Gdiplus::Pen boxPen(text, 1.0f);
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
+  for (const auto& label : m_labels) label->used = false;
+  uint32_t* bits = m_labelSprites ? static_cast<uint32_t*>(m_pBits) : nullptr;
+  bool flushed = false;
 
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
@@ -753,14 +985,14 @@ void VLayeredWndPainter::DrawLabels() {
     int64_t x = 0, y = 0;
     ShiftedPosition(object, x, y);
     if (!IsWithinReach(x, y)) continue;
-    if (!font) {
-      font = MakeLabelFont();
-      if (!font) return;
+    if (!m_labelFont || m_labelFontLanguage != control->GetLanguageCode()) {
+      m_labels.clear();
+      m_labelFont = MakeLabelFont();
+      m_labelFontLanguage = control->GetLanguageCode();
+      if (!m_labelFont) return;
     }
+    Gdiplus::Font* font = m_labelFont.get();
 
-    const Gdiplus::GraphicsState state = graphics->Save();
-    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
-    graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
     float labelX = 0.0f;
     const int32_t count = object->GetImageCount();
     if (count != 0) {
@@ -770,16 +1002,63 @@ void VLayeredWndPainter::DrawLabels() {
     }
     const std::wstring name = Base::MbToWide(object->GetDisplayName().GetString(),
                                              object->GetDisplayName().GetLength(), CP_ACP);
+    if (bits) {
+      const Label* label = FindLabel(*graphics, name, labelX, textColour, boxColour, textBrush,
+                                     boxBrush, boxPen, format);
+      if (label && label->sprite) {
+        if (!flushed) {
+          // What GDI+ drew so far must be in the pixels first.
+          graphics->Flush(Gdiplus::FlushIntentionSync);
+          GdiFlush();
+          flushed = true;
+        }
+        label->sprite->Stamp(bits, m_width, m_height, x, y);
+        continue;
+      }
+    }
+
+    const Gdiplus::GraphicsState state = graphics->Save();
+    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+    graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
     const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
     Gdiplus::RectF box;
-    graphics->MeasureString(name.c_str(), static_cast<INT>(name.size()), font.get(), layout, &format,
+    graphics->MeasureString(name.c_str(), static_cast<INT>(name.size()), font, layout, &format,
                             &box);
     graphics->FillRectangle(&boxBrush, box);
     graphics->DrawRectangle(&boxPen, box);
-    graphics->DrawString(name.c_str(), static_cast<INT>(name.size()), font.get(), layout, &format,
+    graphics->DrawString(name.c_str(), static_cast<INT>(name.size()), font, layout, &format,
                          &textBrush);
     graphics->Restore(state);
+    flushed = false;
   }
+  // Labels no object showed this time go.
+  m_labels.erase(std::remove_if(m_labels.begin(), m_labels.end(),
+                                [](const std::unique_ptr<Label>& label) { return !label->used; }),
+                 m_labels.end());
+}
+
+const VLayeredWndPainter::Label* VLayeredWndPainter::FindLabel(
+    Gdiplus::Graphics& like, const std::wstring& name, float labelX, COLORREF text,
+    COLORREF box, Gdiplus::Brush& textBrush, Gdiplus::Brush& boxBrush, Gdiplus::Pen& boxPen,
+    const Gdiplus::StringFormat& format) {
+  for (const auto& label : m_labels) {
+    if (label->name == name && label->labelX == labelX && label->text == text &&
+        label->box == box) {
+      label->used = true;
+      return label.get();
+    }
+  }
+  auto label = std::make_unique<Label>();
+  label->name = name;
+  label->labelX = labelX;
+  label->text = text;
+  label->box = box;
+  label->used = true;
+  label->sprite = std::make_unique<LabelSprite>();
+  if (!label->sprite->Build(like, name, *m_labelFont, labelX, boxBrush, boxPen, textBrush, format))
+    label->sprite.reset();
+  m_labels.push_back(std::move(label));
+  return m_labels.back().get();
 }
 
 std::unique_ptr<Gdiplus::Font> VLayeredWndPainter::MakeLabelFont() const {
@@ -873,13 +1152,77 @@ void VLayeredWndPainter::ClearPictureRect(const RECT& rect) {
 
 void VLayeredWndPainter::UpdateWindow(POINT screenPoint) {
   HWND window = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
-  if (!window || !m_pDC || !m_pDC->GetHdc()) return;
+  if (!window || !m_pDC || !m_pDC->GetHdc() || !m_pBits) return;
   GdiFlush();
   POINT source{0, 0};
   SIZE size{static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::UpdateLayeredWindow(window, nullptr, &screenPoint, &size, m_pDC->GetHdc(), &source, 0, &blend,
-                        ULW_ALPHA);
+  // The window keeps what it was given last: when it stays in place, only
+  // the part of the picture that changed is handed over (the platform's
+  // cost follows that part), and nothing when nothing changed.
+  const size_t count = static_cast<size_t>(m_width) * m_height;
+  RECT placed{};
+  const bool inPlace = window == m_shownWindow && m_shownWidth == m_width &&
+                       m_shownHeight == m_height && m_shown.size() == count &&
+                       screenPoint.x == m_shownAt.x && screenPoint.y == m_shownAt.y &&
+                       ::GetWindowRect(window, &placed) && placed.left == screenPoint.x &&
+                       placed.top == screenPoint.y && placed.right - placed.left == size.cx &&
+                       placed.bottom - placed.top == size.cy;
+  RECT dirty{0, 0, size.cx, size.cy};
+  if (inPlace) {
+    if (!TakeChanges(dirty)) return;
+  } else {
+    try {
+      m_shown.assign(static_cast<const uint32_t*>(m_pBits), static_cast<const uint32_t*>(m_pBits) + count);
+    } catch (...) {
+      m_shown.clear();  // no copy: every picture goes whole
+    }
+  }
+  UPDATELAYEREDWINDOWINFO info{};
+  info.cbSize = sizeof(info);
+  info.pptDst = &screenPoint;
+  info.psize = &size;
+  info.hdcSrc = m_pDC->GetHdc();
+  info.pptSrc = &source;
+  info.pblend = &blend;
+  info.dwFlags = ULW_ALPHA;
+  info.prcDirty = inPlace ? &dirty : nullptr;
+  if (!::UpdateLayeredWindowIndirect(window, &info)) {
+    ForgetShownPicture();
+    return;
+  }
+  m_shownWindow = window;
+  m_shownAt = screenPoint;
+  m_shownWidth = m_width;
+  m_shownHeight = m_height;
+}
+
+bool VLayeredWndPainter::TakeChanges(RECT& dirty) {
+  const uint32_t* bits = static_cast<const uint32_t*>(m_pBits);
+  LONG left = static_cast<LONG>(m_width), right = -1, top = static_cast<LONG>(m_height), bottom = -1;
+  for (uint32_t row = 0; row < m_height; ++row) {
+    const uint32_t* now = bits + static_cast<size_t>(row) * m_width;
+    uint32_t* shown = m_shown.data() + static_cast<size_t>(row) * m_width;
+    if (std::memcmp(now, shown, m_width * sizeof(uint32_t)) == 0) continue;
+    uint32_t first = 0, last = m_width - 1;
+    while (now[first] == shown[first]) ++first;
+    while (now[last] == shown[last]) --last;
+    std::copy(now + first, now + last + 1, shown + first);
+    // Rows are bottom-up.
+    const LONG y = static_cast<LONG>(m_height - 1 - row);
+    left = std::min<LONG>(left, static_cast<LONG>(first));
+    right = std::max<LONG>(right, static_cast<LONG>(last));
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  if (right < 0) return false;
+  dirty = RECT{left, top, right + 1, bottom + 1};
+  return true;
+}
+
+void VLayeredWndPainter::ForgetShownPicture() {
+  m_shownWindow = nullptr;
+  m_shown.clear();
 }
 
 void VLayeredWndPainter::UpdateLayered(POINT screenPoint) {

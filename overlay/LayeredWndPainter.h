@@ -8,16 +8,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Collections.h"
+#include "platform/Handles.h"
 
 class CNavrelCtrl;
 class VGPSObject;
+class VGpsCoordTransformation;
 class VLayeredWnd;
 class VLayeredWndHolder;
 namespace Gdiplus {
+class Brush;
 class Font;
+class Graphics;
+class Pen;
+class StringFormat;
 }
 namespace Figra {
 class VFigraDC;
@@ -45,6 +52,9 @@ class VLayeredWndPainter {
   void UpdateLayered(POINT screenPoint);
   // Gives dc back to the overlay window, except when printing.
   void Release(HDC dc);
+  // The window no longer shows the last picture handed to it (it was made
+  // anew or made transparent): the next one goes whole.
+  void ForgetShownPicture();
 
   // Thinning of the tracks before they are drawn (on unless switched off):
   // repeated points and points exactly on the line between their
@@ -52,6 +62,9 @@ class VLayeredWndPainter {
   // and of repeated points only the hit records that can be found are kept.
   // The picture stays the same; off draws every point.
   void SetTrackThinning(bool on) { m_thinTracks = on; }
+  // Labels drawn once and then copied to their place (on unless switched
+  // off); the same pixels as drawing each anew.
+  void SetLabelSprites(bool on) { m_labelSprites = on; }
 
   Figra::VFigraDC* GetFigraDC() const { return m_pDC; }
   COLORREF GetBackgroundColor() const { return m_backgroundColor; }
@@ -67,6 +80,9 @@ class VLayeredWndPainter {
 
  private:
   class TrackLine;
+  class MarkSprites;
+  struct MarkImage;
+  struct Label;
   // A track mark to draw and, where hit, its hit record: a point of the
   // track, with how many following points put the same mark on the same
   // pixel.
@@ -83,6 +99,20 @@ class VLayeredWndPainter {
   void WalkTrack(VGPSObject* object, TrackLine* line);
   // Deletes the drawing context, then the bitmaps it had selected.
   void FreePicture();
+  // A new drawing context and main picture of the size; false when either
+  // cannot be had (nothing is left then).
+  bool MakePicture(HDC dc, uint32_t width, uint32_t height, bool printing,
+                   VGpsCoordTransformation* transformation, int language);
+  // The kept context as a new one starts: font, pick index, graphics state.
+  void ResetDrawingState();
+  // The converted image of a mark bitmap, made on first use; null when it
+  // cannot be drawn.
+  MarkImage* FindMarkImage(HBITMAP source);
+  // The kept label of that text and look, drawn on first use.
+  const Label* FindLabel(Gdiplus::Graphics& like, const std::wstring& name, float labelX,
+                         COLORREF text, COLORREF box, Gdiplus::Brush& textBrush,
+                         Gdiplus::Brush& boxBrush, Gdiplus::Pen& boxPen,
+                         const Gdiplus::StringFormat& format);
   CNavrelCtrl* Control() const;
   VLayeredWndHolder* Holder() const;
   // The overlay's object list, else the control's.
@@ -97,8 +127,13 @@ class VLayeredWndPainter {
   void ClearPictureRect(const RECT& rect);
   // UpdateLayeredWindow with the main picture; nothing without a window.
   void UpdateWindow(POINT screenPoint);
+  // The box of the pixels that differ from the picture the window shows,
+  // which takes them over; false when none does.
+  bool TakeChanges(RECT& dirty);
 
   VLayeredWnd* m_pOwner = nullptr;
+  // GDI+ for as long as the painter keeps objects of it (first in, last out).
+  Base::GdiplusSession m_gdiplus;
   bool m_printing = false;
   double m_scaleX = 1.0;
   double m_scaleY = 1.0;
@@ -107,11 +142,35 @@ class VLayeredWndPainter {
   HBITMAP m_pickBitmap = nullptr;
   BITMAPINFO m_bitmapInfo{};
   void* m_pBits = nullptr;
+  void* m_pPickBits = nullptr;
   uint32_t m_width = 0;
   uint32_t m_height = 0;
   RECT m_clientRect{0, 0, 0, 0};
   COLORREF m_backgroundColor = 0x010101;
   bool m_thinTracks = true;
+  bool m_labelSprites = true;
+  // Kept with the drawing context: what it was made for, the pick
+  // context's own bitmap, its first font and the clean graphics states.
+  bool m_dcForPrinting = false;
+  int m_dcLanguage = 0;
+  HGDIOBJ m_pickDefaultBitmap = nullptr;
+  LOGFONTA m_defaultFont{};
+  Gdiplus::Graphics* m_mainGraphics = nullptr;
+  Gdiplus::Graphics* m_pickGraphics = nullptr;
+  UINT m_mainState = 0;
+  UINT m_pickState = 0;
+  // Kept from paint to paint: the label font, the converted mark images and
+  // the track-mark sprites.
+  std::unique_ptr<Gdiplus::Font> m_labelFont;
+  int m_labelFontLanguage = -1;
+  std::vector<std::unique_ptr<MarkImage>> m_images;
+  std::vector<std::unique_ptr<Label>> m_labels;
+  std::unique_ptr<MarkSprites> m_sprites;
+  // The picture the window shows (rows bottom-up), where and at what size.
+  std::vector<uint32_t> m_shown;
+  HWND m_shownWindow = nullptr;
+  POINT m_shownAt{0, 0};
+  uint32_t m_shownWidth = 0, m_shownHeight = 0;
   // The marks of the last walk, and whose they are (null: none waiting).
   std::vector<MarkEntry> m_marks;
   VGPSObject* m_marksObject = nullptr;

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "control/NavrelCtrl.h"
+#include "figra/FigraDC.h"
 #include "host/Connections.h"
+#include "host/MessagePump.h"
+#include "host/Screenshot.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
@@ -465,6 +468,9 @@ TEST_F(PainterTest, NoPickPictureWhileMeasuring) {
   EXPECT_EQ(overlay->HitTestFigraObject(POINT{10, 10}), nullptr);
   telmira->OnMeasurementStop();
   telmira->Release();
+  // The kept picture gets its pick picture back.
+  Paint();
+  EXPECT_TRUE(overlay->GetPainter().HasPickPicture());
 }
 
 TEST_F(PainterTest, RepeatedPaintsLeakNoGdiObjects) {
@@ -473,9 +479,18 @@ TEST_F(PainterTest, RepeatedPaintsLeakNoGdiObjects) {
   AddTrack(object, {{100, 120, false, 1}, {180, 120, false, 2}});
   ctrl->GetTrackOptions().SetMarkOptions(3, 2, 2, kGreen, kBlue);
   UiTest::Canvas canvas(kWidth, kHeight, RGB(9, 9, 9));
+  ITelmiraActiveX* telmira = nullptr;
+  ASSERT_TRUE(SUCCEEDED(ctrl->GetControllingUnknown()->QueryInterface(
+      IID_ITelmiraActiveX, reinterpret_cast<void**>(&telmira))));
+  // The kept pictures are made anew on a size change every 100 paints, and
+  // the pick picture goes and comes with a measurement every 250.
+  int painted = 0;
   auto paintBoth = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      Paint();
+    for (int i = 0; i < n; ++i, ++painted) {
+      if (painted % 250 == 125) telmira->OnMeasurementStart();
+      if (painted % 250 == 0) telmira->OnMeasurementStop();
+      const int shrink = (painted / 100) % 2 ? 17 : 0;
+      Paint(kWidth - shrink, kHeight - shrink);
       overlay->PaintTo(canvas.Dc(), RECT{0, 0, kWidth, kHeight}, 1.0, 1.0);
     }
   };
@@ -483,6 +498,152 @@ TEST_F(PainterTest, RepeatedPaintsLeakNoGdiObjects) {
   const long after10 = UiTest::GdiObjectsInUse();
   paintBoth(1000);
   EXPECT_EQ(UiTest::GdiObjectsInUse(), after10);
+  telmira->OnMeasurementStop();
+  telmira->Release();
+}
+
+// The window's painter keeps its pictures, drawing context, fonts, mark
+// images and sprites; whatever changes, its picture is the one a painter
+// made afresh (the foreign-picture paint's own) draws.
+TEST_F(PainterTest, KeptResourcesFollowSizesColoursImagesAndLeftState) {
+  VGPSObject* car = AddObject(60, 60, true, "Car label");
+  VGPSObject* truck = AddObject(-500, -500, false);
+  AddTrack(truck, {{20, 120, false, 1}, {60, 110, false, 2}, {100, 120, false, 3},
+                   {140, 110, false, 4}, {180, 120, false, 5}});
+  ctrl->GetTrackOptions().SetMarkOptions(3, 1, 2, kGreen, kBlue);
+  auto recordColours = [&](COLORREF first, COLORREF second) {
+    host->ClearRecording(colour);
+    for (int t = 1; t <= 5; ++t) host->AddSample(colour, t, static_cast<double>(t % 2 ? first : second));
+  };
+  recordColours(kRed, kMagenta);
+  ASSERT_TRUE(SUCCEEDED(ctrl->SelectColorObjectSignal(1, "Colour", false)));
+  auto expectFresh = [&](int width, int height, const char* what) {
+    Paint(width, height);
+    ASSERT_EQ(overlay->GetPainter().GetWidth(), static_cast<uint32_t>(width)) << what;
+    UiTest::Canvas fresh(width, height, RGB(9, 9, 9));
+    overlay->PaintTo(fresh.Dc(), RECT{0, 0, width, height}, 1.0, 1.0);
+    int differences = 0, drawn = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t kept = At(x, y);
+        drawn += kept != kTransparent;
+        const COLORREF want = kept == kTransparent ? RGB(9, 9, 9)
+                                                   : RGB((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF);
+        differences += fresh.At(x, y) != want;
+      }
+    EXPECT_GT(drawn, 100) << what;
+    EXPECT_EQ(differences, 0) << what;
+  };
+  // A size change between every paint.
+  const int sizes[][2] = {{kWidth, kHeight}, {150, 100}, {kWidth, kHeight}, {90, 140}, {kWidth + 1, kHeight}};
+  for (const auto& size : sizes) expectFresh(size[0], size[1], "size");
+  // The mark colours change for the same times: the kept sprites follow.
+  recordColours(kBlue, kGreen);
+  expectFresh(kWidth, kHeight, "colours");
+  EXPECT_TRUE(BoxHas(95, 115, 105, 125, Opaque(kBlue)));
+  // Another mark image for the car.
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  const std::string other = std::string(dir) + "navrel_painter_other_mark.bmp";
+  ASSERT_TRUE(TestSupport::WriteBmp(other, 16, 16, [](int, int y) { return y < 12 ? kRed : kMagenta; }));
+  car->SetImageFile(other.c_str());
+  car->LoadObjectImage("C:\\nowhere\\");
+  expectFresh(kWidth, kHeight, "image");
+  EXPECT_EQ(At(64, 56), Opaque(kRed));
+  DeleteFileA(other.c_str());
+  // What a pass or a graphic object may leave on the drawing context.
+  Figra::VFigraDC* dc = overlay->GetPainter().GetFigraDC();
+  ASSERT_NE(dc, nullptr);
+  dc->GetGraphics()->TranslateTransform(30.0f, 20.0f);
+  dc->GetGraphics()->SetClip(Gdiplus::Rect(0, 0, 5, 5));
+  LOGFONTA big = dc->GetLogFont();
+  big.lfHeight = -40;
+  dc->SetFont(big);
+  expectFresh(kWidth, kHeight, "left state");
+  EXPECT_EQ(overlay->GetPainter().GetFigraDC(), dc) << "kept";
+  EXPECT_NE(dc->GetLogFont().lfHeight, -40);
+  ctrl->ReleaseColorSignal(1);
+}
+
+// The window is handed only the part that changed since the picture it
+// shows: on the screen it is still each whole picture, also when nothing
+// changed, after hiding and showing again, and after a size change.
+TEST_F(PainterTest, TheWindowShowsEveryWholePictureWhenHandedOnlyChanges) {
+  const RECT screen{120, 90, 120 + kWidth, 90 + kHeight};
+  holder->SetClipRect(screen);
+  holder->SetBounds(screen);
+  ASSERT_TRUE(holder->CreateOverlay(screen));
+  const HWND hwnd = overlay->GetSafeHwnd();
+  ASSERT_NE(hwnd, nullptr);
+  VGPSObject* car = AddObject(40, 40, true);
+  VGPSObject* truck = AddObject(-500, -500, false);
+  AddTrack(truck, {{20, 120, false, 1}, {180, 120, false, 2}});
+  auto onScreen = [&](int x, int y) {
+    Host::PumpFor(100);
+    Host::Capture capture;
+    EXPECT_EQ(Host::CaptureWindow(hwnd, &capture), S_OK);
+    return capture.width > x && capture.height > y ? capture.At(x, y) : 0xDEADBEEFu;
+  };
+  constexpr uint32_t kScreenBlue = 0x000000FF, kScreenRed = 0x00FF0000;
+
+  holder->Redraw();
+  EXPECT_EQ(onScreen(44, 36), kScreenBlue);
+  EXPECT_EQ(onScreen(100, 120), kScreenRed);
+  // The mark moves: it is gone from its old place, the track stays.
+  car->SetScreenX(150);
+  holder->Redraw();
+  EXPECT_EQ(onScreen(154, 36), kScreenBlue);
+  EXPECT_EQ(onScreen(157, 36), kScreenBlue) << "the last column that changed";
+  EXPECT_NE(onScreen(44, 36), kScreenBlue);
+  EXPECT_EQ(onScreen(100, 120), kScreenRed);
+  holder->Redraw();  // nothing changed
+  EXPECT_EQ(onScreen(154, 36), kScreenBlue);
+  // Hidden, then shown again with the mark moved back.
+  holder->Hide();
+  Base::UniqueRegion none(CreateRectRgn(0, 0, 0, 0));
+  holder->SetRegion(none.Get());
+  car->SetScreenX(40);
+  holder->Redraw();
+  EXPECT_EQ(onScreen(44, 36), kScreenBlue);
+  EXPECT_EQ(onScreen(100, 120), kScreenRed);
+  // A narrower overlay: the picture is drawn and handed over anew.
+  const RECT narrower{screen.left, screen.top, screen.right - 60, screen.bottom};
+  holder->SetBounds(narrower);
+  holder->Redraw();
+  EXPECT_EQ(onScreen(44, 36), kScreenBlue);
+  EXPECT_EQ(onScreen(100, 120), kScreenRed);
+  holder->DestroyOverlay();
+}
+
+// Labels are drawn once and copied to their place afterwards: at every
+// place, with and without an image, the pixels are those of drawing anew.
+TEST_F(PainterTest, LabelsCopiedToTheirPlaceMatchLabelsDrawnAnew) {
+  const char* names[] = {"Car label", "W", "\xC4rger 12", "A label far longer than the two hundred pixels of its box"};
+  std::vector<VGPSObject*> objects;
+  for (int i = 0; i < 8; ++i) objects.push_back(AddObject(0, 0, i % 2 == 0, names[i % 4]));
+  const int places[][2] = {{-20, -20}, {-7, 3},   {0, 0},     {13, 41},  {57, 88}, {101, 7},
+                           {150, 120}, {199, 149}, {210, 160}, {220, 30}, {33, 170}};
+  for (const auto& place : places) {
+    int i = 0;
+    for (VGPSObject* object : objects) {
+      object->SetScreenX(place[0] + 11 * i);
+      object->SetScreenY(place[1] - 5 * i);
+      ++i;
+    }
+    overlay->GetPainter().SetLabelSprites(true);
+    Paint();
+    const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
+                                       overlay->GetPainter().GetBits() + kWidth * kHeight);
+    overlay->GetPainter().SetLabelSprites(false);
+    Paint();
+    int differences = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        differences += copied[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] != At(x, y);
+    EXPECT_EQ(differences, 0) << place[0] << "," << place[1];
+  }
+  // The pictures were not empty: a label box is there.
+  EXPECT_TRUE(BoxHas(0, 0, kWidth - 1, kHeight - 1, Opaque(ctrl->GetPreviewBackgroundColor())));
 }
 
 // --- Thinning of tracks: the picture and the hit answers stay the same ------

@@ -278,7 +278,7 @@ int main() {
     std::printf("  rebuild          %.3f s  (%zu host calls, %lld positions)\n", best_rebuild,
                 rebuild_calls, static_cast<long long>(positions));
     std::printf("  bare host calls  %.3f s  (%zu host calls)\n", best_bare, bare_calls);
-    std::printf("  ratio            %.2f  (aim <= 1.30)\n", ratio);
+    std::printf("  ratio            %.2f  (aim <= 1.20)\n", ratio);
     if (rebuild_calls != bare_calls) {
       std::printf("  the two loops made different host calls\n");
       rc = 1;

@@ -49,6 +49,21 @@ inline __attribute__((always_inline)) HRESULT StepOne(IHostSink* sink, HostHisto
   return hr;
 }
 
+// The pair's times tx and ty lie apart after a step from t: the reader that
+// ran ahead of the other steps back by one sample; next is the later time.
+__attribute__((noinline)) void RealignPair(IHostSink* sink, HostHistoryReader readerX,
+                                           HostHistoryReader readerY, int64_t t, int64_t tx,
+                                           int64_t ty, HRESULT& sx, HRESULT& sy, int64_t& next) {
+  if (SUCCEEDED(sx) && tx > t && ty > tx) {
+    ty = 0;
+    sy = StepOne(sink, readerY, -1, ty);
+  } else if (SUCCEEDED(sy) && ty > t && tx > ty) {
+    tx = 0;
+    sx = StepOne(sink, readerX, -1, tx);
+  }
+  next = std::max(tx, ty);
+}
+
 // Steps of the pair with the sink already in hand.
 inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistoryReader readerX,
                                                     HostHistoryReader readerY, int64_t t,
@@ -58,17 +73,32 @@ inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistory
   HRESULT sx = StepOne(sink, readerX, +1, tx);
   HRESULT sy = StepOne(sink, readerY, +1, ty);
   if (__builtin_expect(NavrelHost::TimeDistance(tx, ty) > NavrelHost::kSampleTolerance, 0)) {
-    if (SUCCEEDED(sx) && tx > t && ty > tx) {
-      ty = 0;
-      sy = StepOne(sink, readerY, -1, ty);
-    } else if (SUCCEEDED(sy) && ty > t && tx > ty) {
-      tx = 0;
-      sx = StepOne(sink, readerX, -1, tx);
-    }
+    RealignPair(sink, readerX, readerY, t, tx, ty, sx, sy, *next);
+  } else {
+    *next = std::max(tx, ty);
   }
-  *next = std::max(tx, ty);
   *statusX = sx;
   *statusY = sy;
+}
+
+// One step of a pair of open readers: the later time and both results.
+struct PairStep {
+  int64_t next;
+  HRESULT statusX, statusY;
+};
+
+// StepPair for two open readers, from the two steps' results and times:
+// the case of two samples of one time is the caller's.
+__attribute__((noinline)) PairStep FinishOpenPairStep(IHostSink* sink, HostHistoryReader readerX,
+                                                      HostHistoryReader readerY, int64_t t,
+                                                      HRESULT sx, HRESULT sy, ULONGLONG foundX,
+                                                      ULONGLONG foundY) {
+  const int64_t tx = SUCCEEDED(sx) ? static_cast<int64_t>(foundX) : 0;
+  const int64_t ty = SUCCEEDED(sy) ? static_cast<int64_t>(foundY) : 0;
+  int64_t next = std::max(tx, ty);
+  if (NavrelHost::TimeDistance(tx, ty) > NavrelHost::kSampleTolerance)
+    RealignPair(sink, readerX, readerY, t, tx, ty, sx, sy, next);
+  return PairStep{next, sx, sy};
 }
 
 // The two history readers of an object's "GPS_x" and "GPS_y" signals; they
@@ -297,6 +327,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
 
     Rewrite rewrite;
     const HostHistoryReader readerX = readers.X(), readerY = readers.Y();
+    const bool bothOpen = readerX != 0 && readerY != 0;
     bool workX = readerX != 0, workY = readerY != 0;
     int64_t t = 0;
     int64_t count = 0;
@@ -320,22 +351,53 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
       if (steps >= kMaxPairSteps) break;
       int64_t current = t, next = t;
       bool grew = false, bothFailed = false;
-      for (;;) {
-        HRESULT sx = E_FAIL, sy = E_FAIL;
-        int64_t stepped = 0;
-        StepPair(sink, readerX, readerY, current, &stepped, &sx, &sy);
-        workX = readerX != 0 && SUCCEEDED(sx);
-        workY = readerY != 0 && SUCCEEDED(sy);
-        if (!workX && !workY) {
-          bothFailed = true;
-          break;
+      if (bothOpen && g > 0) {
+        // Both readers, a granularity: the loop every sample of the
+        // recording goes through, with nothing in it that this case does
+        // not need.
+        for (;;) {
+          ULONGLONG foundX = 0, foundY = 0;
+          const HRESULT sx = sink->StepHistory(readerX, +1, &foundX);
+          const HRESULT sy = sink->StepHistory(readerY, +1, &foundY);
+          if (__builtin_expect((sx | sy) >= 0 && foundX == foundY, 1)) {
+            // Both stepped to samples of one time: the pair is together.
+            workX = workY = true;
+            next = static_cast<int64_t>(foundX);
+          } else {
+            const PairStep step =
+                FinishOpenPairStep(sink, readerX, readerY, current, sx, sy, foundX, foundY);
+            workX = SUCCEEDED(step.statusX);
+            workY = SUCCEEDED(step.statusY);
+            if (!workX && !workY) {
+              bothFailed = true;
+              break;
+            }
+            next = step.next;
+          }
+          if (++steps >= kMaxPairSteps || next <= current) break;
+          current = next;
+          grew = true;
+          if (static_cast<uint64_t>(next) - static_cast<uint64_t>(t) >= static_cast<uint64_t>(g))
+            break;
         }
-        next = stepped;
-        if (++steps >= kMaxPairSteps) break;
-        if (next <= current) break;  // the time no longer grows
-        current = next;
-        grew = true;
-        if (ReachedGranularity(next, t, g)) break;
+      } else {
+        for (;;) {
+          HRESULT sx = E_FAIL, sy = E_FAIL;
+          int64_t stepped = 0;
+          StepPair(sink, readerX, readerY, current, &stepped, &sx, &sy);
+          workX = readerX != 0 && SUCCEEDED(sx);
+          workY = readerY != 0 && SUCCEEDED(sy);
+          if (!workX && !workY) {
+            bothFailed = true;
+            break;
+          }
+          next = stepped;
+          if (++steps >= kMaxPairSteps) break;
+          if (next <= current) break;  // the time no longer grows
+          current = next;
+          grew = true;
+          if (ReachedGranularity(next, t, g)) break;
+        }
       }
       if (bothFailed) {
         // The readers stay on the last sample; when it lies past the one

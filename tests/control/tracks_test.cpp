@@ -266,6 +266,40 @@ TEST_F(TracksTest, RebuildStartsAtTimeZeroAndRunsOnlyWhenTheRecordingChanged) {
   EXPECT_FALSE(ctrl->RebuildTracks());
 }
 
+// x and y recorded at times of their own: the rebuild steps them as a pair
+// (the one that ran ahead by more than 1 ms steps back) until y's recording
+// ends before x's.
+TEST_F(TracksTest, RebuildKeepsThePairTogetherOverSeparateSampleTimes) {
+  VGPSObject* car = AddCar();
+  ASSERT_NE(car, nullptr);
+  UseMap();
+  ctrl->GetTrackOptions().TrackGranularity = 250;
+  const int64_t ms = kSecond / 1000;
+  for (int k = 0; k <= 40; ++k) {
+    host->AddSample(lon, static_cast<ULONGLONG>(kStart + k * 100 * ms), 8.0 + k / 1000.0);
+    if (k <= 30 && k != 12)
+      host->AddSample(lat, static_cast<ULONGLONG>(kStart + k * 100 * ms + 3 * ms), 50.0 + k / 1000.0);
+  }
+  ASSERT_TRUE(ctrl->RebuildTracks());
+  const VGPSTrack* track = car->GetTrack();
+  std::vector<int64_t> times;
+  for (int64_t t : Times(track)) times.push_back(t == 0 ? 0 : (t - kStart) / ms);
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 100, 400, 700, 1000, 1300, 1600, 1900, 2200, 2500,
+                                          2800, 3100, 3400, 3700, 4000}));
+  // Sample k of x (and of y where y has it) in micro-degrees from the start;
+  // y stays one sample behind, and at its last once it has ended.
+  std::vector<std::pair<int, int>> positions;
+  for (POSITION pos = track->GetPositions().GetHeadPosition(); pos;) {
+    const VGPSPosition& p = track->GetPositions().GetNext(pos);
+    positions.emplace_back(static_cast<int>(p.GetX()) - 8000000, static_cast<int>(p.GetY()) - 50000000);
+  }
+  EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{
+                           {0, 0}, {999, 0}, {4000, 3000}, {7000, 6000}, {10000, 9000},
+                           {13000, 11000}, {16000, 15000}, {19000, 18000}, {22000, 21000},
+                           {25000, 24000}, {28000, 27000}, {31000, 30000}, {34000, 30000},
+                           {37000, 30000}, {39999, 30000}}));
+}
+
 TEST_F(TracksTest, UnknownPositionsAreNeverAddedAndUnboundCoordinatesUseTheObject) {
   VGPSObject* car = AddCar("GPS_x=Lon", "GPS_y=4000");
   ASSERT_NE(car, nullptr);

@@ -7,7 +7,8 @@
 // - A new sample while measuring: OnNewData to the finished overlay repaint
 //   (track extension, marks, images, labels, alpha, UpdateLayeredWindow) with
 //   50 objects of 20 track points, against one bare GDI+ paint of the same
-//   picture (aim: under 16 ms).
+//   picture (aim: under 16 ms); and the same with 2 000 track points each,
+//   which should cost about as much.
 // - GDI objects in use before and after 1 000 paints with a size change
 //   every 100 paints (must be equal).
 #include <windows.h>
@@ -50,6 +51,7 @@ constexpr int kShortTrack = 10000;
 constexpr int kLongTrack = 1000000;
 constexpr int kLiveObjects = 50;
 constexpr int kLiveTrackSize = 20;
+constexpr int kLiveLongTrack = 2000;
 // Micro-degrees per pixel of the live map, and its origin.
 constexpr int32_t kMicroPerPixel = 100;
 constexpr int32_t kOriginX = 8000000;
@@ -300,30 +302,35 @@ class Bench {
                 static_cast<long long>(records), hit, found ? " [unexpected hit]" : "");
   }
 
-  // Positions of live object o at sample i: a slow drive across the map.
-  static double LiveX(int o, int i) { return 40.0 + 36.0 * o + 3.0 * i + 10.0 * std::sin(i * 0.3); }
-  static double LiveY(int o, int i) {
-    return 60.0 + 18.0 * o + 2.0 * i + 8.0 * std::cos(i * 0.2 + o);
-  }
+  // Positions of live object o at sample i: a drive of some pixels a
+  // sample that stays on the map.
+  static double LiveX(int o, int i) { return 960.0 + 860.0 * std::sin(0.0030 * i + 0.7 * o); }
+  static double LiveY(int o, int i) { return 540.0 + 480.0 * std::sin(0.0041 * i + 1.3 * o); }
 
-  void LiveRepaint(const std::string& markFile) {
+  // OnNewData to the finished repaint (track extension, marks, images,
+  // labels, alpha and, with a window, the hand-over to it) for objects with
+  // tracks of trackSize points; the median over 100 samples.
+  double LiveRepaint(const std::string& markFile, int objects, int trackSize, bool window,
+                     double* newData) {
     RemoveObjects();
     map.live = true;
     TracksTestAccess::SetMapWindow(ctrl, &map);
     TracksTestAccess::SetOverlayHolder(ctrl, holder);
-    holder->CreateOverlay(RECT{0, 0, kWidth, kHeight});
+    if (window) holder->CreateOverlay(RECT{0, 0, kWidth, kHeight});
     ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
     ctrl->GetTrackOptions().SetMarkOptions(1, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
-    ctrl->GetTrackOptions().TrackSize = kLiveTrackSize;
+    ctrl->GetTrackOptions().TrackSize = trackSize;
     ctrl->GetTrackOptions().TrackGranularity = 1;
-    map.SetMaxTrackPoints(kLiveTrackSize);
+    map.SetMaxTrackPoints(trackSize);
+    static int round = 0;
+    ++round;
     std::vector<ULONG> xs, ys;
-    for (int o = 0; o < kLiveObjects; ++o) {
-      const std::string n = std::to_string(o);
+    for (int o = 0; o < objects; ++o) {
+      const std::string n = std::to_string(round) + "_" + std::to_string(o);
       xs.push_back(host->AddSignal(Host::FakeSignal("Lon" + n)));
       ys.push_back(host->AddSignal(Host::FakeSignal("Lat" + n)));
       CStringArray items;
-      items.Add(("DisplayName=Car " + n).c_str());
+      items.Add(("DisplayName=Car " + std::to_string(o)).c_str());
       items.Add(("GPS_x=Lon" + n).c_str());
       items.Add(("GPS_y=Lat" + n).c_str());
       VARIANT v;
@@ -344,15 +351,11 @@ class Bench {
     ITelmiraActiveX* telmira = nullptr;
     ctrl->GetControllingUnknown()->QueryInterface(IID_ITelmiraActiveX,
                                                   reinterpret_cast<void**>(&telmira));
-    if (!telmira) return;
+    if (!telmira) return 0.0;
     telmira->OnMeasurementStart();
-    constexpr int kWarm = 30;
-    constexpr int kTimed = 100;
-    std::vector<double> times;
-    for (int i = 0; i < kWarm + kTimed; ++i) {
+    auto record = [&](int i) {
       const ULONGLONG t = 1000000000ull + 100000000ull * static_cast<ULONGLONG>(i);
-      // The new sample is recorded and is the signals' current value.
-      for (int o = 0; o < kLiveObjects; ++o) {
+      for (int o = 0; o < objects; ++o) {
         const double lon = (kOriginX + LiveX(o, i) * kMicroPerPixel) / 1e6;
         const double lat = (kOriginY + LiveY(o, i) * kMicroPerPixel) / 1e6;
         host->AddSample(xs[o], t, lon);
@@ -360,49 +363,91 @@ class Bench {
         host->SetValue(xs[o], lon);
         host->SetValue(ys[o], lat);
       }
+      return t;
+    };
+    // The recording so far fills the tracks with the first repaint.
+    const int recorded = trackSize + 10;
+    for (int i = 0; i < recorded; ++i) record(i);
+    telmira->OnNewData(1000000000ull + 100000000ull * static_cast<ULONGLONG>(recorded - 1));
+    ctrl->RefreshTracksAndOverlay();
+    constexpr int kWarm = 10;
+    constexpr int kTimed = 100;
+    std::vector<double> times, reads;
+    for (int i = recorded; i < recorded + kWarm + kTimed; ++i) {
+      // The new sample is recorded and is the signals' current value.
+      const ULONGLONG t = record(i);
       host->ClearCalls();
       const Clock::time_point start = Clock::now();
       telmira->OnNewData(t);
+      const Clock::time_point read = Clock::now();
       // What the control's paint does after the invalidation.
       ctrl->RefreshTracksAndOverlay();
-      if (i >= kWarm) times.push_back(Ms(Clock::now() - start));
+      if (i >= recorded + kWarm) {
+        times.push_back(Ms(Clock::now() - start));
+        reads.push_back(Ms(read - start));
+      }
     }
     telmira->OnMeasurementStop();
     telmira->Release();
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    INT_PTR points = 0;
-    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;)
-      points += ctrl->GetGpsObjects().GetNext(pos)->GetTrack()->GetTrackPointCount();
-
-    // The same picture by bare GDI+ into a picture made once: lines, marks,
-    // the converted mark image and the labels.
-    const double bare = BareLivePicture(markFile, kWarm + kTimed - 1);
-    std::printf("overlay_paint: a new sample while measuring, %d objects x %d track points\n",
-                kLiveObjects, kLiveTrackSize);
-    std::printf("  OnNewData to finished overlay repaint      %9.2f ms median (%lld points; aim < "
-                "16 ms)\n",
-                median, static_cast<long long>(points));
-    std::printf("  bare GDI+ paint of the same picture        %9.2f ms\n", bare);
+    std::sort(reads.begin(), reads.end());
+    if (newData) *newData = reads[reads.size() / 2];
     TracksTestAccess::SetOverlayHolder(ctrl, nullptr);
     TracksTestAccess::SetMapWindow(ctrl, nullptr);
-    holder->DestroyOverlay();
+    if (window) holder->DestroyOverlay();
     map.live = false;
+    return times[times.size() / 2];
   }
 
+  void Live(const std::string& markFile) {
+    double reads = 0.0, readsShort = 0.0, readsLong = 0.0;
+    const double repaint = LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &reads);
+    // The same picture by bare GDI+ into a picture made once: lines, marks,
+    // the converted mark image and the labels.
+    const double bare = BareLivePicture(markFile, kLiveTrackSize + 10 + 109);
+    // Without the window: the X server behind this platform's layered
+    // windows cannot take the shape of so many long tracks.
+    const double paintShort = LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, false, &readsShort);
+    const double paintLong = LiveRepaint(markFile, kLiveObjects, kLiveLongTrack, false, &readsLong);
+    std::printf("overlay_paint: a new sample while measuring, %d objects\n", kLiveObjects);
+    std::printf("  OnNewData to finished overlay repaint, %4d track points   %8.2f ms median "
+                "(aim < 16 ms; reading the host %.2f ms)\n",
+                kLiveTrackSize, repaint, reads);
+    std::printf("  bare GDI+ paint of the same picture                       %8.2f ms\n", bare);
+    std::printf("  the same without the window, %4d track points            %8.2f ms\n",
+                kLiveTrackSize, paintShort);
+    std::printf("  the same without the window, %4d track points            %8.2f ms (ratio %.2f)\n",
+                kLiveLongTrack, paintLong, paintShort > 0 ? paintLong / paintShort : 0.0);
+  }
+
+  // Live objects' picture drawn by GDI+ alone as the painter draws it:
+  // track lines, square marks, the mark image (its key colour made
+  // transparent, nearest neighbour), the labels in the label font.
   static double BareLivePicture(const std::string& markFile, int last) {
     Picture picture(kWidth, kHeight);
-    std::wstring file(markFile.begin(), markFile.end());
-    Gdiplus::Bitmap image(file.c_str());
-    Gdiplus::FontFamily family(L"Tahoma");
-    Gdiplus::Font font(Gdiplus::FontFamily::GenericSansSerif(), 10.0f, Gdiplus::FontStyleRegular,
-                       Gdiplus::UnitPoint);
+    Gdiplus::Bitmap file(std::wstring(markFile.begin(), markFile.end()).c_str());
+    Gdiplus::Bitmap image(file.GetWidth(), file.GetHeight(), PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&image);
+      Gdiplus::ImageAttributes key;
+      key.SetColorKey(Gdiplus::Color(255, 0, 255), Gdiplus::Color(255, 0, 255));
+      g.DrawImage(&file, Gdiplus::Rect(0, 0, file.GetWidth(), file.GetHeight()), 0, 0, file.GetWidth(),
+                  file.GetHeight(), Gdiplus::UnitPixel, &key);
+    }
+    LOGFONTA logFont{};
+    logFont.lfHeight = -MulDiv(10, GetDeviceCaps(picture.Dc(), LOGPIXELSY), 72);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(logFont.lfFaceName, "MS Shell Dlg", LF_FACESIZE);
+    Gdiplus::Font font(picture.Dc(), &logFont);
     double best = 1e300;
     for (int round = 0; round < 5; ++round) {
       const Clock::time_point start = Clock::now();
       {
         Gdiplus::Graphics graphics(picture.Dc());
         graphics.SetPageUnit(Gdiplus::UnitPixel);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
         Gdiplus::SolidBrush clear(Gdiplus::Color(255, 1, 1, 1));
         graphics.FillRectangle(&clear, 0, 0, kWidth, kHeight);
         Gdiplus::Pen pen(Gdiplus::Color(255, 255, 0, 0), 2.0f);
@@ -415,23 +460,27 @@ class Bench {
         for (int o = 0; o < kLiveObjects; ++o) {
           std::vector<Gdiplus::PointF> line;
           for (int i = last; i > last - kLiveTrackSize; --i)
-            line.emplace_back(static_cast<Gdiplus::REAL>(LiveX(o, i)),
-                              static_cast<Gdiplus::REAL>(LiveY(o, i)));
+            line.emplace_back(static_cast<Gdiplus::REAL>(std::lround(LiveX(o, i))),
+                              static_cast<Gdiplus::REAL>(std::lround(LiveY(o, i))));
           graphics.DrawLines(&pen, line.data(), static_cast<INT>(line.size()));
           for (const Gdiplus::PointF& p : line) {
             graphics.FillRectangle(&fill, p.X - 2, p.Y - 2, 4.0f, 4.0f);
             graphics.DrawRectangle(&markPen, p.X - 2, p.Y - 2, 4.0f, 4.0f);
           }
           const Gdiplus::PointF& head = line.front();
-          graphics.DrawImage(&image, head.X - 16, head.Y - 16);
+          const Gdiplus::GraphicsState state = graphics.Save();
+          graphics.TranslateTransform(head.X, head.Y);
+          graphics.DrawImage(&image, Gdiplus::Rect(-16, -16, 32, 32), 0, 0, 31, 31, Gdiplus::UnitPixel);
           const std::wstring name = L"Car " + std::to_wstring(o);
-          const Gdiplus::RectF layout(head.X + 16, head.Y, 200.0f, 50.0f);
+          const Gdiplus::RectF layout(16.0f, 0.0f, 200.0f, 50.0f);
           Gdiplus::RectF measured;
           graphics.MeasureString(name.c_str(), static_cast<INT>(name.size()), &font, layout,
                                  &format, &measured);
           graphics.FillRectangle(&box, measured);
+          graphics.DrawRectangle(&markPen, measured);
           graphics.DrawString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
                               &text);
+          graphics.Restore(state);
         }
         graphics.Flush(Gdiplus::FlushIntentionSync);
       }
@@ -510,7 +559,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (wanted("long")) bench.LongTracks();
-    if (wanted("live")) bench.LiveRepaint(mark);
+    if (wanted("live")) bench.Live(mark);
     if (wanted("gdi")) bench.GdiObjects();
     DeleteFileA(mark.c_str());
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -382,6 +383,259 @@ struct VLayeredWndPainter::MarkImage {
   bool used = false;
 };
 
+// What the tracks pass drew on the last window paint (tracks and their
+// marks over the background), with the track points it drew. When the next
+// paint finds every track as it was but for new points at the head and
+// points gone from the tail, only the cells of the picture around those
+// points are drawn again, and their cost follows the change, not the length
+// of the tracks. Within a cell everything is drawn again in order, every
+// segment and mark that reaches it, so the cell gets the pixels that drawing
+// the whole picture gives.
+class VLayeredWndPainter::TrackLayer {
+ public:
+  static constexpr int kCell = 8;
+
+  // Everything the tracks pass draws from besides the track points.
+  struct Key {
+    uint32_t width = 0, height = 0;
+    int64_t offsetX = 0, offsetY = 0;
+    int32_t trackStyle = 0, markType = 0, markWidth = 0, markSize = 0;
+    int8_t trackWidth = 0;
+    COLORREF track = 0, mark = 0, fill = 0;
+    bool thin = true;
+    bool operator==(const Key&) const = default;
+  };
+
+  void Forget() {
+    m_valid = false;
+    m_mirrors.clear();
+    m_dirtyCount = 0;
+  }
+
+  // Whether this paint can draw only around what changed (the dirty cells
+  // are then marked); extent is how far a point's line and mark reach.
+  bool Plan(const Key& key, CList<VGPSObject*, VGPSObject*>& objects, int64_t extent) {
+    if (!m_valid || !(key == m_key)) return false;
+    size_t index = 0;
+    for (POSITION pos = objects.GetHeadPosition(); pos;) {
+      VGPSObject* object = objects.GetNext(pos);
+      if (!object) continue;
+      if (index >= m_mirrors.size() || m_mirrors[index].object != object ||
+          m_mirrors[index].visible != Drawn(object))
+        return false;
+      ++index;
+    }
+    if (index != m_mirrors.size()) return false;
+    std::fill(m_dirty.begin(), m_dirty.end(), uint8_t{0});
+    m_dirtyCount = 0;
+    for (Mirror& mirror : m_mirrors) {
+      if (!mirror.visible) continue;
+      if (!Compare(mirror, mirror.object->GetTrack()->GetTrackPoints(), extent)) return false;
+    }
+    // Past this, the whole picture costs less.
+    return m_dirtyCount * 5 <= m_dirty.size() * 2;
+  }
+
+  // After a whole tracks pass: what it drew, from these points.
+  void SaveAll(const uint32_t* bits, const Key& key, CList<VGPSObject*, VGPSObject*>& objects) {
+    const size_t count = static_cast<size_t>(key.width) * key.height;
+    try {
+      m_pixels.assign(bits, bits + count);
+      m_mirrors.clear();
+      for (POSITION pos = objects.GetHeadPosition(); pos;) {
+        VGPSObject* object = objects.GetNext(pos);
+        if (!object) continue;
+        Mirror mirror;
+        mirror.object = object;
+        mirror.visible = Drawn(object);
+        if (mirror.visible) {
+          const CList<VTrackPoint>& points = object->GetTrack()->GetTrackPoints();
+          for (POSITION p = points.GetHeadPosition(); p;) mirror.points.push_back(points.GetNext(p));
+        }
+        m_mirrors.push_back(std::move(mirror));
+      }
+    } catch (...) {
+      Forget();
+      return;
+    }
+    m_key = key;
+    m_cols = (static_cast<int>(key.width) + kCell - 1) / kCell;
+    m_rows = (static_cast<int>(key.height) + kCell - 1) / kCell;
+    m_dirty.assign(static_cast<size_t>(m_cols) * m_rows, 0);
+    m_dirtyCount = 0;
+    m_valid = true;
+  }
+
+  // Before an incremental pass: the kept picture, the dirty cells cleared.
+  void Restore(uint32_t* bits, uint32_t background) const {
+    std::copy(m_pixels.begin(), m_pixels.end(), bits);
+    ForEachDirtyRun([&](LONG left, LONG top, LONG right, LONG bottom) {
+      for (LONG y = top; y < bottom; ++y) {
+        uint32_t* row = bits + static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+        std::fill(row + left, row + right, background);
+      }
+    });
+  }
+  // After an incremental pass: the kept pixels back outside the dirty cells.
+  void RestoreClean(uint32_t* bits) const {
+    for (int r = 0; r < m_rows; ++r) {
+      const LONG top = r * kCell;
+      const LONG bottom = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(top) + kCell, m_key.height));
+      for (int c = 0; c < m_cols;) {
+        if (m_dirty[static_cast<size_t>(r) * m_cols + c]) {
+          ++c;
+          continue;
+        }
+        const int first = c;
+        while (c < m_cols && !m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
+        const LONG left = first * kCell;
+        const LONG right = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width));
+        for (LONG y = top; y < bottom; ++y) {
+          const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+          std::copy(m_pixels.begin() + static_cast<ptrdiff_t>(row + left),
+                    m_pixels.begin() + static_cast<ptrdiff_t>(row + right), bits + row + left);
+        }
+      }
+    }
+  }
+  // After an incremental pass: the dirty cells taken over, the points too.
+  void SaveDirty(const uint32_t* bits) {
+    ForEachDirtyRun([&](LONG left, LONG top, LONG right, LONG bottom) {
+      for (LONG y = top; y < bottom; ++y) {
+        const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+        std::copy(bits + row + left, bits + row + right, m_pixels.begin() + static_cast<ptrdiff_t>(row + left));
+      }
+    });
+    for (Mirror& mirror : m_mirrors) {
+      if (!mirror.visible) continue;
+      for (size_t i = 0; i < mirror.dropped; ++i) mirror.points.pop_back();
+      // The new points, oldest of them first, go in front.
+      const CList<VTrackPoint>& points = mirror.object->GetTrack()->GetTrackPoints();
+      std::vector<VTrackPoint> fresh;
+      POSITION pos = points.GetHeadPosition();
+      for (size_t i = 0; i < mirror.added && pos; ++i) fresh.push_back(points.GetNext(pos));
+      for (size_t i = fresh.size(); i-- > 0;) mirror.points.push_front(fresh[i]);
+      mirror.added = mirror.dropped = 0;
+    }
+  }
+
+  // Any dirty cell meets the box (picture pixels, right and bottom
+  // inclusive).
+  bool Touches(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
+    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
+    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
+    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
+    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        if (m_dirty[static_cast<size_t>(r) * m_cols + c]) return true;
+    return false;
+  }
+  // The dirty cells as rectangles, runs of cells along each row of cells.
+  template <typename F>
+  void ForEachDirtyRun(F f) const {
+    if (m_dirtyCount == 0) return;
+    for (int r = 0; r < m_rows; ++r)
+      for (int c = 0; c < m_cols;) {
+        if (!m_dirty[static_cast<size_t>(r) * m_cols + c]) {
+          ++c;
+          continue;
+        }
+        const int first = c;
+        while (c < m_cols && m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
+        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
+      }
+  }
+
+ private:
+  struct Mirror {
+    VGPSObject* object = nullptr;
+    bool visible = false;
+    std::deque<VTrackPoint> points;  // newest first, as drawn
+    size_t added = 0, dropped = 0;   // found by the plan
+  };
+
+  static bool Drawn(const VGPSObject* object) {
+    return object->IsTrackVisible() && object->GetTrack() &&
+           object->GetTrack()->GetTrackPointCount() > 0;
+  }
+  static bool Same(const VTrackPoint& a, const VTrackPoint& b) {
+    return a.x == b.x && a.y == b.y && a.newSegment == b.newSegment && a.time == b.time;
+  }
+
+  // The track is the mirrored one with new points at the head and points
+  // gone from the tail; the cells around both are marked dirty.
+  bool Compare(Mirror& mirror, const CList<VTrackPoint>& points, int64_t extent) {
+    // Where the mirrored head stands now: after the new points.
+    constexpr size_t kMaxAdded = 4096;
+    const size_t count = static_cast<size_t>(points.GetCount());
+    if (mirror.points.empty()) return false;
+    size_t added = 0;
+    POSITION pos = points.GetHeadPosition();
+    while (pos && added <= kMaxAdded && !Same(points.GetAt(pos), mirror.points.front())) {
+      points.GetNext(pos);
+      ++added;
+    }
+    if (!pos || added > kMaxAdded) return false;
+    const size_t kept = count - added;
+    if (kept > mirror.points.size()) return false;
+    for (size_t i = 0; i < kept; ++i)
+      if (!Same(points.GetNext(pos), mirror.points[i])) return false;
+    mirror.added = added;
+    mirror.dropped = mirror.points.size() - kept;
+    // The new points with the old head, the gone ones with the new tail.
+    if (added > 0) {
+      Box box;
+      POSITION p = points.GetHeadPosition();
+      for (size_t i = 0; i <= added && p; ++i) box.Add(points.GetNext(p));
+      MarkDirty(box, extent);
+    }
+    if (mirror.dropped > 0) {
+      Box box;
+      for (size_t i = kept > 0 ? kept - 1 : 0; i < mirror.points.size(); ++i) box.Add(mirror.points[i]);
+      MarkDirty(box, extent);
+    }
+    return true;
+  }
+
+  struct Box {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    void Add(const VTrackPoint& p) {
+      left = std::min<int64_t>(left, p.x);
+      right = std::max<int64_t>(right, p.x);
+      top = std::min<int64_t>(top, p.y);
+      bottom = std::max<int64_t>(bottom, p.y);
+    }
+  };
+  void MarkDirty(const Box& box, int64_t extent) {
+    // Map client pixels to picture pixels.
+    const int64_t left = box.left - m_key.offsetX - extent, right = box.right - m_key.offsetX + extent;
+    const int64_t top = box.top - m_key.offsetY - extent, bottom = box.bottom - m_key.offsetY + extent;
+    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return;
+    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
+    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
+    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
+    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        uint8_t& cell = m_dirty[static_cast<size_t>(r) * m_cols + c];
+        if (!cell) ++m_dirtyCount;
+        cell = 1;
+      }
+  }
+
+  bool m_valid = false;
+  Key m_key;
+  std::vector<uint32_t> m_pixels;  // rows bottom-up, as the picture
+  std::vector<Mirror> m_mirrors;   // per object in list order
+  std::vector<uint8_t> m_dirty;
+  int m_cols = 0, m_rows = 0;
+  size_t m_dirtyCount = 0;
+};
+
 // A label as it was last drawn, kept while an object shows it.
 struct VLayeredWndPainter::Label {
   std::wstring name;
@@ -392,7 +646,9 @@ struct VLayeredWndPainter::Label {
 };
 
 VLayeredWndPainter::VLayeredWndPainter(VLayeredWnd* owner)
-    : m_pOwner(owner), m_sprites(std::make_unique<MarkSprites>()) {}
+    : m_pOwner(owner),
+      m_sprites(std::make_unique<MarkSprites>()),
+      m_trackLayer(std::make_unique<TrackLayer>()) {}
 
 VLayeredWndPainter::~VLayeredWndPainter() { FreePicture(); }
 
@@ -410,6 +666,7 @@ void VLayeredWndPainter::FreePicture() {
   m_height = 0;
   m_clientRect = RECT{0, 0, 0, 0};
   m_mainGraphics = m_pickGraphics = nullptr;
+  if (m_trackLayer) m_trackLayer->Forget();
 }
 
 CNavrelCtrl* VLayeredWndPainter::Control() const {
@@ -569,24 +826,87 @@ void VLayeredWndPainter::ClearBackground() {
 void VLayeredWndPainter::DrawTracks() {
   CNavrelCtrl* control = Control();
   CList<VGPSObject*, VGPSObject*>* objects = Objects();
-  if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12())
+  m_incremental = false;
+  if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12()) {
+    m_trackLayer->Forget();
     return;
+  }
+  std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   m_sprites->BeginPaint();
+  // The kept tracks serve the window's pictures; colour signals may give
+  // every point another colour at any time.
+  TrackLayer::Key key;
+  const bool keepable = m_pBits && graphics && !m_printing && m_scaleX == 1.0 && m_scaleY == 1.0 &&
+                        !BoundRecord(control->GetColorSignalRecord(0)) &&
+                        !BoundRecord(control->GetColorSignalRecord(1)) &&
+                        !BoundRecord(control->GetColorSignalRecord(2));
+  if (keepable) {
+    const VTrackOptions& options = control->GetTrackOptions();
+    VLayeredWndHolder* holder = Holder();
+    key.width = m_width;
+    key.height = m_height;
+    key.offsetX = holder ? holder->GetOffsetX() : 0;
+    key.offsetY = holder ? holder->GetOffsetY() : 0;
+    key.trackStyle = options.TrackStyle;
+    key.trackWidth = options.TrackWidth;
+    key.track = options.ColTrack;
+    key.markType = options.MarkType;
+    key.markWidth = options.MarkWidth;
+    key.markSize = options.MarkSizeFactor;
+    key.mark = options.MarkColor;
+    key.fill = options.MarkFillColor;
+    key.thin = m_thinTracks;
+    m_incremental = m_keepTracks && m_trackLayer->Plan(key, *objects, TrackReach(options));
+  } else {
+    m_trackLayer->Forget();
+  }
+
+  if (m_incremental) {
+    GdiFlush();
+    m_trackLayer->Restore(static_cast<uint32_t*>(m_pBits), m_backgroundColor & 0x00FFFFFF);
+  }
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
     if (!object) continue;
     DrawTrackLine(object);
     DrawTrackMarks(object);
   }
+  if (!keepable) return;
+  graphics->Flush(Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  if (m_incremental) {
+    // What the segments and marks reaching the dirty cells drew beyond
+    // them goes: there the kept pixels hold.
+    m_trackLayer->RestoreClean(static_cast<uint32_t*>(m_pBits));
+    m_trackLayer->SaveDirty(static_cast<const uint32_t*>(m_pBits));
+  } else {
+    m_trackLayer->SaveAll(static_cast<const uint32_t*>(m_pBits), key, *objects);
+  }
+  m_incremental = false;
+}
+
+int64_t VLayeredWndPainter::TrackReach(const VTrackOptions& options) const {
+  // A round-capped line reaches half its width past a point, a mark its
+  // symbol's box and its pen; a few pixels more allow for the rounding of
+  // both.
+  const int64_t line = static_cast<int64_t>(std::max<int>(0, options.TrackWidth)) / 2 + 3;
+  RECT r{};
+  GetMarkerSymbolRect(r, 0, 0, options.MarkWidth, options.MarkSizeFactor, options.MarkType);
+  const int64_t symbol = std::max({std::abs(static_cast<int64_t>(r.left)), std::abs(static_cast<int64_t>(r.right)),
+                                   std::abs(static_cast<int64_t>(r.top)), std::abs(static_cast<int64_t>(r.bottom))});
+  const int64_t mark = symbol + std::max<int64_t>(0, options.MarkWidth) + 5;
+  return std::max(line, mark);
 }
 
 // The line of one track handed to GDI+: solid runs of one colour as
 // polylines, everything else segment by segment, all cut to the picture.
 class VLayeredWndPainter::TrackLine {
  public:
+  // With a layer, only segments that reach its dirty cells are drawn.
   TrackLine(Gdiplus::Graphics& graphics, const VTrackOptions& options, bool colourBound,
-            double scale, uint32_t width, uint32_t height)
+            double scale, uint32_t width, uint32_t height, const TrackLayer* layer)
       : m_graphics(graphics),
+        m_layer(layer),
         m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
         m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
         m_colourBound(colourBound) {
@@ -615,6 +935,39 @@ class VLayeredWndPainter::TrackLine {
 
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
+    if (m_layer) {
+      const int64_t reach = static_cast<int64_t>(m_width / 2.0) + 3;
+      if (!m_layer->Touches(std::min(fromX, toX) - reach, std::min(fromY, toY) - reach,
+                            std::max(fromX, toX) + reach, std::max(fromY, toY) + reach)) {
+        // Not needed; but a polyline call costs as much as many vertices,
+        // so a short stretch between needed segments is drawn with them
+        // (what it draws outside the dirty cells goes again).
+        if (m_joinRuns && !m_run.empty() && m_bridge.size() < kBridge) {
+          m_bridge.push_back(Span{fromX, fromY, toX, toY});
+        } else {
+          EndRun();
+        }
+        return;
+      }
+      for (const Span& span : m_bridge) Draw(span.fromX, span.fromY, span.toX, span.toY, colour);
+      m_bridge.clear();
+    }
+    Draw(fromX, fromY, toX, toY, colour);
+  }
+  // The drawn line starts anew.
+  void EndRun() {
+    m_bridge.clear();
+    if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
+    m_run.clear();
+  }
+
+ private:
+  static constexpr size_t kBridge = 12;
+  struct Span {
+    int64_t fromX, fromY, toX, toY;
+  };
+
+  void Draw(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     double x0 = static_cast<double>(fromX), y0 = static_cast<double>(fromY);
     double x1 = static_cast<double>(toX), y1 = static_cast<double>(toY);
     if (!ClipSegment(x0, y0, x1, y1, m_minX, m_minY, m_maxX, m_maxY)) {
@@ -637,20 +990,16 @@ class VLayeredWndPainter::TrackLine {
     if (!m_run.back().Equals(to)) m_run.push_back(to);
     if (static_cast<double>(toX) != x1 || static_cast<double>(toY) != y1) EndRun();  // cut at its end
   }
-  // The drawn line starts anew.
-  void EndRun() {
-    if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
-    m_run.clear();
-  }
 
- private:
   Gdiplus::Graphics& m_graphics;
+  const TrackLayer* m_layer;
   double m_width;
   Gdiplus::Pen m_pen;
   bool m_colourBound;
   bool m_joinRuns = true;
   double m_minX = 0.0, m_minY = 0.0, m_maxX = 0.0, m_maxY = 0.0;
   std::vector<Gdiplus::PointF> m_run;
+  std::vector<Span> m_bridge;  // segments not needed since the last needed one
 };
 
 void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
@@ -764,7 +1113,8 @@ void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
   TrackLine line(*graphics, options, BoundRecord(control->GetColorSignalRecord(0)) != nullptr,
-                 std::max(m_scaleX, m_scaleY), m_width, m_height);
+                 std::max(m_scaleX, m_scaleY), m_width, m_height,
+                 m_incremental ? m_trackLayer.get() : nullptr);
   // One walk over the points serves the line and, after it, the marks.
   WalkTrack(object, &line);
 }
@@ -795,11 +1145,17 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   MarkSprites& sprites = *m_sprites;
   bool linesFlushed = false;
   uint32_t* bits = static_cast<uint32_t*>(m_pBits);
+  // Drawing only the kept tracks' dirty cells: marks that reach none are
+  // there already.
+  const TrackLayer* layer = m_incremental ? m_trackLayer.get() : nullptr;
+  const int64_t reach = layer ? TrackReach(options) : 0;
   for (const MarkEntry& mark : m_marks) {
     const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
     const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&
                              mark.y >= -kMarkMargin && mark.y <= m_height + kMarkMargin;
-    if (nearPicture && shaped) {
+    const bool wanted =
+        !layer || layer->Touches(mark.x - reach, mark.y - reach, mark.x + reach, mark.y + reach);
+    if (nearPicture && shaped && wanted) {
       const MarkSprite* sprite =
           bits ? sprites.Get(*graphics, pen, options.MarkWidth, sizeClass, mark.markColour,
                              mark.fillColour, options.MarkType)

@@ -17,6 +17,7 @@
 class CNavrelCtrl;
 class VGPSObject;
 class VGpsCoordTransformation;
+class VTrackOptions;
 class VLayeredWnd;
 class VLayeredWndHolder;
 namespace Gdiplus {
@@ -65,6 +66,10 @@ class VLayeredWndPainter {
   // Labels drawn once and then copied to their place (on unless switched
   // off); the same pixels as drawing each anew.
   void SetLabelSprites(bool on) { m_labelSprites = on; }
+  // The tracks of the last window paint kept, and only what changed in
+  // them drawn again (on unless switched off); the same pixels as drawing
+  // every track anew.
+  void SetKeptTracks(bool on) { m_keepTracks = on; }
 
   Figra::VFigraDC* GetFigraDC() const { return m_pDC; }
   COLORREF GetBackgroundColor() const { return m_backgroundColor; }
@@ -80,6 +85,7 @@ class VLayeredWndPainter {
 
  private:
   class TrackLine;
+  class TrackLayer;
   class MarkSprites;
   struct MarkImage;
   struct Label;
@@ -94,6 +100,8 @@ class VLayeredWndPainter {
     bool sameAsPrevious;  // the entry before has the same pixel and colours
     bool hit;             // gets a hit record
   };
+  // How far a track point's line and mark reach, in pixels.
+  int64_t TrackReach(const VTrackOptions& options) const;
   // One walk over the object's track points: the line into line (when
   // given) and the marks into m_marks, thinned unless thinning is off.
   void WalkTrack(VGPSObject* object, TrackLine* line);
@@ -149,6 +157,9 @@ class VLayeredWndPainter {
   COLORREF m_backgroundColor = 0x010101;
   bool m_thinTracks = true;
   bool m_labelSprites = true;
+  bool m_keepTracks = true;
+  // This tracks pass draws only into the kept tracks' dirty cells.
+  bool m_incremental = false;
   // Kept with the drawing context: what it was made for, the pick
   // context's own bitmap, its first font and the clean graphics states.
   bool m_dcForPrinting = false;
@@ -166,6 +177,7 @@ class VLayeredWndPainter {
   std::vector<std::unique_ptr<MarkImage>> m_images;
   std::vector<std::unique_ptr<Label>> m_labels;
   std::unique_ptr<MarkSprites> m_sprites;
+  std::unique_ptr<TrackLayer> m_trackLayer;
   // The picture the window shows (rows bottom-up), where and at what size.
   std::vector<uint32_t> m_shown;
   HWND m_shownWindow = nullptr;

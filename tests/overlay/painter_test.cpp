@@ -893,6 +893,95 @@ TEST_F(TrackThinningTest, ThinnedHitListsAnswerClicksAndDragsAlike) {
   }
 }
 
+// While a measurement runs the tracks grow at the head and lose points at
+// the tail; the painter then draws only around those points. After every
+// step, and across changes that make it draw everything again, its picture
+// is the one a fresh painter (the foreign-picture paint's own) draws.
+class LiveTracksTest : public TrackThinningTest {
+ protected:
+  void ExpectFresh(const char* what, int step) {
+    const int width = static_cast<int>(overlay->GetPainter().GetWidth());
+    const int height = static_cast<int>(overlay->GetPainter().GetHeight());
+    UiTest::Canvas fresh(width, height, RGB(9, 9, 9));
+    overlay->PaintTo(fresh.Dc(), RECT{0, 0, width, height}, 1.0, 1.0);
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t kept = At(x, y);
+        const COLORREF want =
+            kept == kTransparent ? RGB(9, 9, 9) : RGB((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF);
+        differences += fresh.At(x, y) != want;
+      }
+    EXPECT_EQ(differences, 0) << what << ", step " << step;
+  }
+};
+
+TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
+  struct Mover {
+    double x, y, dx, dy;
+    int perStep;  // new points a step
+    bool bounces;  // turns at the edges of the view
+  };
+  // Crossing each other's tracks: one of long strides, a slow one that
+  // repeats pixels, one standing still, one leaving the view.
+  Mover movers[] = {{20, 20, 41.0, 9.7, 1, true}, {380, 40, -0.3, 0.45, 2, true},
+                    {200, 150, 0.0, 0.0, 1, true}, {300, 250, 2.5, 1.2, 3, false}};
+  std::vector<VGPSObject*> objects;
+  for (size_t i = 0; i < std::size(movers); ++i) {
+    VGPSObject* object = AddObject(-500, -500, false);
+    object->SetTrackVisible(true);
+    objects.push_back(object);
+  }
+  constexpr int kMaximum = 25;
+  int64_t time = 0;
+  auto grow = [&]() {
+    for (size_t i = 0; i < objects.size(); ++i)
+      for (int n = 0; n < movers[i].perStep; ++n) {
+        Mover& m = movers[i];
+        if (m.bounces && (m.x + m.dx < 5 || m.x + m.dx > kViewWidth - 5)) m.dx = -m.dx;
+        if (m.bounces && (m.y + m.dy < 8 || m.y + m.dy > kViewHeight - 8)) m.dy = -m.dy;
+        m.x += m.dx;
+        m.y += m.dy + (m.bounces ? 0.0 : 3.0 * std::sin(time * 0.05));
+        objects[i]->GetTrack()->PushTrackPoint(static_cast<int32_t>(std::lround(m.x)),
+                                               static_cast<int32_t>(std::lround(m.y)), time += 100, kMaximum);
+      }
+  };
+  struct Look {
+    const char* name;
+    int32_t trackStyle;
+    int8_t width;
+    int32_t markType, markWidth, markSize;
+  } looks[] = {
+      {"solid line with marks", 1, 3, 3, 1, 2},
+      {"dashes, no marks", 3, 2, 0, 1, 1},
+      {"marks too large for sprites", 1, 2, 6, 2, 40},
+  };
+  for (const Look& look : looks) {
+    ctrl->GetTrackOptions().SetLineOptions(look.trackStyle, look.width, kRed);
+    ctrl->GetTrackOptions().SetMarkOptions(look.markType, look.markWidth, look.markSize, kGreen, kBlue);
+    for (int step = 0; step < 36; ++step) {
+      grow();
+      if (step == 14) objects[1]->SetTrackVisible(false);  // everything anew
+      if (step == 15) objects[1]->SetTrackVisible(true);
+      // The map reaches past the view: offsets at the same size.
+      holder->SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
+      holder->SetBounds(step == 22 ? RECT{-7, -3, kViewWidth + 50, kViewHeight + 50}
+                                   : RECT{0, 0, kViewWidth, kViewHeight});
+      Paint(step == 28 ? kViewWidth - 30 : kViewWidth, kViewHeight);  // a size change
+      ExpectFresh(look.name, step);
+    }
+    // The map window draws a track anew: the kept one no longer fits.
+    VGPSTrack* track = objects[0]->GetTrack();
+    std::vector<VTrackPoint> points;
+    for (POSITION pos = track->GetTrackPoints().GetHeadPosition(); pos;)
+      points.push_back(track->GetTrackPoints().GetNext(pos));
+    track->RemoveAllTrackPoints();
+    for (const VTrackPoint& p : points) track->AppendTrackPoint(p.x + 5, p.y, p.time, p.newSegment);
+    Paint(kViewWidth, kViewHeight);
+    ExpectFresh(look.name, -1);
+  }
+}
+
 TEST_F(TrackThinningTest, BadTracksPaintAlikeWithAndWithoutThinning) {
   std::vector<VTrackPoint> still, wild;
   for (int i = 0; i < 1000; ++i) still.push_back(VTrackPoint{120, 80, false, 1000LL * i});

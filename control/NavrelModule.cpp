@@ -7,6 +7,7 @@
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelPropPage.h"
+#include "control/TrackOptionsPropPage.h"
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
@@ -79,7 +80,7 @@ VPropertyPageFactory g_osmPageFactory(
     MakeClsid(0xE47EBBEE, 0x3F52, 0x4B96, 0x94, 0xDE, 0x10, 0x7E, 0x28, 0x6B, 0x00, 0x6B), nullptr,
     "GPS.VOptionOnlineOsmPropPage.1", 8251);
 VPropertyPageFactory g_trackOptionsPageFactory(
-    MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,
+    VTrackOptionsPropPage::kClsid, &VTrackOptionsPropPage::CreateObject,
     "GPS.VTrackOptionsPropPage.1", 8207);
 VPropertyPageFactory g_mapPointPageFactory(
     MakeClsid(0x137EE468, 0x07D3, 0x488A, 0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16), nullptr,

@@ -380,6 +380,8 @@ class CNavrelCtrl : public VOleControl,
   HRESULT CloseOptionPage(uint32_t pageId);
   uint32_t GetStartPageId() const { return m_startPageId; }
   void SetStartPageId(uint32_t id) { m_startPageId = id; }
+  // Tests set the control's state around the commands.
+  friend class CommandsTestAccess;
 
   // --- Printing (NavrelCtrlTelmira5.cpp) ---
   // Draws the map and the overlay (and the info pane when shown) into hdc

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <ole2.h>
+#include <ocidl.h>
 
 #include "e2e/module_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "framework/AnchorLayout.h"
 #include "framework/VOlePropertyPage.h"
 #include "platform/CString.h"
+#include "platform/Handles.h"
 
 class VTrackOptionsPropPage : public VOlePropertyPage, public VAnchorLayout {
  public:
@@ -107,6 +108,8 @@ class VTrackOptionsPropPage : public VOlePropertyPage, public VAnchorLayout {
   // The colour a signal of the kind gives now, else fallback.
   COLORREF SignalColour(uint32_t kind, COLORREF fallback) const;
 
+  // The preview draws with GDI+, whoever frames the page.
+  Base::GdiplusSession m_gdiplus;
   ITrackOptionsOwner* m_pOwner;
   bool m_measuring = false;
   int32_t m_colourMode[3] = {0, 0, 0};

@@ -160,7 +160,7 @@ class EmbeddedControlTest : public testing::Test {
     EXPECT_EQ(RecordingMapWnd::live, 0) << "a map window outlived the control";
     EXPECT_EQ(AfxOleGetLockCount(), locks) << "an object of the module was left behind";
     if (host) {
-      EXPECT_EQ(host->ExpectBalanced(), std::vector<std::string>());
+      EXPECT_EQ(host->ExpectBalanced(allowedLeaks), std::vector<std::string>());
       EXPECT_EQ(host->Release(), 0u);
     }
     for (const auto& [type, maker] : saved) Maps::SetMapWndMaker(type, maker);
@@ -204,6 +204,8 @@ class EmbeddedControlTest : public testing::Test {
   std::unique_ptr<Host::HostContainer> container;
   IOleCommandTarget* target = nullptr;
   ULONG lon = 0, lat = 0;
+  // Signals whose bindings the host itself dropped (it removed the signal).
+  std::vector<std::string> allowedLeaks;
 };
 
 }  // namespace ControlTesting

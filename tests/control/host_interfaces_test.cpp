@@ -315,6 +315,15 @@ TEST_F(HostInterfacesTest, TooltipsNameTheBindingAndTheUnusedSlotsTouchNothing) 
     EXPECT_EQ((t9->*slot)(nullptr, &text), E_POINTER);
     EXPECT_EQ((t9->*slot)(&request, nullptr), E_POINTER);
   }
+  // A name far longer than any tooltip shows is cut.
+  master->SetDisplayName(CString(std::string(5000, 'N').c_str()));
+  TelmiraToolTipRequest request{0, kTelmiraToolTipSignalBinding, type, lon, 0};
+  BSTR text = nullptr;
+  ASSERT_EQ(t9->GetToolTipText(&request, &text), S_OK);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(SysStringLen(text), 1024u);
+  SysFreeString(text);
+
   EXPECT_EQ(t9->Reserved10(), E_NOTIMPL);
   EXPECT_EQ(t9->Reserved11(), E_NOTIMPL);
   EXPECT_EQ(t9->Reserved12(), E_NOTIMPL);

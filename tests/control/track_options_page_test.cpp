@@ -286,6 +286,11 @@ TEST_F(TrackOptionsPageTest, SignalsReplacedOrRemovedByTheHostWhileOpenAreNotUse
   ASSERT_NE(opened, nullptr);
   Click(IDC_LINE_SIGNAL_DIALOG);
   ASSERT_EQ(host->CallCount("IHostSink12::OpenSignalDialog"), 1u);
+  // A host whose dialog fails changes nothing.
+  host->SetOpenSignalDialogResult(E_FAIL);
+  Click(IDC_LINE_SIGNAL_DIALOG);
+  EXPECT_EQ(page->HeldSignal(Page::kTrack), opened);
+  host->SetOpenSignalDialogResult(S_OK);
 
   // The host gives the signal a new id: the control rebinds and deletes the
   // record the page saw.

@@ -321,3 +321,38 @@ TEST_F(CommandsEndToEndTest, PrintingPutsTheMapAndItsMarksAtTheirScaledPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Other modules of the product family print through the module's exported
+// scaling class: its constructor, destructor and assignment are exported
+// under their C++ names, and a scope made through them maps and restores.
+TEST(ExportedViewportScaling, ScopeMadeThroughTheExportsMapsAndRestores) {
+  HMODULE module = LoadLibraryA("Navrel.OCX");
+  ASSERT_NE(module, nullptr);
+  using Ctor = void(*)(void*, HDC, int, const RECT*, const RECT*, bool);
+  using Dtor = void(*)(void*);
+  auto ctor = reinterpret_cast<Ctor>(reinterpret_cast<void*>(
+      GetProcAddress(module, "_ZN2Ui7Drawing16VViewportScalingC1EP5HDC__iRK7tagRECTS6_b")));
+  auto dtor = reinterpret_cast<Dtor>(
+      reinterpret_cast<void*>(GetProcAddress(module, "_ZN2Ui7Drawing16VViewportScalingD1Ev")));
+  EXPECT_NE(GetProcAddress(module, "_ZN2Ui7Drawing16VViewportScalingaSERKS1_"), nullptr);
+  ASSERT_NE(ctor, nullptr);
+  ASSERT_NE(dtor, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  alignas(8) unsigned char scope[32] = {};
+  const RECT target{0, 0, 200, 150};
+  const RECT logical{0, 0, 400, 300};
+  ctor(scope, dc, MM_ISOTROPIC, &target, &logical, true);
+  EXPECT_EQ(GetMapMode(dc), MM_ISOTROPIC);
+  POINT corner{400, 300};
+  LPtoDP(dc, &corner, 1);
+  EXPECT_EQ(corner.x, 200);
+  EXPECT_EQ(corner.y, 150);
+  dtor(scope);
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  DeleteDC(dc);
+  FreeLibrary(module);
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/online/MapWndOnline.h"
+#include "maps/online/OptionOnlineOsmPropPage.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -21,6 +23,8 @@ const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x2
 BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineGoogle, &Maps::MakeOnlineGoogleMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineOsm, &Maps::MakeOnlineOsmMapWnd);
   return VOleControlModule::InitInstance();
 }
 int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
@@ -76,7 +80,7 @@ VPropertyPageFactory g_figraPageFactory(
     MakeClsid(0x0A814218, 0x7C21, 0x4D71, 0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4), nullptr,
     "GPS.VConfigFigraObjectPropPage.1", 8005);
 VPropertyPageFactory g_osmPageFactory(
-    MakeClsid(0xE47EBBEE, 0x3F52, 0x4B96, 0x94, 0xDE, 0x10, 0x7E, 0x28, 0x6B, 0x00, 0x6B), nullptr,
+    VOptionOnlineOsmPropPage::kClsid, &VOptionOnlineOsmPropPage::CreateObject,
     "GPS.VOptionOnlineOsmPropPage.1", 8251);
 VPropertyPageFactory g_trackOptionsPageFactory(
     MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,

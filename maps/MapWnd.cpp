@@ -4,10 +4,14 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
 #include "platform/ComPtr.h"
+#include "platform/NumericCast.h"
+#include "platform/ResourceHandle.h"
+#include "res/NavrelResource.h"
 
 // {A2E2CF80-61A6-11D3-AAE2-00A0C9B465C8}
 const CLSID Maps::CLSID_MappleXControl = {
@@ -107,6 +111,93 @@ void VMapWnd::RefreshAfterViewChange() {
   UpdateObjectPositions();
   DrawObjects(nullptr);
   if (m_pOwner != nullptr) m_pOwner->InvalidateControl(true);
+}
+
+void VMapWnd::StoreObjectPositions() {
+  if (m_pObjectList == nullptr) return;
+  try {
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    while (pos != nullptr) {
+      VGPSObject* object = m_pObjectList->GetNext(pos);
+      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
+      object->SetScreenX(x);
+      object->SetScreenY(y);
+    }
+  } catch (...) {
+    // A failed pass leaves the remaining objects where they were.
+  }
+}
+
+void VMapWnd::RebuildPixelTracks(VGPSObject* object) {
+  if (object == nullptr) {
+    if (m_pObjectList == nullptr) return;
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
+    while (pos != nullptr) {
+      VGPSObject* next = m_pObjectList->GetNext(pos);
+      if (next != nullptr) RebuildPixelTracks(next);
+    }
+    return;
+  }
+  VGPSTrack* track = object->GetTrack();
+  if (track == nullptr || !object->IsTrackVisible()) return;
+  try {
+    track->RemoveAllTrackPoints();
+    INT_PTR n = track->GetPositionCount();
+    if (n <= 0) return;
+    if (m_pOwner != nullptr && m_pOwner->IsMeasurementRunning())
+      n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
+    POSITION pos = track->GetPositions().GetTailPosition();
+    POSITION timePos = track->GetTimes().GetTailPosition();
+    for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
+      const VGPSPosition& p = track->GetPositions().GetPrev(pos);
+      const int64_t time = track->GetTimes().GetPrev(timePos);
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
+      track->AppendTrackPoint(x, y, time, false);
+    }
+  } catch (...) {
+    // The pixel track stays partial until the next pass.
+  }
+}
+
+void VMapWnd::DrawPlaceholder(HDC hdc, const RECT& client, const char* text) {
+  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  int textLeft = client.left + 10;
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
+  HBITMAP symbol = module != nullptr
+                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
+                       : nullptr;
+  if (symbol != nullptr) {
+    BITMAP info{};
+    ::GetObjectA(symbol, sizeof info, &info);
+    HDC memory = ::CreateCompatibleDC(hdc);
+    if (memory != nullptr) {
+      HGDIOBJ old = ::SelectObject(memory, symbol);
+      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
+               SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+    }
+    textLeft += info.bmWidth + 5;
+    ::DeleteObject(symbol);
+  }
+  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
+  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                             japanese ? "MS PGothic" : "MS Shell Dlg");
+  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
+  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
+  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
+  if (font != nullptr) {
+    ::SelectObject(hdc, oldFont);
+    ::DeleteObject(font);
+  }
 }
 
 VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }

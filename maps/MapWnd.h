@@ -160,6 +160,20 @@ class VMapWnd : public CView {
   // with erasing; the repaint needs an owner.
   void RefreshAfterViewChange();
 
+  // For every visible object of the list with a known position: its pixel
+  // position through GeoToClient (outputs start at 0).
+  void StoreObjectPositions();
+  // The pixel track of object (null: of every object from the second list
+  // entry on) rebuilt from its position history through GeoToClient, newest
+  // first as PushTrackPoint extends it; while a measurement runs at most the
+  // maximum of track points. Nothing for hidden tracks; the caller checks
+  // that tracks are displayed.
+  void RebuildPixelTracks(VGPSObject* object);
+
+  // The picture of a map that is not there: white, the empty-map symbol at
+  // (10, 10) and the text beside it, in the language's dialog font.
+  void DrawPlaceholder(HDC hdc, const RECT& client, const char* text);
+
   void SetStoredCenter(const VGPSPosition& center) noexcept { m_center = center; }
   void SetMapClientRect(const RECT& rect) noexcept { m_mapClientRect = rect; }
 

@@ -12,9 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/NavrelCtrl.h"
-#include "host/Connections.h"
-#include "host/fakes/FakeHost.h"
+#include "bench/bench_support.h"
 #include "maps/online/MapWndOnline.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -28,8 +26,8 @@ constexpr int kRounds = 30;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Bench::Clock;
+using Bench::Ms;
 
 // What the map window sees of the control: the view points it reports.
 class BenchOwner : public IMapWndOwner {
@@ -84,10 +82,9 @@ int main() {
   Gdiplus::GdiplusStartupInput input;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
   {
-    auto* ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    Host::FakeHost* host = Host::FakeHost::Create();
-    Host::SinkConnections connections;
-    if (!ctrl || Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections) != 17) {
+    Bench::ConnectedControl connected;
+    CNavrelCtrl* ctrl = connected.ctrl;
+    if (!connected.ok) {
       std::printf("online_view_change: no control or host\n");
       return 1;
     }
@@ -155,10 +152,6 @@ int main() {
 
     delete holder;
     DestroyWindow(parentHwnd);
-    ctrl->ReleaseAllHostBindings();
-    connections.UnadviseAll();
-    ctrl->ExternalRelease();
-    host->Release();
   }
   Gdiplus::GdiplusShutdown(token);
   OleUninitialize();

@@ -52,6 +52,27 @@ const VGPSPosition* TrackListAt(const CList<VGPSPosition>& positions, INT_PTR in
   return pos != nullptr ? &positions.GetAt(pos) : nullptr;
 }
 
+bool TrackBoxWithMargins(const CList<VGPSPosition>* positions, VGeoBox* box) {
+  if (positions == nullptr || box == nullptr || positions->GetCount() == 0) return false;
+  VGeoBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  POSITION pos = positions->GetHeadPosition();
+  while (pos != nullptr) {
+    const VGPSPosition& p = positions->GetNext(pos);
+    const int64_t x = Base::TruncToInt32(p.GetX());
+    const int64_t y = Base::TruncToInt32(p.GetY());
+    b.minX = std::min(b.minX, x);
+    b.maxX = std::max(b.maxX, x);
+    b.minY = std::min(b.minY, y);
+    b.maxY = std::max(b.maxY, y);
+  }
+  b.minX -= (b.maxX - b.minX) / 10;
+  b.minY -= (b.maxY - b.minY) / 10;
+  b.maxX += (b.maxX - b.minX) / 10;
+  b.maxY += (b.maxY - b.minY) / 10;
+  *box = b;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 VMapWnd::VMapWnd(IMapWndOwner* owner, const CString& moduleDirectory)
     : m_pOwner(owner),
@@ -197,6 +218,18 @@ void VMapWnd::DrawPlaceholder(HDC hdc, const RECT& client, const char* text) {
   if (font != nullptr) {
     ::SelectObject(hdc, oldFont);
     ::DeleteObject(font);
+  }
+}
+
+void VMapWnd::PushTrackPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) {
+  if (track == nullptr) return;
+  try {
+    int32_t x = 0;
+    int32_t y = 0;
+    GeoToClient(longitude, latitude, &x, &y);
+    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
+  } catch (...) {
+    // The point is lost; the track stays as it was.
   }
 }
 

@@ -64,6 +64,24 @@ const VWebPage* VMapWndOnline::Page() const {
   return m_pBrowserView != nullptr ? &m_pBrowserView->GetPage() : nullptr;
 }
 
+Base::Variant VMapWndOnline::Script(const char* name, std::initializer_list<double> args) const {
+  const VWebPage* page = Page();
+  if (page == nullptr) return Base::Variant(false);
+  CArray<double, double> arguments;
+  for (double a : args) arguments.Add(a);
+  try {
+    return page->CallJScript(name, arguments);
+  } catch (const VScriptResultError&) {
+    return Base::Variant(false);
+  }
+}
+
+CString VMapWndOnline::ScriptTextOf(const char* name) const {
+  CString text;
+  Maps::ScriptText(*Script(name).Get(), &text);
+  return text;
+}
+
 void VMapWndOnline::ClientSize(int* width, int* height) const {
   RECT client{0, 0, 0, 0};
   if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &client);
@@ -91,18 +109,14 @@ void VMapWndOnline::SaveSettings(CMapStringToString* options) {
                  m_options.TilesPath != m_options.DefaultTilesPath ? m_options.TilesPath : CString());
   if (m_nMode != kModeGoogle) return;
   int32_t typeId = m_nGoogleMapTypeId;
-  if (const VWebPage* page = Page()) {
-    try {
-      // A whole number in the 32-bit range is the page's map type; any
-      // other answer (the failure answer among them) gives the first type.
-      double number = 0.0;
-      const bool whole = Maps::ScriptNumber(*page->CallJScript("GetMapTypeId").Get(), &number) &&
-                         number == static_cast<double>(Base::TruncToInt32(number)) &&
-                         number != static_cast<double>(INT32_MIN);
-      typeId = whole ? Base::TruncToInt32(number) : 1;
-    } catch (const VScriptResultError&) {
-      typeId = 1;
-    }
+  if (Page() != nullptr) {
+    // A whole number in the 32-bit range is the page's map type; any other
+    // answer (the failure answer among them) gives the first type.
+    double number = 0.0;
+    const bool whole = Maps::ScriptNumber(*Script("GetMapTypeId").Get(), &number) &&
+                       number == static_cast<double>(Base::TruncToInt32(number)) &&
+                       number != static_cast<double>(INT32_MIN);
+    typeId = whole ? Base::TruncToInt32(number) : 1;
   }
   options->SetAt("GMapTypeId", IntText(typeId));
 }
@@ -125,36 +139,15 @@ VOlePropertyPage* VMapWndOnline::CreateOptionPage(bool measurementRunning) {
   return page;
 }
 
-CString VMapWndOnline::GetVendor() {
-  CString text;
-  if (const VWebPage* page = Page()) {
-    try {
-      Maps::ScriptText(*page->CallJScript("GetVendor").Get(), &text);
-    } catch (const VScriptResultError&) {
-      text.Empty();
-    }
-  }
-  return text;
-}
+CString VMapWndOnline::GetVendor() { return ScriptTextOf("GetVendor"); }
 
-CString VMapWndOnline::GetVersion() {
-  CString text;
-  if (const VWebPage* page = Page()) {
-    try {
-      Maps::ScriptText(*page->CallJScript("GetVersion").Get(), &text);
-    } catch (const VScriptResultError&) {
-      text.Empty();
-    }
-  }
-  return text;
-}
+CString VMapWndOnline::GetVersion() { return ScriptTextOf("GetVersion"); }
 
 // ---------------------------------------------------------------------------
 // The view
 
 void VMapWndOnline::MapScroll(int direction) {
-  const VWebPage* page = Page();
-  if (page == nullptr) return;
+  if (Page() == nullptr) return;
   int w = 0;
   int h = 0;
   ClientSize(&w, &h);
@@ -167,53 +160,25 @@ void VMapWndOnline::MapScroll(int direction) {
     case 3: dx = -(w / 2); break;
     default: break;
   }
-  try {
-    page->CallJScript("Pan", dx, dy);
-  } catch (const VScriptResultError&) {
-  }
+  Script("Pan", {static_cast<double>(dx), static_cast<double>(dy)});
 }
 
-void VMapWndOnline::ZoomIn() {
-  if (const VWebPage* page = Page()) {
-    try {
-      page->CallJScript("ZoomIn");
-    } catch (const VScriptResultError&) {
-    }
-  }
-}
+void VMapWndOnline::ZoomIn() { Script("ZoomIn"); }
 
-void VMapWndOnline::ZoomOut() {
-  if (const VWebPage* page = Page()) {
-    try {
-      page->CallJScript("ZoomOut");
-    } catch (const VScriptResultError&) {
-    }
-  }
-}
+void VMapWndOnline::ZoomOut() { Script("ZoomOut"); }
 
 int32_t VMapWndOnline::GetZoomLevel() {
-  const VWebPage* page = Page();
-  if (page == nullptr) return -1;
-  try {
-    double level = 0.0;
-    // Any number the page answers; the failure answer (a Boolean), texts
-    // and NaN give -1.
-    if (!Maps::ScriptNumber(*page->CallJScript("GetZoomLevel").Get(), &level)) return -1;
-    const int32_t result = Base::TruncToInt32(level);
-    return result < -1 ? -1 : result;
-  } catch (const VScriptResultError&) {
-    return -1;
-  }
+  // Any number the page answers; no page, the failure answer (a Boolean),
+  // texts and NaN give -1.
+  double level = 0.0;
+  if (!Maps::ScriptNumber(*Script("GetZoomLevel").Get(), &level)) return -1;
+  const int32_t result = Base::TruncToInt32(level);
+  return result < -1 ? -1 : result;
 }
 
 void VMapWndOnline::SetZoomLevel(int32_t level, bool useLevel) {
   VMapWnd::SetZoomLevel(level, useLevel);
-  if (const VWebPage* page = Page()) {
-    try {
-      page->CallJScript("SetZoomLevel", level, useLevel ? 1.0 : 0.0);
-    } catch (const VScriptResultError&) {
-    }
-  }
+  Script("SetZoomLevel", {static_cast<double>(level), useLevel ? 1.0 : 0.0});
 }
 
 void VMapWndOnline::GeoToClient(int32_t longitude, int32_t latitude, int32_t* x, int32_t* y) {
@@ -226,12 +191,7 @@ void VMapWndOnline::GeoToClient(int32_t longitude, int32_t latitude, int32_t* x,
 
 void VMapWndOnline::SetCenter(int32_t longitude, int32_t latitude) {
   SetStoredCenter(VGPSPosition(longitude, latitude));
-  if (const VWebPage* page = Page()) {
-    try {
-      page->CallJScript("SetCenter", longitude / 1000000.0, latitude / 1000000.0);
-    } catch (const VScriptResultError&) {
-    }
-  }
+  Script("SetCenter", {longitude / 1000000.0, latitude / 1000000.0});
 }
 
 void VMapWndOnline::GetMapScreenRect(RECT* rect) {
@@ -246,18 +206,12 @@ void VMapWndOnline::GetMapScreenRect(RECT* rect) {
 }
 
 bool VMapWndOnline::MoveMap(int32_t longitude, int32_t latitude) {
-  const VWebPage* page = Page();
-  if (page == nullptr) return false;
+  if (Page() == nullptr) return false;
   // A bound the page does not answer with a number counts as 0: the map is
   // then centred, which is safe whatever the page shows.
-  auto bound = [page](const char* name) {
+  auto bound = [this](const char* name) {
     double value = 0.0;
-    try {
-      if (!Maps::ScriptNumber(*page->CallJScript(name).Get(), &value)) value = 0.0;
-    } catch (const VScriptResultError&) {
-      value = 0.0;
-    }
-    return value;
+    return Maps::ScriptNumber(*Script(name).Get(), &value) ? value : 0.0;
   };
   const double left = bound("GetLeftBound");
   const double top = bound("GetTopBound");
@@ -267,31 +221,23 @@ bool VMapWndOnline::MoveMap(int32_t longitude, int32_t latitude) {
   const double lat = latitude / 1000000.0;
   const bool inside = left <= lon && lon <= right && bottom <= lat && lat <= top;
   if (left != 0.0 && top != 0.0 && right != 0.0 && bottom != 0.0 && inside) return false;
-  try {
-    page->CallJScript("SetCenter", lon, lat);
-  } catch (const VScriptResultError&) {
-  }
+  Script("SetCenter", {lon, lat});
   return true;
 }
 
 bool VMapWndOnline::GetCenter(int32_t* longitude, int32_t* latitude) {
-  const VWebPage* page = Page();
-  if (page == nullptr || m_pObjectList == nullptr || longitude == nullptr || latitude == nullptr)
+  if (Page() == nullptr || m_pObjectList == nullptr || longitude == nullptr || latitude == nullptr)
     return false;
-  try {
-    double lon = 0.0;
-    double lat = 0.0;
-    // A centre the page does not answer with numbers is not known: a
-    // made-up one would put every mark at a wrong place.
-    if (!Maps::ScriptMicroDegrees(*page->CallJScript("GetCenterLng").Get(), &lon) ||
-        !Maps::ScriptMicroDegrees(*page->CallJScript("GetCenterLat").Get(), &lat))
-      return false;
-    *longitude = Base::TruncToInt32(lon);
-    *latitude = Base::TruncToInt32(lat);
-    return true;
-  } catch (const VScriptResultError&) {
+  double lon = 0.0;
+  double lat = 0.0;
+  // A centre the page does not answer with numbers is not known: a made-up
+  // one would put every mark at a wrong place.
+  if (!Maps::ScriptMicroDegrees(*Script("GetCenterLng").Get(), &lon) ||
+      !Maps::ScriptMicroDegrees(*Script("GetCenterLat").Get(), &lat))
     return false;
-  }
+  *longitude = Base::TruncToInt32(lon);
+  *latitude = Base::TruncToInt32(lat);
+  return true;
 }
 
 void VMapWndOnline::UpdateObjectPositions() {
@@ -300,25 +246,9 @@ void VMapWndOnline::UpdateObjectPositions() {
 }
 
 void VMapWndOnline::ZoomToTrack(const CList<VGPSPosition>* positions) {
-  const VWebPage* page = Page();
-  if (page == nullptr || positions == nullptr || positions->GetCount() == 0) return;
-  int64_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-  POSITION pos = positions->GetHeadPosition();
-  while (pos != nullptr) {
-    const VGPSPosition& p = positions->GetNext(pos);
-    const int64_t x = Base::TruncToInt32(p.GetX());
-    const int64_t y = Base::TruncToInt32(p.GetY());
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  // A tenth more on each side; the far side takes a tenth of the already
-  // widened extent.
-  minX -= (maxX - minX) / 10;
-  maxX += (maxX - minX) / 10;
-  minY -= (maxY - minY) / 10;
-  maxY += (maxY - minY) / 10;
+  VGeoBox box;
+  if (Page() == nullptr || !TrackBoxWithMargins(positions, &box)) return;
+  int64_t minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
   if (m_nMode == kModeOsm) {
     int cw = 0;
     int ch = 0;
@@ -341,25 +271,15 @@ void VMapWndOnline::ZoomToTrack(const CList<VGPSPosition>* positions) {
       }
     }
   }
-  try {
-    page->CallJScript("FitTrack", static_cast<double>(maxY) / 1e6, static_cast<double>(minX) / 1e6,
-                      static_cast<double>(minY) / 1e6, static_cast<double>(maxX) / 1e6);
-  } catch (const VScriptResultError&) {
-  }
+  Script("FitTrack", {static_cast<double>(maxY) / 1e6, static_cast<double>(minX) / 1e6,
+                      static_cast<double>(minY) / 1e6, static_cast<double>(maxX) / 1e6});
   if (m_hWnd != nullptr) Invalidate(TRUE);
 }
 
 void VMapWndOnline::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                  VGPSTrack* track) {
   if (track == nullptr || m_pOwner == nullptr || !m_pOwner->HasMapGeometry()) return;
-  try {
-    int32_t x = 0;
-    int32_t y = 0;
-    GeoToClient(longitude, latitude, &x, &y);
-    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
-  } catch (...) {
-    // The point is lost; the track stays as it was.
-  }
+  PushTrackPosition(longitude, latitude, time, track);
 }
 
 void VMapWndOnline::DrawObjects(VGPSObject* object) {
@@ -464,14 +384,7 @@ void VMapWndOnline::OnDocumentComplete() {
   const VGPSPosition& centre = GetStoredCenter();
   SetCenter(Base::TruncToInt32(centre.GetX()), Base::TruncToInt32(centre.GetY()));
   SetZoomLevel(GetLastZoomLevel(), GetLastUseLevel());
-  if (m_nMode == kModeGoogle) {
-    if (const VWebPage* page = Page()) {
-      try {
-        page->CallJScript("SetMapTypeId", m_nGoogleMapTypeId);
-      } catch (const VScriptResultError&) {
-      }
-    }
-  }
+  if (m_nMode == kModeGoogle) Script("SetMapTypeId", {static_cast<double>(m_nGoogleMapTypeId)});
 }
 
 void VMapWndOnline::SetOnlineOptions(const VOnlineMapOptions& options) {
@@ -481,25 +394,18 @@ void VMapWndOnline::SetOnlineOptions(const VOnlineMapOptions& options) {
 }
 
 bool VMapWndOnline::PublishViewBounds() {
-  const VWebPage* page = Page();
-  if (page == nullptr) return false;
-  bool published = false;
-  try {
-    double bounds[4] = {0.0, 0.0, 0.0, 0.0};
-    const char* names[4] = {"GetLeftBound", "GetTopBound", "GetRightBound", "GetBottomBound"};
-    bool numbers = true;
-    for (int i = 0; i < 4 && numbers; ++i)
-      numbers = Maps::ScriptMicroDegrees(*page->CallJScript(names[i]).Get(), &bounds[i]);
-    // Corners made up from answers that are no numbers would misplace every
-    // mark: such a report is left out.
-    if (numbers && m_pOwner != nullptr) {
-      m_pOwner->SetMapCorners(Base::TruncToInt32(bounds[0]), Base::TruncToInt32(bounds[1]),
-                              Base::TruncToInt32(bounds[2]), Base::TruncToInt32(bounds[3]));
-      published = true;
-    }
-  } catch (const VScriptResultError&) {
-    published = false;
-  }
+  if (m_pBrowserView == nullptr) return false;
+  double bounds[4] = {0.0, 0.0, 0.0, 0.0};
+  const char* names[4] = {"GetLeftBound", "GetTopBound", "GetRightBound", "GetBottomBound"};
+  bool numbers = true;
+  for (int i = 0; i < 4 && numbers; ++i)
+    numbers = Maps::ScriptMicroDegrees(*Script(names[i]).Get(), &bounds[i]);
+  // Corners made up from answers that are no numbers would misplace every
+  // mark: such a report is left out.
+  const bool published = numbers && m_pOwner != nullptr;
+  if (published)
+    m_pOwner->SetMapCorners(Base::TruncToInt32(bounds[0]), Base::TruncToInt32(bounds[1]),
+                            Base::TruncToInt32(bounds[2]), Base::TruncToInt32(bounds[3]));
   RECT client{0, 0, 0, 0};
   if (m_pBrowserView->GetSafeHwnd() != nullptr) ::GetClientRect(m_pBrowserView->GetSafeHwnd(), &client);
   client.right -= kRightMargin;
@@ -558,10 +464,7 @@ void VMapWndOnline::OnSize(UINT nType, int cx, int cy) {
   VMapWnd::OnSize(nType, cx, cy);
   if (m_pBrowserView == nullptr || m_pBrowserView->GetSafeHwnd() == nullptr) return;
   m_pBrowserView->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER);
-  try {
-    m_pBrowserView->GetPage().CallJScript("Resize", cx - 40, cy - 30);
-  } catch (const VScriptResultError&) {
-  }
+  Script("Resize", {static_cast<double>(cx - 40), static_cast<double>(cy - 30)});
 }
 
 int VMapWndOnline::OnMouseActivate(HWND hWndTopLevel, UINT nHitTest, UINT message) {

@@ -8,10 +8,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "maps/MapWnd.h"
 #include "maps/online/OnlineMapOptions.h"
 #include "platform/CString.h"
+#include "platform/OleTypes.h"
 
 class VHtmlView;
 class VWebPage;
@@ -95,6 +97,11 @@ class VMapWndOnline : public VMapWnd {
   bool PublishViewBounds();
   // The page's script, or null without a browser view.
   const VWebPage* Page() const;
+  // Calls the page's function with the numbers; the failure answer (VT_BOOL
+  // false) without a browser view and when the answer cannot be copied.
+  Base::Variant Script(const char* name, std::initializer_list<double> args = {}) const;
+  // The page function's answer as text; empty when it gives none.
+  CString ScriptTextOf(const char* name) const;
   void Navigate(const CString& address);
   // The tile folder to open: the chosen or the default one, made absolute
   // against the host's directory.

@@ -216,8 +216,11 @@ void CNavrelCtrl::ApplyGpsObjectConfiguration(bool colorsOnly) {
   if (!sink || !sink12) return;
   BothLocks locks(*this);
   if (!colorsOnly) ReleaseObjectBindings(false);
+  if (!m_hasGpsObjectConfiguration) return;
+  // A copy: a message box below runs a modal loop in which the host may
+  // give a new configuration.
   CStringArray lines;
-  if (!ReadConfigurationArray(m_gpsObjectConfiguration, lines)) return;
+  lines.Copy(m_gpsObjectConfiguration);
 
   // Object n is list entry n; a missing one is appended (one per line, so
   // a large number never makes more than one object).

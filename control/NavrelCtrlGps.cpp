@@ -104,12 +104,10 @@ void CNavrelCtrl::InvalidateControl() {
 uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
   IHostSink* sink = GetSink();
   IHostSink12* sink12 = GetSink12();
-  if (!sink || !sink12 || !(attributes.vt & VT_ARRAY)) return 0;
-  SAFEARRAY* array = (attributes.vt & VT_BYREF) ? (attributes.pparray ? *attributes.pparray : nullptr)
-                                                : attributes.parray;
-  // Only an array of BSTRs is read; any other element type makes no object.
+  if (!sink || !sink12) return 0;
+  // Only a list of texts is read; anything else makes no object.
   CStringArray elements;
-  if (FAILED(Base::ReadBstrArray(array, CP_THREAD_ACP, elements))) return 0;
+  if (Base::ReadVariantLines(&attributes, CP_THREAD_ACP, elements) != S_OK) return 0;
 
   BothLocks locks(*this);
   auto owned = std::make_unique<VGPSObject>(m_centerLongitude, m_centerLatitude,

@@ -6,19 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "util/NumberText.h"
+#include "util/ProfileReader.h"
 #include "util/TextUtil.h"
 
 namespace {
 
 constexpr int kFullPathSize = 261;
-// An outside count of lines is capped: a damaged N_Count must not make the
-// reader build a text of billions of line breaks.
-constexpr int kMaxListLines = 100000;
 
 // The file made absolute; false when that fails (the caller then gives its
 // default or reports failure).
@@ -29,51 +26,6 @@ bool AbsoluteProfilePath(const char* file, char (&out)[kFullPathSize]) {
 
 int StepAt(const char* p, UINT codePage) {
   return (Base::Mb::IsLeadByte(static_cast<unsigned char>(*p), codePage) && p[1] != '\0') ? 2 : 1;
-}
-
-// The section as stored, "key=value" entries separated by nulls, read with a
-// buffer that grows until the whole section fits.
-std::vector<char> ReadSectionRaw(const char* path, const char* section) {
-  std::vector<char> buffer;
-  for (DWORD size = 32768; size <= (64u << 20); size *= 2) {
-    buffer.assign(size, '\0');
-    const DWORD got = GetPrivateProfileSectionA(section, buffer.data(), size, path);
-    if (got < size - 2) {
-      buffer.resize(got + 1);
-      return buffer;
-    }
-  }
-  return buffer;
-}
-
-std::string LowerKey(const char* key, size_t length) {
-  std::string text(key, length);
-  Base::Mb::MakeLower(text.data(), static_cast<int>(text.size()), CP_ACP);
-  return text;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Key (lower case, trimmed) to stored value; the first of duplicate keys
-// wins, as with the system's own lookup.
-std::map<std::string, std::string> IndexSection(const std::vector<char>& raw) {
-  std::map<std::string, std::string> values;
-  size_t i = 0;
-  while (i < raw.size() && raw[i] != '\0') {
-    const char* entry = raw.data() + i;
-    const size_t length = strlen(entry);
-    i += length + 1;
-    const char* equals = strchr(entry, '=');
-    if (!equals) continue;
-    const char* keyStart = entry;
-    const char* keyEnd = equals;
-    while (keyStart < keyEnd && IsBlank(*keyStart)) ++keyStart;
-    while (keyEnd > keyStart && IsBlank(keyEnd[-1])) --keyEnd;
-    const char* value = equals + 1;
-    while (IsBlank(*value)) ++value;
-    values.emplace(LowerKey(keyStart, static_cast<size_t>(keyEnd - keyStart)), value);
-  }
-  return values;
 }
 
 std::string ListKey(const char* name, int index) {
@@ -139,28 +91,9 @@ void IniReadString(const char* file, const char* section, const char* key, char*
 }
 
 CString& IniReadStringList(CString& text, const char* file, const char* section, const char* name) {
-  text.Empty();
-  char path[kFullPathSize];
-  if (!section || !name || !AbsoluteProfilePath(file, path)) return text;
-  int count = IniReadInt(file, section, CountKey(name).c_str(), 0);
-  if (count <= 0) return text;
-  if (count > kMaxListLines) count = kMaxListLines;
   // The system's string read strips enclosing quotes, which the list needs
-  // to undo its quoting exactly; the section read returns the stored form.
-  const std::map<std::string, std::string> values = IndexSection(ReadSectionRaw(path, section));
-  std::string joined;
-  for (int i = 1; i <= count; ++i) {
-    const std::string key = ListKey(name, i);
-    const auto found = values.find(LowerKey(key.c_str(), key.size()));
-    CString line;
-    if (found != values.end()) {
-      const char* position = found->second.c_str();
-      ParseProfileValue(position, line);
-    }
-    if (i > 1) joined += "\r\n";
-    joined += line.Str();
-  }
-  text = CString(joined.c_str(), static_cast<int>(joined.size()));
+  // to undo its quoting exactly; the reader keeps the stored form.
+  text = VProfileReader(file).ReadStringList(section, name);
   return text;
 }
 

@@ -25,8 +25,11 @@ uint32_t IniReadHex(const char* file, const char* section, const char* key, uint
 void IniReadString(const char* file, const char* section, const char* key, char* buffer,
                    int bufferSize, const char* defaultText);
 // The multi-line list N of the section: its lines joined with CR LF; empty
-// when N_Count is missing or not positive; a missing line is empty. Lines of
-// any length come back whole. Returns text.
+// when N_Count is missing or not positive; a missing line is empty, and no
+// more lines are read than the highest N_<n> the section holds. Lines of any
+// length come back whole. Reads the file once (VProfileReader); an operation
+// that reads more than one list of a file uses a VProfileReader itself.
+// Returns text.
 CString& IniReadStringList(CString& text, const char* file, const char* section, const char* name);
 
 bool IniWriteInt(const char* file, const char* section, const char* key, int value);

@@ -3,10 +3,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <vector>
 
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
+#include "util/ProfileReader.h"
 #include "util/ProfileUtil.h"
 
 namespace Maps {
@@ -33,20 +33,23 @@ CString LocationFilePath(const char* moduleDirectory) {
 }
 
 void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations) {
-  const CString file = LocationFilePath(moduleDirectory);
-  int count = IniReadInt(file, kSection, "Count", 0);
-  if (count < 0) count = 0;
+  // One parse of the file, then lookups: reading key by key through the
+  // system would go over the whole file for every key.
+  const VProfileReader file(LocationFilePath(moduleDirectory));
+  int count = file.ReadInt(kSection, "Count", 0);
   if (count > kMaxLocationCount) count = kMaxLocationCount;
-  std::vector<char> icon(2048);
-  for (int i = 0; i < count; ++i) {
-    const int x = IniReadInt(file, kSection, Key("x_%d", i), kMissing);
-    const int y = IniReadInt(file, kSection, Key("y_%d", i), kMissing);
-    if (x == kMissing || y == kMissing) continue;
-    CString text;
-    IniReadStringList(text, file, kSection, Key("text_%d", i));
-    IniReadString(file, kSection, Key("bitmap_%d", i), icon.data(), static_cast<int>(icon.size()),
-                  "");
-    locations.Add(VGPSLocation(icon.data(), text, x, y));
+  // Only the entries the file holds are visited, whatever count it claims.
+  char x[45], y[45], text[45], bitmap[45];
+  for (const int i : file.EntryNumbers(kSection, "x", count)) {
+    std::snprintf(x, sizeof x, "x_%d", i);
+    std::snprintf(y, sizeof y, "y_%d", i);
+    const int lon = file.ReadInt(kSection, x, kMissing);
+    const int lat = file.ReadInt(kSection, y, kMissing);
+    if (lon == kMissing || lat == kMissing) continue;
+    std::snprintf(text, sizeof text, "text_%d", i);
+    std::snprintf(bitmap, sizeof bitmap, "bitmap_%d", i);
+    locations.Add(VGPSLocation(file.ReadString(kSection, bitmap, ""), file.ReadStringList(kSection, text),
+                               lon, lat));
   }
 }
 

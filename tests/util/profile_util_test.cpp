@@ -99,11 +99,11 @@ TEST_F(ProfileTest, StringListFromHandWrittenFile) {
   EXPECT_EQ(IniReadStringList(text, File(), "s", "L"), "first\r\n\r\nplain; text\r\nopen");
 }
 
-TEST_F(ProfileTest, DamagedCountIsCapped) {
-  ASSERT_TRUE(m_folder.Write("test.ini", "[S]\r\nL_Count=2000000000\r\nL_1=\"x\"\r\n"));
+// A damaged count reads no more lines than the file holds.
+TEST_F(ProfileTest, DamagedCountIsBoundedByTheLinesPresent) {
+  ASSERT_TRUE(m_folder.Write("test.ini", "[S]\r\nL_Count=2000000000\r\nL_1=\"x\"\r\nL_3=z\r\n"));
   CString text;
-  IniReadStringList(text, File(), "S", "L");
-  EXPECT_EQ(text.GetLength(), 1 + 2 * (100000 - 1));
+  EXPECT_EQ(IniReadStringList(text, File(), "S", "L"), "x\r\n\r\nz");
 }
 
 TEST(ParseProfileValue, Table) {

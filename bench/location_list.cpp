@@ -5,6 +5,8 @@
 // window and the picture alone), the difference (the cost of the list), the
 // plain read, and the list's cost as a multiple of the plain read. Aim: the
 // list costs at most 2 plain reads and the creation stays under 100 ms.
+// Also saving the 10 000 locations, once into a new file and once after one
+// location moved.
 #include <windows.h>
 
 #include <algorithm>
@@ -170,6 +172,23 @@ int main() {
     met = met && createMs < 100.0 && listMs <= 2.0 * readMs;
   }
   std::printf("aim (list at most 2 plain reads, creation under 100 ms): %s\n", met ? "met" : "not met");
+
+  // Saving: the 10 000 locations into a new file, then again with one of
+  // them moved (what the location dialog does after an edit).
+  WriteFileBytes(ini, LocationList(10000, 10000));
+  VGPSLocationArray locations;
+  Maps::LoadLocations(folder.c_str(), locations);
+  DeleteFileA(ini.c_str());
+  const auto start = Clock::now();
+  Maps::SaveLocations(folder.c_str(), locations);
+  const double firstSaveMs = Ms(Clock::now() - start);
+  int round = 0;
+  const double editSaveMs = TimeMs([&] {
+    locations[5000].m_nX += (round++ % 2 == 0) ? 1 : -1;
+    Maps::SaveLocations(folder.c_str(), locations);
+  });
+  std::printf("save 10000 locations: into a new file %.2f ms, after moving one %.2f ms\n", firstSaveMs,
+              editSaveMs);
 
   DeleteFileA(ini.c_str());
   DeleteFileA(picture.c_str());

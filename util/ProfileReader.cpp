@@ -69,6 +69,7 @@ uint32_t HashName(uint32_t section, const char* name, size_t length) {
 constexpr uint32_t kSectionNames = 0xFFFFFFFFu;
 
 bool ReadWholeFile(const char* path, std::string& bytes) {
+  bytes.clear();
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -187,7 +188,8 @@ VProfileReader::VProfileReader(const char* file) {
   if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return;
   if (!ReadWholeFile(path, m_text)) return;
   m_loaded = true;
-  if (HasByteOrderMark(m_text)) m_text = ToAnsi(m_text);
+  m_converted = HasByteOrderMark(m_text);
+  if (m_converted) m_text = ToAnsi(m_text);
   Parse();
   BuildTables();
 }
@@ -198,6 +200,7 @@ void VProfileReader::Parse() {
   m_entries.reserve(text.size() / 16);
   size_t start = 0;
   while (start < text.size()) {
+    const size_t lineStart = start;
     size_t end = start;
     while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
     size_t first = start, last = end;
@@ -214,8 +217,15 @@ void VProfileReader::Parse() {
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
+      size_t bodyBegin = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
+                             ? end + 2
+                             : std::min(end + 1, text.size());
+      if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
       Section section{{static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameLast - nameFirst)},
-                      static_cast<uint32_t>(m_entries.size()), 0};
+                      static_cast<uint32_t>(m_entries.size()),
+                      0,
+                      static_cast<uint32_t>(bodyBegin),
+                      static_cast<uint32_t>(text.size())};
       AppendLower(m_names, text.data() + nameFirst, nameLast - nameFirst);
       m_sections.push_back(section);
       continue;
@@ -232,9 +242,10 @@ void VProfileReader::Parse() {
       while (valueStart < last && IsProfileSpace(text[valueStart])) ++valueStart;
     }
     // Keys before any section header belong to a section without a name.
-    if (m_sections.empty()) m_sections.push_back(Section{{0, 0}, 0, 0});
+    if (m_sections.empty()) m_sections.push_back(Section{{0, 0}, 0, 0, 0, static_cast<uint32_t>(text.size())});
     Entry entry{static_cast<uint32_t>(m_sections.size() - 1),
                 {static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameEnd - first)},
+                {static_cast<uint32_t>(first), static_cast<uint32_t>(nameEnd - first)},
                 {},
                 valueStart != std::string::npos};
     AppendLower(m_names, text.data() + first, nameEnd - first);
@@ -437,4 +448,37 @@ std::vector<int> VProfileReader::EntryNumbers(const char* section, const char* p
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;
+}
+
+const char* VProfileReader::FindStored(const char* section, const char* key) const {
+  const Entry* entry = Find(section, key);
+  return entry ? m_text.data() + entry->value.offset : nullptr;
+}
+
+std::vector<std::pair<CString, CString>> VProfileReader::ReadSection(const char* section) const {
+  std::vector<std::pair<CString, CString>> keys;
+  const Section* s = FindSection(section);
+  if (!s) return keys;
+  const uint32_t id = static_cast<uint32_t>(s - m_sections.data());
+  for (uint32_t i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i) {
+    const Entry& entry = m_entries[i];
+    if (!entry.hasValue) continue;
+    const std::string lower(m_names, entry.name.offset, entry.name.length);
+    if (Lookup(Table::Keys, id, lower) != static_cast<int64_t>(i)) continue;
+    keys.emplace_back(CString(m_text.data() + entry.rawName.offset, static_cast<int>(entry.rawName.length)),
+                      CString(m_text.data() + entry.value.offset, static_cast<int>(entry.value.length)));
+  }
+  return keys;
+}
+
+bool VProfileReader::FindSectionBody(const char* section, size_t& begin, size_t& end) const {
+  const Section* s = FindSection(section);
+  if (!s || m_converted || (s->name.length == 0 && s->bodyBegin == 0)) return false;
+  begin = s->bodyBegin;
+  end = s->bodyEnd;
+  return true;
+}
+
+bool VProfileReader::ReadFileBytes(const char* path, std::string& bytes) {
+  return path && ReadWholeFile(path, bytes);
 }

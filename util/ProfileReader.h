@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CString.h"
@@ -48,6 +49,24 @@ class VProfileReader {
   // count costs no more than the lines present.
   CString ReadStringList(const char* section, const char* name) const;
 
+  // The value of the key as the file stores it (trimmed, quotes kept); null
+  // when the key is missing or has no value. Valid as long as the reader.
+  const char* FindStored(const char* section, const char* key) const;
+
+  // The keys of the section with a value, each name once (its first key),
+  // as written and in file order, with their stored values.
+  std::vector<std::pair<CString, CString>> ReadSection(const char* section) const;
+
+  // Where the body of the section (the lines after its header up to the
+  // next header) lies in the file's bytes; false when the file holds no
+  // such section or was converted from another encoding.
+  bool FindSectionBody(const char* section, size_t& begin, size_t& end) const;
+  // True when the file had a byte-order mark and was converted.
+  bool WasConverted() const noexcept { return m_converted; }
+
+  // Reads the whole file; false when it cannot be opened or read.
+  static bool ReadFileBytes(const char* path, std::string& bytes);
+
   // The numbers n, ascending, below limit, for which the section holds a key
   // "<prefix>_<n>" (n in decimal as "%d" writes it, from 0): the entries a
   // numbered list really has, whatever count the file claims.
@@ -62,6 +81,7 @@ class VProfileReader {
   struct Entry {
     uint32_t section;
     Span name;      // lower case, in m_names
+    Span rawName;   // as written, in m_text
     Span value;     // as stored, trimmed, in m_text (a terminator follows)
     bool hasValue;  // false for a line without "="
   };
@@ -69,6 +89,8 @@ class VProfileReader {
     Span name;  // lower case, in m_names
     uint32_t firstEntry;
     uint32_t entryCount;
+    uint32_t bodyBegin;  // byte offsets in m_text
+    uint32_t bodyEnd;
   };
   // The highest number n of the keys "<prefix>_<n>" of a section.
   struct Prefix {
@@ -106,4 +128,5 @@ class VProfileReader {
   std::vector<Prefix> m_prefixes;
   std::vector<Slot> m_tables[3];
   bool m_loaded = false;
+  bool m_converted = false;
 };

@@ -24,6 +24,12 @@ CString Key(const char* format, int index) {
   return CString(key);
 }
 
+CString Number(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return CString(text);
+}
+
 }  // namespace
 
 CString LocationFilePath(const char* moduleDirectory) {
@@ -55,15 +61,20 @@ void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations) {
 
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations) {
   const CString file = LocationFilePath(moduleDirectory);
-  bool written = IniWriteInt(file, kSection, "Count", static_cast<int>(locations.GetSize()));
-  for (INT_PTR i = 0; i < locations.GetSize() && written; ++i) {
+  // All keys in one batch: written key by key, each write would go over the
+  // whole file again.
+  ProfileEntries entries;
+  entries.emplace_back("Count", Number(static_cast<int>(locations.GetSize())));
+  for (INT_PTR i = 0; i < locations.GetSize(); ++i) {
     const VGPSLocation& location = locations[i];
     const int n = static_cast<int>(i);
-    written = IniWriteInt(file, kSection, Key("x_%d", n), location.m_nX) &&
-              IniWriteInt(file, kSection, Key("y_%d", n), location.m_nY) &&
-              IniWriteStringList(file, kSection, Key("text_%d", n), location.m_strText) &&
-              IniWriteString(file, kSection, Key("bitmap_%d", n), location.m_strBitmap);
+    entries.emplace_back(Key("x_%d", n), Number(location.m_nX));
+    entries.emplace_back(Key("y_%d", n), Number(location.m_nY));
+    for (auto& line : StringListEntries(Key("text_%d", n), location.m_strText))
+      entries.push_back(std::move(line));
+    entries.emplace_back(Key("bitmap_%d", n), location.m_strBitmap);
   }
+  const bool written = IniWriteEntries(file, kSection, entries);
   if (!written) {
     CString text;
     if (!text.LoadString(IDS_LOCATIONS_NOT_SAVED)) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
@@ -145,15 +147,14 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     // A constant.
     CString text = value;
     if (key == "DisplayName") {
-      // Unique among the listed objects: Car, Car1, Car2, ...
-      for (int counter = 1;; ++counter) {
-        bool taken = false;
-        POSITION pos = m_gpsObjects.GetHeadPosition();
-        if (pos) m_gpsObjects.GetNext(pos);
-        while (pos && !taken) taken = m_gpsObjects.GetNext(pos)->GetDisplayName() == text;
-        if (!taken) break;
+      // Unique among the listed objects: Car, Car1, Car2, ... The names are
+      // gathered once, so many objects of one name cost one pass each.
+      std::unordered_set<std::string> taken;
+      POSITION pos = m_gpsObjects.GetHeadPosition();
+      if (pos) m_gpsObjects.GetNext(pos);
+      while (pos) taken.insert(m_gpsObjects.GetNext(pos)->GetDisplayName().GetString());
+      for (int counter = 1; taken.count(text.GetString()) != 0; ++counter)
         text.Format("%s%d", value.GetString(), counter);
-      }
     }
     object->SetAttribute(key, text);
     int32_t integer = 0;

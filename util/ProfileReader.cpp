@@ -217,9 +217,9 @@ void VProfileReader::Parse() {
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
-      size_t bodyBegin = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
-                             ? end + 2
-                             : std::min(end + 1, text.size());
+      // The body starts after the header's line break (CR LF taken whole).
+      const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+      const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, text.size());
       if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
       Section section{{static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameLast - nameFirst)},
                       static_cast<uint32_t>(m_entries.size()),
@@ -242,7 +242,8 @@ void VProfileReader::Parse() {
       while (valueStart < last && IsProfileSpace(text[valueStart])) ++valueStart;
     }
     // Keys before any section header belong to a section without a name.
-    if (m_sections.empty()) m_sections.push_back(Section{{0, 0}, 0, 0, 0, static_cast<uint32_t>(text.size())});
+    if (m_sections.empty())
+      m_sections.push_back(Section{{0, 0}, 0, 0, 0, static_cast<uint32_t>(text.size())});
     Entry entry{static_cast<uint32_t>(m_sections.size() - 1),
                 {static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameEnd - first)},
                 {static_cast<uint32_t>(first), static_cast<uint32_t>(nameEnd - first)},

@@ -162,7 +162,9 @@ namespace {
 // over the whole file, so more are written as one rewrite of the section.
 constexpr size_t kSingleWrites = 32;
 
-bool IsTrimmedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsTrimmedSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The value as the file will store it: without white space around it.
 std::string StoredForm(const CString& value) {

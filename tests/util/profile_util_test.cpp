@@ -130,7 +130,8 @@ TEST_F(ProfileTest, EntriesAreWrittenInOnePassAndKeepTheRest) {
     many.emplace_back(CString(("n_" + std::to_string(i)).c_str()), CString(std::to_string(i * 3).c_str()));
   for (auto& line : StringListEntries("t", "one\r\n\"two\"")) many.push_back(line);
   EXPECT_TRUE(IniWriteEntries(File(), "S", many));
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(IniReadInt(File(), "S", ("n_" + std::to_string(i)).c_str(), -1), i * 3);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(IniReadInt(File(), "S", ("n_" + std::to_string(i)).c_str(), -1), i * 3);
   CString list;
   EXPECT_EQ(IniReadStringList(list, File(), "S", "t"), "one\r\n\"two\"");
   EXPECT_EQ(IniReadInt(File(), "S", "keep", -1), 1);

@@ -3,6 +3,8 @@
 
 #include "platform/OleTypes.h"
 
+#include <utility>
+
 namespace Base {
 namespace {
 
@@ -123,42 +125,37 @@ bool ReadInt32s(SAFEARRAY* array, VARTYPE vt, std::vector<int32_t>& values) {
   return true;
 }
 
-}  // namespace
-
-HRESULT ReadVariantLines(const VARIANT* value, UINT codePage, CStringArray& lines) {
+// A list VARIANT: the array of elementType or of VARIANTs, directly or by
+// reference, read by readArray into a new list that replaces out.
+template <class List, class ReadArray>
+HRESULT ReadList(const VARIANT* value, VARTYPE elementType, List& out, ReadArray readArray) {
   const VARIANT* target = Target(value);
   if (!target) return E_INVALIDARG;
   if (HoldsNothing(*target)) {
-    lines.RemoveAll();
+    out = List();
     return S_FALSE;
   }
-  for (VARTYPE vt : {VARTYPE{VT_BSTR}, VARTYPE{VT_VARIANT}}) {
+  for (VARTYPE vt : {elementType, VARTYPE{VT_VARIANT}}) {
     SAFEARRAY* array = ArrayOf(*target, vt);
     if (!array) continue;
-    CStringArray read;
-    if (!ReadLines(array, vt, codePage, read)) return E_INVALIDARG;
-    lines.Copy(read);
+    List read;
+    if (!readArray(array, vt, read)) return E_INVALIDARG;
+    out = std::move(read);
     return S_OK;
   }
   return E_INVALIDARG;
 }
 
+}  // namespace
+
+HRESULT ReadVariantLines(const VARIANT* value, UINT codePage, CStringArray& lines) {
+  return ReadList(value, VT_BSTR, lines, [codePage](SAFEARRAY* array, VARTYPE vt, CStringArray& read) {
+    return ReadLines(array, vt, codePage, read);
+  });
+}
+
 HRESULT ReadVariantInt32List(const VARIANT* value, std::vector<int32_t>& values) {
-  const VARIANT* target = Target(value);
-  if (!target) return E_INVALIDARG;
-  if (HoldsNothing(*target)) {
-    values.clear();
-    return S_FALSE;
-  }
-  for (VARTYPE vt : {VARTYPE{VT_I4}, VARTYPE{VT_VARIANT}}) {
-    SAFEARRAY* array = ArrayOf(*target, vt);
-    if (!array) continue;
-    std::vector<int32_t> read;
-    if (!ReadInt32s(array, vt, read)) return E_INVALIDARG;
-    values.swap(read);
-    return S_OK;
-  }
-  return E_INVALIDARG;
+  return ReadList(value, VT_I4, values, ReadInt32s);
 }
 
 HRESULT ReadVariantText(const VARIANT* value, UINT codePage, CString& text) {

@@ -81,33 +81,19 @@ class Shapes {
   std::deque<VARIANT> m_variants;
 };
 
-// All fields zero (a null BSTR, a null pointer) but the type.
-VARIANT Of(VARTYPE vt) {
+// The type and the one pointer of the union (an array, the target of a
+// reference, a BSTR); every other field zero.
+VARIANT Of(VARTYPE vt, void* pointer = nullptr) {
   VARIANT v;
   std::memset(&v, 0, sizeof v);
   v.vt = vt;
+  v.byref = pointer;
   return v;
 }
-VARIANT ArrayValue(VARTYPE vt, SAFEARRAY* array) {
-  VARIANT v = Of(VT_ARRAY | vt);
-  v.parray = array;
-  return v;
-}
-VARIANT ArrayRef(VARTYPE vt, SAFEARRAY** slot) {
-  VARIANT v = Of(VT_BYREF | VT_ARRAY | vt);
-  v.pparray = slot;
-  return v;
-}
-VARIANT VariantRef(VARIANT* target) {
-  VARIANT v = Of(VT_BYREF | VT_VARIANT);
-  v.pvarVal = target;
-  return v;
-}
-VARIANT BstrRef(BSTR* slot) {
-  VARIANT v = Of(VT_BYREF | VT_BSTR);
-  v.pbstrVal = slot;
-  return v;
-}
+VARIANT ArrayValue(VARTYPE vt, SAFEARRAY* array) { return Of(VT_ARRAY | vt, array); }
+VARIANT ArrayRef(VARTYPE vt, SAFEARRAY** slot) { return Of(VT_BYREF | VT_ARRAY | vt, slot); }
+VARIANT VariantRef(VARIANT* target) { return Of(VT_BYREF | VT_VARIANT, target); }
+VARIANT BstrRef(BSTR* slot) { return Of(VT_BYREF | VT_BSTR, slot); }
 VARIANT Int32Value(LONG n) {
   VARIANT v = Of(VT_I4);
   v.lVal = n;
@@ -193,27 +179,20 @@ TEST(VariantReader, EveryShapeAHostCanHandIn) {
        kBad, {}, kBad, {}, kBad, ""},
       {"VARIANT list, text and other elements",
        [](Shapes& s) {
-         VARIANT text = Of(VT_BSTR);
-         text.bstrVal = *s.BstrSlot("a");
+         const VARIANT text = Of(VT_BSTR, *s.BstrSlot("a"));
          return ArrayValue(VT_VARIANT, s.Variants({text, Int32Value(5), BstrRef(s.BstrSlot("b")),
                                                    BstrRef(nullptr), Of(VT_EMPTY)}));
        },
        S_OK, {"a", "b"}, kBad, {}, kBad, ""},
       {"VARIANT list of I4",
        [](Shapes& s) {
-         VARIANT ref = Of(VT_BYREF | VT_I4);
-         ref.plVal = &s_four;
-         return ArrayValue(VT_VARIANT, s.Variants({Int32Value(3), ref}));
+         return ArrayValue(VT_VARIANT, s.Variants({Int32Value(3), Of(VT_BYREF | VT_I4, &s_four)}));
        },
        S_OK, {}, S_OK, {3, 4}, kBad, ""},
       {"VARIANT list by reference",
        [](Shapes& s) { return ArrayRef(VT_VARIANT, s.ArraySlot(s.Variants({Int32Value(9)}))); },
        S_OK, {}, S_OK, {9}, kBad, ""},
-      {"BSTR", [](Shapes& s) {
-         VARIANT v = Of(VT_BSTR);
-         v.bstrVal = *s.BstrSlot("solo");
-         return v;
-       },
+      {"BSTR", [](Shapes& s) { return Of(VT_BSTR, *s.BstrSlot("solo")); },
        kBad, {}, kBad, {}, S_OK, "solo"},
       {"null BSTR", [](Shapes&) { return Of(VT_BSTR); }, kBad, {}, kBad, {}, S_OK, ""},
       {"BSTR by reference", [](Shapes& s) { return BstrRef(s.BstrSlot("ref")); }, kBad, {}, kBad,

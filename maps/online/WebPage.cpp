@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
+#include "platform/VariantReader.h"
 
 namespace {
 
@@ -141,7 +142,5 @@ bool Maps::ScriptMicroDegrees(const VARIANT& value, double* microDegrees) {
 }
 
 bool Maps::ScriptText(const VARIANT& value, CString* text) {
-  if (text == nullptr || value.vt != VT_BSTR) return false;
-  *text = Base::BstrToMb(value.bstrVal, CP_ACP);
-  return true;
+  return text != nullptr && Base::ReadVariantText(&value, CP_ACP, *text) == S_OK;
 }

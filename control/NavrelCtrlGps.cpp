@@ -12,6 +12,7 @@
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
+#include "control/SignalMappingDlg.h"
 #include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
@@ -298,8 +299,11 @@ void CNavrelCtrl::UpdateScreenPositions() {
 }
 
 void CNavrelCtrl::OnSignalSelected(uint32_t hostId, uint32_t, ULONG* handled) {
-  // An open signal-mapping dialog takes the pick first; the control opens
-  // none yet.
+  if (m_pSignalMappingDlg) {
+    m_pSignalMappingDlg->SignalPicked(hostId);
+    if (handled) *handled = 1;
+    return;
+  }
   IHostSink* sink = GetSink();
   if (!sink) return;
   Base::Bstr name;

@@ -11,13 +11,10 @@
 #include "maps/MapWnd.h"
 #include "platform/OleTypes.h"
 #include "platform/ole/SplitterWnd.h"
+#include "util/NumberText.h"
 #include "util/PathUtil.h"
 
 namespace {
-
-bool IsCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 CString Line(const char* key, int64_t number) {
   CString line;
@@ -55,23 +52,7 @@ bool ElementText(SAFEARRAY* array, VARTYPE type, LONG index, CString& text) {
 
 }  // namespace
 
-bool ScanConfigInteger(const char* text, int32_t& value) {
-  if (!text) return false;
-  const char* p = text;
-  while (IsCSpace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  int64_t magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
-  }
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  if (signedValue < int64_t{std::numeric_limits<int32_t>::min()}) return false;
-  value = static_cast<int32_t>(static_cast<uint32_t>(signedValue));
-  return true;
-}
+bool ScanConfigInteger(const char* text, int32_t& value) { return Base::ScanInteger(text, value); }
 
 bool ReadConfigurationArray(const VARIANT& configuration, CStringArray& lines) {
   if (!(configuration.vt & VT_ARRAY)) return false;

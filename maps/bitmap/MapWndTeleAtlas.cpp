@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps/GeoFunctions.h"
+#include "maps/MapPlaceholder.h"
 #include "maps/bitmap/CalibrationDlg.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/locations/LocationDlg.h"
@@ -600,39 +601,8 @@ void VMapWndTeleAtlas::OnPaintMap(HDC hdc, const RECT* printRect) {
 }
 
 void VMapWndTeleAtlas::DrawEmptyMap(HDC hdc, const RECT& client) {
-  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  int textLeft = client.left + 10;
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
-  HBITMAP symbol = module != nullptr
-                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
-                       : nullptr;
-  if (symbol != nullptr) {
-    BITMAP info{};
-    ::GetObjectA(symbol, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(hdc);
-    if (memory != nullptr) {
-      HGDIOBJ old = ::SelectObject(memory, symbol);
-      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
-               SRCCOPY);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
-    }
-    textLeft += info.bmWidth + 5;
-    ::DeleteObject(symbol);
-  }
-  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
-  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             japanese ? "MS PGothic" : "MS Shell Dlg");
-  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
-  const CString text = LoadText(kIdsEmptyMap, "No map picture is loaded.");
-  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
-  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
-  if (font != nullptr) {
-    ::SelectObject(hdc, oldFont);
-    ::DeleteObject(font);
-  }
+  Maps::DrawPlaceholder(hdc, client, LoadText(kIdsEmptyMap, "No map picture is loaded."),
+                        m_pOwner != nullptr ? m_pOwner->GetLanguageCode() : 0);
 }
 
 HDC VMapWndTeleAtlas::BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer) {

@@ -118,7 +118,10 @@ int VOptionDlgMapPoint::OnApply() {
 }
 
 BOOL VOptionDlgMapPoint::OnHelp() {
-  if (VMapWndMapPoint* owner = LiveOwner()) owner->ShowHelp(kIddPage, 1);
+  VMapWndMapPoint* owner = LiveOwner();
+  // A page of the class factory has nobody to ask for help.
+  if (owner == nullptr) return FALSE;
+  owner->ShowHelp(kIddPage, 1);
   return TRUE;
 }
 

@@ -4,6 +4,8 @@
 // and the transport helpers shared with the GPS-object lines.
 #include "control/NavrelCtrlConfig.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +37,13 @@ CString AsDirectory(const CString& directory) {
 }  // namespace
 
 bool ScanConfigInteger(const char* text, int32_t& value) { return Base::ScanInteger(text, value); }
+
+float ScanConfigFloat(const char* text) {
+  double scanned = 0.0;
+  if (!Base::ScanDouble(text, scanned)) return 1.0f;
+  if (std::isnan(scanned) || std::fabs(scanned) <= FLT_MAX) return static_cast<float>(scanned);
+  return std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
+}
 
 HRESULT WriteConfigurationArray(const CStringArray& lines, VARIANT* configuration) {
   if (!configuration) return E_POINTER;

@@ -161,12 +161,7 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     int32_t integer = 0;
     if (!ScanConfigInteger(text, integer)) integer = 0;
     // Numbers from the host's texts never follow the process locale.
-    float number = 1.0f;
-    double scanned = 0.0;
-    if (Base::ScanDouble(text, scanned))
-      number = std::fabs(scanned) <= FLT_MAX || std::isnan(scanned)
-                   ? static_cast<float>(scanned)
-                   : std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
+    const float number = ScanConfigFloat(text);
 
     if (NavrelHost::KeyIs(key, "GPS_x")) {
       object->SetLongitude(integer);

@@ -2,8 +2,6 @@
 // form edits the GPS objects' rows; the rows it answers replace the objects:
 // new objects for rows without a handle, objects without a row go, every
 // kept object is bound to the host again and takes its constants.
-#include <cfloat>
-#include <cmath>
 #include <memory>
 #include <set>
 
@@ -21,14 +19,6 @@
 #include "util/NumberText.h"
 
 namespace {
-
-// "%f" of a constant: a float, 1.0 when no number starts the text.
-double ScanFloatConstant(const char* text) {
-  double scanned = 0.0;
-  if (!Base::ScanDouble(text, scanned)) return 1.0;
-  if (std::isnan(scanned) || std::fabs(scanned) <= FLT_MAX) return static_cast<float>(scanned);
-  return std::copysign(static_cast<double>(HUGE_VALF), scanned);
-}
 
 // The line of the error box for a row the control could not read.
 CString BadRowLine(const CString& row) {
@@ -166,12 +156,7 @@ bool CNavrelCtrl::ApplySignalRows(const CString& rows, const CStringArray& hande
     }
 
     CStringArray keys;
-    for (POSITION sig = object->GetFirstSignalPosition(); sig;) {
-      CString key;
-      uint32_t hostId = 0;
-      object->GetNextSignal(sig, key, hostId);
-      keys.Add(key);
-    }
+    object->GetSignalKeys(keys);
     for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
       const CString& key = keys[i];
       uint32_t hostId = 0;
@@ -230,13 +215,13 @@ bool CNavrelCtrl::ApplySignalRows(const CString& rows, const CStringArray& hande
           object->SetLatitudeText(shown);
         }
       } else if (NavrelHost::KeyIs(key, "GPS_z")) {
-        object->SetAltitude(ScanFloatConstant(text));
+        object->SetAltitude(ScanConfigFloat(text));
         object->SetAltitudeText(text);
       } else if (NavrelHost::KeyIs(key, "GPS_course")) {
-        object->SetCourse(ScanFloatConstant(text));
+        object->SetCourse(ScanConfigFloat(text));
         object->SetCourseText(text);
       } else if (NavrelHost::KeyIs(key, "GPS_speed")) {
-        object->SetSpeed(ScanFloatConstant(text));
+        object->SetSpeed(ScanConfigFloat(text));
         object->SetSpeedText(text);
       } else if (NavrelHost::KeyIs(key, "Visible")) {
         object->SetVisible(integer != 0);

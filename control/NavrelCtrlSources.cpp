@@ -256,12 +256,7 @@ bool CNavrelCtrl::RestoreGpsObjects(CString& row, CString& errors) {
   bool allFound = true;
   // The keys first: binding writes the object's tables while they are walked.
   CStringArray keys;
-  for (POSITION pos = object->GetFirstSignalPosition(); pos;) {
-    CString key;
-    uint32_t hostId = 0;
-    object->GetNextSignal(pos, key, hostId);
-    keys.Add(key);
-  }
+  object->GetSignalKeys(keys);
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     const CString& key = keys[i];
     uint32_t hostId = 0;

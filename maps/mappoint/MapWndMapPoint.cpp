@@ -507,36 +507,28 @@ CString VMapWndMapPoint::GetVersion() {
   }
 }
 
+void VMapWndMapPoint::ChangeView(const std::function<void(const VMapPointMap&)>& change) {
+  try {
+    const VMapPointMap map = ActiveMap();
+    if (!map) return;
+    VSavedStateKeeper keeper(map);
+    change(map);
+  } catch (const AutomationError&) {
+  }
+}
+
 void VMapWndMapPoint::MapScroll(int direction) {
   static constexpr int32_t kDirections[] = {8, 6, 2, 4};
   if (direction < 0 || direction > 3) return;
-  try {
-    const VMapPointMap map = ActiveMap();
-    if (!map) return;
-    VSavedStateKeeper keeper(map);
-    map.Scroll(kDirections[direction], 0);
-  } catch (const AutomationError&) {
-  }
+  ChangeView([&](const VMapPointMap& map) { map.Scroll(kDirections[direction], 0); });
 }
 
 void VMapWndMapPoint::ZoomIn() {
-  try {
-    const VMapPointMap map = ActiveMap();
-    if (!map) return;
-    VSavedStateKeeper keeper(map);
-    map.ZoomIn();
-  } catch (const AutomationError&) {
-  }
+  ChangeView([](const VMapPointMap& map) { map.ZoomIn(); });
 }
 
 void VMapWndMapPoint::ZoomOut() {
-  try {
-    const VMapPointMap map = ActiveMap();
-    if (!map) return;
-    VSavedStateKeeper keeper(map);
-    map.ZoomOut();
-  } catch (const AutomationError&) {
-  }
+  ChangeView([](const VMapPointMap& map) { map.ZoomOut(); });
 }
 
 int32_t VMapWndMapPoint::GetZoomLevel() {
@@ -599,14 +591,10 @@ void VMapWndMapPoint::GeoToClient(int32_t longitude, int32_t latitude, int32_t* 
 }
 
 void VMapWndMapPoint::SetCenter(int32_t longitude, int32_t latitude) {
-  try {
-    const VMapPointMap map = ActiveMap();
-    if (!map) return;
-    VSavedStateKeeper keeper(map);
+  ChangeView([&](const VMapPointMap& map) {
     const VMapPointLocation location = map.GetLocation(Degrees(latitude), Degrees(longitude), m_settings.Altitude);
     if (location) location.GoTo();
-  } catch (const AutomationError&) {
-  }
+  });
 }
 
 void VMapWndMapPoint::GetMapScreenRect(RECT* rect) {

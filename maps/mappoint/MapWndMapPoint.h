@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "maps/MapWnd.h"
@@ -120,6 +121,9 @@ class VMapWndMapPoint : public VMapWnd {
   // The active map, or an empty one without control or map; throws on an
   // automation error.
   VMapPointMap ActiveMap() const;
+  // A view change of ours on the active map, keeping its saved flag; an
+  // automation error ends it.
+  void ChangeView(const std::function<void(const VMapPointMap&)>& change);
   void OnMouseDown(CAxEventArgs& args);
   void ApplyToolbars() const;
   bool IsInsideView(double longitude, double latitude) const;

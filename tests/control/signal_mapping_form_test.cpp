@@ -6,10 +6,8 @@
 
 #include <string>
 
-#include "control/NavrelCtrl.h"
 #include "control/SignalMappingDlg.h"
-#include "host/Connections.h"
-#include "host/fakes/FakeHost.h"
+#include "control_host_fixture.h"
 #include "maps/locations/DialogDriver.h"
 #include "res/ids/mappoint.h"
 
@@ -33,24 +31,15 @@ std::string Value(HWND dialog, int attribute) {
   return DialogDriver::Text(dialog, IDC_SMF_VALUE_FIRST + attribute);
 }
 
-class RealFormTest : public testing::Test {
+class RealFormTest : public ControlTesting::ControlWithHostTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    host = Host::FakeHost::Create();
+    ControlWithHostTest::SetUp();
     Host::FakeSignal speed("Speed");
     speed.id = 17;
     speed.shortName = "Speed";
     host->AddSignal(speed);
     host->SetSelectSignalPick(17);
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-  }
-  void TearDown() override {
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
   }
   // The form speaks the control's language (German until the host sets
   // one); without a control, English.
@@ -58,10 +47,6 @@ class RealFormTest : public testing::Test {
     VSignalMappingDlg dlg(withControl ? ctrl : nullptr, ctrl->GetSink(), &rows, "C:\\module\\");
     return dlg.Show();
   }
-
-  CNavrelCtrl* ctrl = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
 };
 
 TEST_F(RealFormTest, EditsAndAPickInTheHostComeBackInTheRowsOnOk) {

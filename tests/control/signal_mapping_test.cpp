@@ -10,11 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "control/NavrelCtrl.h"
 #include "control/SignalMappingDlg.h"
+#include "control_host_fixture.h"
 #include "framework/ResStringCache.h"
-#include "host/Connections.h"
-#include "host/fakes/FakeHost.h"
 #include "maps/locations/DialogDriver.h"
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
@@ -67,20 +65,16 @@ int RecordBox(HWND, const char* text, const char*, UINT type) {
   return IDOK;
 }
 
-class SignalMappingTest : public testing::Test {
+class SignalMappingTest : public ControlTesting::ControlWithHostTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
+    ControlWithHostTest::SetUp();
     lon = host->AddSignal(FakeSignal("Lon"));
     lat = host->AddSignal(FakeSignal("Lat"));
     FakeSignal speed("Speed");
     speed.id = 17;
     speed.shortName = "Speed";
     host->AddSignal(speed);
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
     g_boxes.clear();
     g_boxHost = host;
     previousBox = AfxSetMessageBoxProc(&RecordBox);
@@ -88,12 +82,7 @@ class SignalMappingTest : public testing::Test {
   void TearDown() override {
     AfxSetMessageBoxProc(previousBox);
     g_boxHost = nullptr;
-    ctrl->ReleaseAllHostBindings();
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
+    ControlWithHostTest::TearDown();
   }
 
   // An object bound to the host through the control's own binding road.
@@ -140,9 +129,6 @@ class SignalMappingTest : public testing::Test {
     ctrl->AssignSignals();
   }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
-  Host::SinkConnections connections;
   ULONG lon = 0, lat = 0;
   FormTesting::ScriptedAdapter adapter;
   AFX_MESSAGEBOX_PROC previousBox = nullptr;

@@ -486,6 +486,17 @@ TEST_F(SignalMappingTest, UnreadableRowsAreReportedAndLoseNothing) {
                                  second.GetString() + "\n");
 }
 
+TEST_F(SignalMappingTest, TheCommandAgainWhileTheFormIsOpenOpensNoSecondForm) {
+  AddObject("A", {{"GPS_x", "Lon"}}, true);
+  Assign([&](ScriptedForm&) {
+    ctrl->AssignSignals();  // the host's command from inside the form's loop
+    return 2;
+  });
+  EXPECT_EQ(adapter.created, 1);
+  EXPECT_EQ(host->CallCount("IHostSink12::EnterSignalMapping"), 1u);
+  EXPECT_EQ(host->SignalMappingDepth(), 0);
+}
+
 TEST_F(SignalMappingTest, AHostPickWhileTheFormIsOpenGoesToTheForm) {
   AddObject("A", {{"GPS_x", "Lon"}}, true);
   ULONG handled = 0;

@@ -80,6 +80,10 @@ class VFigraObject {
     kPropIsMarked, kPropFirstStandard, kPropValueFormat = kPropFirstStandard + kStandardCount,
     kPropFirstCustom
   };
+  // The property number of a standard parameter.
+  static constexpr int PropertyOf(StandardParameter which) {
+    return static_cast<int>(kPropFirstStandard) + static_cast<int>(which);
+  }
 
   VFigraObject(const VFigraObject&) = delete;
   VFigraObject& operator=(const VFigraObject&) = delete;

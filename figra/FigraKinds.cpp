@@ -279,8 +279,9 @@ VPoint3D VFigraObject3DWHD::GetSize() const {
 }
 
 bool VFigraObject3DPolyline::UpdateValues() {
-  bool failed = UpdateCommonValues();
   IHostSink* sink = GetHostControl() ? GetHostControl()->GetSink() : nullptr;
+  IHostSink2* sink2 = GetHostControl() ? GetHostControl()->GetSink2() : nullptr;
+  bool failed = UpdateCommonValues(sink, sink2);
   auto& points = static_cast<VParameterDouble&>(GetOwn(kNumberOfPoints));
   if (!points.ReadSignalValue(sink)) failed = true;
   int64_t n = Base::TruncToInt32(points.GetValue());

@@ -246,8 +246,9 @@ class VFigraObject {
   // The bitmap and park control load their picture again; nothing here.
   virtual void ReloadImage() {}
 
-  // The common part of the value update; true when a read failed.
-  bool UpdateCommonValues();
+  // The common part of the value update through the host's data
+  // connections (either may be null); true when a read failed.
+  bool UpdateCommonValues(IHostSink* sink, IHostSink2* sink2);
   // The host connections for binding, empty without a host control.
   VHostBindingSinks Sinks() const;
   // Calls fn for every parameter in binding order: the standard table,

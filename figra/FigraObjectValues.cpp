@@ -16,9 +16,7 @@ constexpr double kPi = 3.141592653589793;
 
 }  // namespace
 
-bool VFigraObject::UpdateCommonValues() {
-  IHostSink* sink = m_pHostControl ? m_pHostControl->GetSink() : nullptr;
-  IHostSink2* sink2 = m_pHostControl ? m_pHostControl->GetSink2() : nullptr;
+bool VFigraObject::UpdateCommonValues(IHostSink* sink, IHostSink2* sink2) {
   if (!sink && !sink2) return false;
   bool failed = false;
   for (VParameterDouble* parameter : m_table) {
@@ -35,10 +33,11 @@ bool VFigraObject::UpdateCommonValues() {
 }
 
 bool VFigraObject::UpdateValues() {
-  bool failed = UpdateCommonValues();
-  if (!m_pKind || !m_pHostControl) return failed;
+  if (!m_pHostControl) return false;
   IHostSink* sink = m_pHostControl->GetSink();
   IHostSink2* sink2 = m_pHostControl->GetSink2();
+  bool failed = UpdateCommonValues(sink, sink2);
+  if (!m_pKind || (!sink && !sink2)) return failed;
   bool fileChanged = false;
   for (int i = 0; i < m_pKind->entryCount; ++i) {
     const VKindEntry& entry = m_pKind->entries[i];

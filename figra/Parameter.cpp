@@ -3,6 +3,7 @@
 #include "figra/Parameter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "figra/FigraText.h"
 #include "figra/IniFile.h"
@@ -90,6 +91,13 @@ bool VParameter::ReconnectSignal(const VHostBindingSinks& sinks, uint32_t oldId,
 
 void VParameter::LoadConfig(VIniFile& ini, const CString& section, const char* defaultConfig) {
   const CString text = ini.GetString(section, m_iniKey, defaultConfig);
+  if (text.Find('$') < 0) {
+    // Without "$" there are no element settings: the text is the config.
+    m_config = text;
+    m_yIndex = 0;
+    m_xIndex = 0;
+    return;
+  }
   CString name;
   bool flag = true;
   int y = -1;
@@ -102,7 +110,9 @@ void VParameter::LoadConfig(VIniFile& ini, const CString& section, const char* d
 
 void VParameter::LoadRules(VIniFile& ini, const CString& section, const char* defaultRules,
                            double& factor, double& offset) const {
-  const CString rules = ini.GetString(section, m_iniKey + "_ConversionRules", defaultRules);
+  char key[256];
+  std::snprintf(key, sizeof key, "%s_ConversionRules", m_iniKey.GetString());
+  const CString rules = ini.GetString(section, key, defaultRules);
   factor = 0.0;
   offset = 0.0;
   ParseDoublePair(rules, factor, offset);

@@ -19,6 +19,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
+#include "tests/figra/test_control.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ constexpr int kRounds = 5;
 // The ten signal parameters of every object.
 const char* const kBoundKeys[] = {"X1", "Y1", "Z1", "COLOR", "VALUE", "Transparency", "SIZE",
                                   "FillColor", "CustomProp0_Value", "CustomProp1_Value"};
-
-class BenchControl : public VOleControl {
- public:
-  HRESULT GetClassID(LPCLSID clsid) override {
-    *clsid = CLSID_NULL;
-    return S_OK;
-  }
-  UINT GetUserTypeNameID() override { return 8001; }
-  DWORD GetMiscStatus() override { return 0; }
-};
 
 class Controller : public Figra::IObjectsController {
  public:
@@ -77,7 +68,7 @@ int main() {
     std::fclose(file);
   }
 
-  BenchControl* control = new BenchControl;
+  FigraTest::TestControl* control = new FigraTest::TestControl;
   Host::FakeHost* host = Host::FakeHost::Create();
   std::vector<ULONG> ids;
   for (const char* key : kBoundKeys) {

@@ -234,28 +234,28 @@ void VFigraObject::BindByNature(VParameter& parameter, CString& errorText) {
   }
 }
 
-bool VFigraObject::RebindParameter(VParameterDouble& parameter, const CString& config,
-                                   bool deferBinding, CString& errorText) {
+template <class Parameter>
+bool VFigraObject::Rebind(Parameter& parameter, const CString& config, bool deferBinding,
+                          CString& errorText, bool (VFigraObject::*bind)(Parameter&, CString&)) {
   if (parameter.IsValid()) ReleaseHostSignal(Sinks(), &parameter);
   parameter.SetConfigString(config);
-  if (!deferBinding) BindParameter(parameter, errorText);
+  if (!deferBinding) (this->*bind)(parameter, errorText);
   return true;
+}
+
+bool VFigraObject::RebindParameter(VParameterDouble& parameter, const CString& config,
+                                   bool deferBinding, CString& errorText) {
+  return Rebind(parameter, config, deferBinding, errorText, &VFigraObject::BindParameter);
 }
 
 bool VFigraObject::RebindArrayParameter(VParameterDoubles& parameter, const CString& config,
                                         bool deferBinding, CString& errorText) {
-  if (parameter.IsValid()) ReleaseHostSignal(Sinks(), &parameter);
-  parameter.SetConfigString(config);
-  if (!deferBinding) BindArrayParameter(parameter, errorText);
-  return true;
+  return Rebind(parameter, config, deferBinding, errorText, &VFigraObject::BindArrayParameter);
 }
 
 bool VFigraObject::RebindTextParameter(VParameterString& parameter, const CString& config,
                                        bool deferBinding, CString& errorText) {
-  if (parameter.IsValid()) ReleaseHostSignal(Sinks(), &parameter);
-  parameter.SetConfigString(config);
-  if (!deferBinding) BindTextParameter(parameter, errorText);
-  return true;
+  return Rebind(parameter, config, deferBinding, errorText, &VFigraObject::BindTextParameter);
 }
 
 void VFigraObject::ConnectSignals(CString& errorText) {

@@ -270,6 +270,11 @@ class VFigraObject {
 
  private:
   void BindByNature(VParameter& parameter, CString& errorText);
+  // Releases a valid binding, takes the config string and binds unless
+  // deferred.
+  template <class Parameter>
+  bool Rebind(Parameter& parameter, const CString& config, bool deferBinding, CString& errorText,
+              bool (VFigraObject::*bind)(Parameter&, CString&));
   CString ExpandReference(VParameter& parameter);
 
   VOleControl* m_pHostControl = nullptr;       // borrowed

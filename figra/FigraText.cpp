@@ -93,14 +93,21 @@ CString Assemble(const SplitFormat& format, double value) {
   return CString(text.c_str(), static_cast<int>(text.size()));
 }
 
+// Skips blanks and a sign; false unless a digit follows.
+bool ScanStart(const char* text, const char*& p, bool& negative) {
+  if (!text) return false;
+  p = text;
+  while (IsBlank(*p)) ++p;
+  negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  return *p >= '0' && *p <= '9';
+}
+
 template <typename Int>
 bool ScanSigned(const char* text, Int& value) {
-  if (!text) return false;
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
+  const char* p = nullptr;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
+  if (!ScanStart(text, p, negative)) return false;
   // Accumulate toward the sign so that the minimum itself is reachable.
   using L = std::numeric_limits<Int>;
   Int result = 0;
@@ -170,12 +177,9 @@ bool ScanInt32(const char* text, int32_t& value) { return ScanSigned<int32_t>(te
 bool ScanInt64(const char* text, int64_t& value) { return ScanSigned<int64_t>(text, value); }
 
 bool ScanUInt32(const char* text, uint32_t& value) {
-  if (!text) return false;
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
+  const char* p = nullptr;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
+  if (!ScanStart(text, p, negative)) return false;
   uint64_t result = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
     result = result * 10 + static_cast<uint64_t>(*p - '0');

@@ -426,25 +426,24 @@ uint32_t VIniFile::GetNumber(const char* section, const char* key, uint32_t defa
   return result > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(result);
 }
 
-uint32_t VIniFile::GetULong(const char* section, const char* key, uint32_t defaultValue) {
+template <typename Int, bool (*Scan)(const char*, Int&)>
+Int VIniFile::GetScanned(const char* section, const char* key, Int defaultValue) {
   CString value;
-  uint32_t result = 0;
-  if (!GetShortValue(section, key, value) || !Figra::ScanUInt32(value, result)) return defaultValue;
+  Int result = 0;
+  if (!GetShortValue(section, key, value) || !Scan(value, result)) return defaultValue;
   return result;
+}
+
+uint32_t VIniFile::GetULong(const char* section, const char* key, uint32_t defaultValue) {
+  return GetScanned<uint32_t, Figra::ScanUInt32>(section, key, defaultValue);
 }
 
 int32_t VIniFile::GetInt(const char* section, const char* key, int32_t defaultValue) {
-  CString value;
-  int32_t result = 0;
-  if (!GetShortValue(section, key, value) || !Figra::ScanInt32(value, result)) return defaultValue;
-  return result;
+  return GetScanned<int32_t, Figra::ScanInt32>(section, key, defaultValue);
 }
 
 int64_t VIniFile::GetInt64(const char* section, const char* key, int64_t defaultValue) {
-  CString value;
-  int64_t result = 0;
-  if (!GetShortValue(section, key, value) || !Figra::ScanInt64(value, result)) return defaultValue;
-  return result;
+  return GetScanned<int64_t, Figra::ScanInt64>(section, key, defaultValue);
 }
 
 double VIniFile::GetDouble(const char* section, const char* key, double defaultValue) {

@@ -169,6 +169,9 @@ class VIniFile {
   // Up to 63 bytes of whole characters of the value, as a 64-byte buffer
   // read gives them; false when missing.
   bool GetShortValue(const char* section, const char* key, CString& value);
+  // The short value scanned as a number, or the default.
+  template <typename Int, bool (*Scan)(const char*, Int&)>
+  Int GetScanned(const char* section, const char* key, Int defaultValue);
   void ForgetSection(VIniSection* section);
   void SortByOrder();
 

@@ -21,18 +21,9 @@
 #include "framework/VOleControl.h"
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
+#include "test_control.h"
 
 namespace FigraTest {
-
-class TestControl : public VOleControl {
- public:
-  HRESULT GetClassID(LPCLSID clsid) override {
-    *clsid = CLSID_NULL;
-    return S_OK;
-  }
-  UINT GetUserTypeNameID() override { return 8001; }
-  DWORD GetMiscStatus() override { return 0; }
-};
 
 // Expands references through its own sources, as the control does through
 // those of the object's file; makes no external objects unless told.

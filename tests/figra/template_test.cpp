@@ -181,6 +181,16 @@ TEST_F(TemplateTest, MissingFilesAndEmptyPaths) {
   EXPECT_TRUE(Read(folder.File("none.fgr")));
   EXPECT_EQ(loaded.GetSize() + sources.GetSize() + selections.GetSize(), 0);
   EXPECT_EQ(CompareFileTime(&lastWrite, &marker), 0);
+
+  // A file another program holds without sharing it reads as missing.
+  const std::string path = folder.Write("held.fgr", kTemplate);
+  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(Read(path));
+  CloseHandle(holder);
+  EXPECT_EQ(loaded.GetSize() + sources.GetSize() + selections.GetSize(), 0);
+  EXPECT_EQ(CompareFileTime(&lastWrite, &marker), 0);
 }
 
 // --- writing the sources back ------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "figra/FigraText.h"
 #include "util/NumberText.h"
+#include "util/ProfileReader.h"
 
 namespace {
 
@@ -16,24 +17,6 @@ constexpr int kShortValueBuffer = 64;  // the typed getters scan at most 63 byte
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-// The file's bytes, or false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) {
-      ok = !std::ferror(file);
-      break;
-    }
-  }
-  std::fclose(file);
-  return ok;
-}
 
 bool WriteBytes(FILE* stream, const CString& text) {
   const size_t length = static_cast<size_t>(text.GetLength());
@@ -171,7 +154,7 @@ void VIniFile::Load(const char* path) {
   if (m_fileName.IsEmpty()) return;
   FILETIME time{};
   std::string bytes;
-  if (!GetFileWriteTime(m_fileName, time) || !ReadWholeFile(m_fileName, bytes)) {
+  if (!GetFileWriteTime(m_fileName, time) || !VProfileReader::ReadFileBytes(m_fileName, bytes)) {
     m_unreadable = ::GetFileAttributesA(m_fileName) != INVALID_FILE_ATTRIBUTES;
     return;
   }

@@ -8,11 +8,10 @@
 #include <gdiplus.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "control/CommandTable.h"
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
@@ -23,6 +22,7 @@
 #include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/ui/canvas.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr int kPoints = 1000;
 constexpr int kRounds = 7;
 constexpr int kTableRounds = 2000;
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Bench::Clock;
+using Bench::Ms;
 
 // A map whose picture is a plain fill and whose positions are its pixels;
 // the overlay is printed over the picture as the bitmap map does it.
@@ -61,40 +61,6 @@ VMapWnd* MakePrintMap(IMapWndOwner* owner, const CString& directory) {
   return new PrintMapWnd(owner, directory);
 }
 
-POINT TrackPoint(int o, int i) {
-  const double t = static_cast<double>(i) / kPoints;
-  const double x = 20.0 + t * (kWidth - 40);
-  const double y = kHeight / 2.0 + (kHeight / 2.0 - 30.0) * std::sin(t * 40.0 + o * 0.6) *
-                                       std::cos(t * 7.0 + o);
-  return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
-}
-
-class Dib {
- public:
-  Dib() : m_dc(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = kWidth;
-    bmi.bmiHeader.biHeight = -kHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_old = SelectObject(m_dc, m_bitmap);
-  }
-  ~Dib() {
-    SelectObject(m_dc, m_old);
-    DeleteObject(m_bitmap);
-    DeleteDC(m_dc);
-  }
-  HDC Dc() const { return m_dc; }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-};
 
 double CommandTableMicroseconds() {
   const Clock::time_point start = Clock::now();
@@ -147,15 +113,7 @@ int main() {
     }
     ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
     ctrl->GetTrackOptions().SetMarkOptions(3, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
-    for (int o = 0; o < kObjects; ++o) {
-      auto* object = new VGPSObject(-1000, -1000, true);
-      object->SetTrackVisible(true);
-      for (int i = 0; i < kPoints; ++i) {
-        const POINT p = TrackPoint(o, i);
-        object->GetTrack()->AppendTrackPoint(p.x, p.y, 1000000LL * i, false);
-      }
-      ctrl->AppendGpsObject(object);
-    }
+    Bench::AddWaveTracks(ctrl, kObjects, kPoints, kWidth, kHeight);
     ITelmiraActiveX5* telmira5 = nullptr;
     ctrl->GetControllingUnknown()->QueryInterface(__uuidof(ITelmiraActiveX5), reinterpret_cast<void**>(&telmira5));
     // The overlay's own paint of the same objects, into its picture buffer
@@ -166,7 +124,7 @@ int main() {
     const RECT whole{0, 0, kWidth, kHeight};
 
     double print = 1e300, paint = 1e300;
-    Dib dib;
+    UiTest::Canvas dib(kWidth, kHeight, RGB(0, 0, 0));
     for (int round = 0; round < kRounds; ++round) {
       RECT target{0, 0, kWidth, kHeight};
       Clock::time_point start = Clock::now();

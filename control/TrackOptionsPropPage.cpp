@@ -3,7 +3,6 @@
 // and the anchor layout.
 #include "control/TrackOptionsPropPage.h"
 
-#include <commdlg.h>
 #include <gdiplus.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "platform/OleTypes.h"
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
+#include "ui/ColourDialog.h"
 #include "res/NavrelResource.h"
 #include "ui/DrawingFunctions.h"
 
@@ -72,20 +72,6 @@ const KindControls kKinds[3] = {
      IDC_FILL_SIGNAL_DIALOG, "MarkFillColor"},
 };
 
-BOOL ShowColourDialog(HWND owner, COLORREF& colour) {
-  COLORREF custom[16];
-  for (COLORREF& c : custom) c = RGB(255, 255, 255);
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = owner;
-  cc.rgbResult = colour;
-  cc.lpCustColors = custom;
-  cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-  if (!::ChooseColorA(&cc)) return FALSE;
-  colour = cc.rgbResult;
-  return TRUE;
-}
-
 Gdiplus::Color Opaque(COLORREF c) {
   return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -97,7 +83,7 @@ void EnableItem(HWND page, int id, bool enable) {
 }  // namespace
 
 VTrackOptionsPropPage::VTrackOptionsPropPage(ITrackOptionsOwner* owner)
-    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_colourChooser(&ShowColourDialog) {
+    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_colourChooser(&Ui::Controls::ChooseFullColour) {
   VTrackOptions defaults;
   const VTrackOptions& options = owner != nullptr ? owner->GetTrackOptions() : defaults;
   m_measuring = owner != nullptr && owner->IsMeasurementRunning();

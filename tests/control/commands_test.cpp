@@ -14,6 +14,9 @@
 #include "control/TrackOptionsPropPage.h"
 #include "embedded_control.h"
 #include "framework/PropertyPageWrapper.h"
+#include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/mappoint/OptionDlgMapPoint.h"
+#include "maps/online/OptionOnlineOsmPropPage.h"
 #include "res/NavrelResource.h"
 
 namespace {
@@ -415,6 +418,43 @@ TEST_F(CommandsTest, OptionCommandsRunTheirPagesInThePageHost) {
   EXPECT_TRUE(mapPage.hasPageControl);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(deleted, 1) << "the page host deletes the map's page";
+}
+
+TEST_F(CommandsTest, EveryBackEndsPageRunsInThePageHost) {
+  RecordingMapWnd* map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  const struct {
+    const char* page;
+    CCmdTarget* (*create)();
+    UINT dialog;
+  } cases[] = {
+      {"bitmap map", &VOptionDlgTeleAtlas::CreateObject, VOptionDlgTeleAtlas::kIddPage},
+      {"MapPoint", &VOptionDlgMapPoint::CreateObject, VOptionDlgMapPoint::kIddPage},
+      {"online map", &VOptionOnlineOsmPropPage::CreateObject, VOptionOnlineOsmPropPage::kIddPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const LONG before = AfxOleGetLockCount();
+    map->makePage = [&]() -> VOlePropertyPage* { return static_cast<VOlePropertyPage*>(c.create()); };
+    RECT pageRect{};
+    const size_t helpBefore = host->HelpRequests().size();
+    DialogDriver driver({
+        [&](HWND dialog) {
+          HWND page = ::FindWindowExA(dialog, nullptr, "#32770", nullptr);
+          if (page) ::GetWindowRect(page, &pageRect);
+          DialogDriver::Click(dialog, VPropertyPageWrapper::kIdcHelp);
+        },
+        [&](HWND dialog) { DialogDriver::Click(dialog, VPropertyPageWrapper::kIdcCancel); },
+    });
+    Send(40029);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_GT(pageRect.right - pageRect.left, 100) << "the page shows in the frame";
+    const std::vector<Host::FakeHost::HelpRequest> help = host->HelpRequests();
+    ASSERT_EQ(help.size(), helpBefore + 1);
+    EXPECT_EQ(help.back().data, c.dialog) << "help for the page's own dialog";
+    EXPECT_EQ(help.back().command, 1u);
+    EXPECT_EQ(AfxOleGetLockCount(), before) << "the frame deleted the page";
+  }
 }
 
 }  // namespace

@@ -50,20 +50,12 @@ class TrackOptionsPageTest : public EmbeddedControlTest {
  public:
   // Frames the page as a host's options dialog does.
   void Open(Page* created) {
-    ASSERT_NE(created, nullptr);
     page = created;
-    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
+    pp = PageTesting::FramePage(created, &site, parent.hwnd, kPageW, kPageH);
     ASSERT_NE(pp, nullptr);
-    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
-    RECT rc{0, 0, kPageW, kPageH};
-    ASSERT_EQ(pp->Activate(parent.hwnd, &rc, TRUE), S_OK);
   }
   void Close() {
-    if (!pp) return;
-    EXPECT_EQ(pp->Deactivate(), S_OK);
-    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
-    EXPECT_EQ(pp->Release(), 0u);
-    pp = nullptr;
+    PageTesting::UnframePage(pp);
     page = nullptr;
   }
   HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }

@@ -15,6 +15,7 @@
 
 #include "e2e/run_fixture.h"
 #include "host/MessagePump.h"
+#include "tests/ui/canvas.h"
 
 namespace {
 
@@ -232,43 +233,15 @@ TEST_F(CommandsEndToEndTest, ToolbarButtonsFromTheCommandTableChangeTheSavedConf
   }
 }
 
-// A 32-bit top-down DIB the host prints into, read back as a capture.
-class PrintTarget {
- public:
-  PrintTarget(int width, int height) : m_dc(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    m_bitmap = CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-    m_old = SelectObject(m_dc, m_bitmap);
-    m_capture.width = width;
-    m_capture.height = height;
-    std::memset(m_bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  }
-  ~PrintTarget() {
-    SelectObject(m_dc, m_old);
-    DeleteObject(m_bitmap);
-    DeleteDC(m_dc);
-  }
-  HDC Dc() const { return m_dc; }
-  const Host::Capture& Read() {
-    GdiFlush();
-    m_capture.pixels.assign(m_bits, m_bits + static_cast<size_t>(m_capture.width) * m_capture.height);
-    for (uint32_t& p : m_capture.pixels) p &= 0xFFFFFFu;
-    return m_capture;
-  }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-  uint32_t* m_bits = nullptr;
-  Host::Capture m_capture;
-};
+// What the host printed into a DIB, as a capture of 0x00RRGGBB pixels.
+Host::Capture Printed(const UiTest::Canvas& canvas) {
+  Host::Capture capture;
+  capture.width = canvas.Width();
+  capture.height = canvas.Height();
+  for (int y = 0; y < capture.height; ++y)
+    for (int x = 0; x < capture.width; ++x) capture.pixels.push_back(e2e::CaptureColour(canvas.At(x, y)));
+  return capture;
+}
 
 TEST_F(CommandsEndToEndTest, PrintingPutsTheMapAndItsMarksAtTheirScaledPixels) {
   constexpr int kSamples = 120;
@@ -291,10 +264,10 @@ TEST_F(CommandsEndToEndTest, PrintingPutsTheMapAndItsMarksAtTheirScaledPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PrintTarget dib(500, 400);
+    UiTest::Canvas dib(500, 400, RGB(0, 0, 0));
     RECT target = c.target;
     ASSERT_EQ(telmira5->PrintToDC(dib.Dc(), &target), S_OK);
-    const Host::Capture& printed = dib.Read();
+    const Host::Capture printed = Printed(dib);
     auto scaled = [&](POINT p) {
       return POINT{c.target.left + static_cast<LONG>(p.x * c.scale),
                    c.target.top + static_cast<LONG>(p.y * c.scale)};

@@ -1,9 +1,11 @@
 // Test helpers for option pages: a recording page site, an in-memory dialog
-// template builder and a hidden top-level window to parent pages.
+// template builder, a hidden top-level window to parent pages, and framing a
+// page the way a host's options dialog does.
 #pragma once
 
 #include <windows.h>
 #include <ocidl.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -147,6 +149,39 @@ inline RECT ChildRect(HWND parent, int id) {
   ::GetWindowRect(item, &rc);
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
   return rc;
+}
+
+// Frames a page object (anything answering IPropertyPage through its
+// interface table) as a host's options dialog does: the site, then
+// activation into parent at (0, 0, width, height). The page's interface
+// without a reference of its own; null, the failure reported, when a step
+// failed.
+template <class Page>
+IPropertyPage* FramePage(Page* page, IPropertyPageSite* site, HWND parent, int width, int height) {
+  if (page == nullptr) {
+    ADD_FAILURE() << "no page to frame";
+    return nullptr;
+  }
+  auto* pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
+  if (pp == nullptr) {
+    ADD_FAILURE() << "the page answers no IPropertyPage";
+    return nullptr;
+  }
+  EXPECT_EQ(pp->SetPageSite(site), S_OK);
+  RECT rc{0, 0, width, height};
+  const HRESULT activated = pp->Activate(parent, &rc, TRUE);
+  EXPECT_EQ(activated, S_OK);
+  return activated == S_OK ? pp : nullptr;
+}
+
+// Takes a framed page down again: deactivated, without site, and its last
+// reference released (the page is gone). pp is null afterwards.
+inline void UnframePage(IPropertyPage*& pp) {
+  if (pp == nullptr) return;
+  EXPECT_EQ(pp->Deactivate(), S_OK);
+  EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(pp->Release(), 0u);
+  pp = nullptr;
 }
 
 inline void Pump() {

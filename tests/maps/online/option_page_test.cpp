@@ -40,20 +40,12 @@ class OnlinePageTest : public OnlineMapTest {
   }
   // Frames the page as a host would: site, then activation.
   void Open(Page* created) {
-    ASSERT_NE(created, nullptr);
     page = created;
-    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
+    pp = PageTesting::FramePage(created, &site, pageParent.hwnd, kPageW, kPageH);
     ASSERT_NE(pp, nullptr);
-    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
-    RECT rc{0, 0, kPageW, kPageH};
-    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
   }
   void Close() {
-    if (pp == nullptr) return;
-    EXPECT_EQ(pp->Deactivate(), S_OK);
-    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
-    EXPECT_EQ(pp->Release(), 0u);
-    pp = nullptr;
+    PageTesting::UnframePage(pp);
     page = nullptr;
   }
   Page* OpenFor(VMapWndOnline* map, bool measuring = false) {

@@ -12,6 +12,7 @@
 #include "control/TrackOptionsPropPage.h"
 #include "embedded_control.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "overlay/LayeredWndHolder.h"
 #include "tests/ui/canvas.h"
 
 namespace {
@@ -158,6 +159,25 @@ TEST_F(HostInterfacesTest, PrintingScalesTheMapIntoTheHostsRectangle) {
              {canvas.Dc(), &empty, E_INVALIDARG}, {notADc, &target, E_INVALIDARG}};
   for (const auto& b : bad) EXPECT_EQ(t5->PrintToDC(b.dc, b.rect), b.expected);
   EXPECT_EQ(map->prints, 1);
+}
+
+TEST_F(HostInterfacesTest, MovingTheControlBringsTheOverlayBackOverTheMap) {
+  RecordingMapWnd* map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(ctrl->GetOverlayHolder(), nullptr);
+  RECT mapRect{};
+  ::GetWindowRect(map->GetSafeHwnd(), &mapRect);
+  // The host shows all of the control and more around it.
+  ctrl->SetVisibleRect(mapRect.left - 100, mapRect.top - 100, mapRect.right - mapRect.left + 200,
+                       mapRect.bottom - mapRect.top + 200);
+  RECT aside = mapRect;
+  ::OffsetRect(&aside, 30, 20);
+  ctrl->SetOverlayRect(&aside, false);
+  ASSERT_TRUE(::EqualRect(&ctrl->GetOverlayHolder()->GetRect(), &aside));
+  RECT moving = mapRect;
+  ::SendMessageA(ctrl->GetSafeHwnd(), WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+  const RECT now = ctrl->GetOverlayHolder()->GetRect();
+  EXPECT_TRUE(::EqualRect(&now, &mapRect)) << now.left << "," << now.top;
 }
 
 TEST_F(HostInterfacesTest, AChangedSignalIdMovesTheBindingsOnce) {

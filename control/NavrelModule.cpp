@@ -10,6 +10,8 @@
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/mappleg/MapWndMappleG.h"
+#include "maps/mappleg/OptionDlgMappleG.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -21,6 +23,7 @@ const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x2
 BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  Maps::SetMapWndMaker(Maps::MappleG, &Maps::MakeMappleGMapWnd);
   return VOleControlModule::InitInstance();
 }
 int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
@@ -91,8 +94,7 @@ VPropertyPageFactory g_teleAtlasPageFactory(
     MakeClsid(0xF603F38E, 0xE5CC, 0x41B9, 0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7),
     &VOptionDlgTeleAtlas::CreateObject, "GPS.VOptionDlgTeleAtlas.1", 8219);
 VPropertyPageFactory g_mappleGPageFactory(
-    MakeClsid(0xC7B1A655, 0xE07E, 0x473C, 0xBE, 0x11, 0x61, 0x28, 0xF1, 0xE7, 0x7F, 0x72), nullptr,
-    "GPS.VOptionDlgMappleG.1", 8216);
+    VOptionDlgMappleG::kClsid, &VOptionDlgMappleG::CreateObject, "GPS.VOptionDlgMappleG.1", 8216);
 
 }  // namespace
 

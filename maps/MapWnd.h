@@ -160,6 +160,26 @@ class VMapWnd : public CView {
   // with erasing; the repaint needs an owner.
   void RefreshAfterViewChange();
 
+  // Bodies shared by the back-ends, each converting through GeoToClient:
+  // the pixel position of every visible object with a known position, from
+  // the first list entry on;
+  void StoreObjectPixels();
+  // one new track position pushed onto the track (bounded by the maximum
+  // track points);
+  void PushTrackPixel(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track);
+  // the pixel track of object, or of every object from the second list entry
+  // on for null, rebuilt from the newest recorded position back (while a
+  // measurement runs at most the maximum track points of them). Tracks that
+  // are hidden are left alone.
+  void RebuildPixelTracks(VGPSObject* object);
+
+  // The picture of a back-end whose map component is missing: white, the
+  // module's symbol 8040 at (10, 10) and beside it the language text textId
+  // (fallback when the library has none), in the UI language's font.
+  void DrawEmptyMap(HDC hdc, const RECT& client, UINT textId, const char* fallback) const;
+  // The module's cursor, or a system one when the module has none.
+  static HCURSOR LoadModuleCursor(UINT id, LPCSTR fallback);
+
   void SetStoredCenter(const VGPSPosition& center) noexcept { m_center = center; }
   void SetMapClientRect(const RECT& rect) noexcept { m_mapClientRect = rect; }
 
@@ -171,4 +191,27 @@ class VMapWnd : public CView {
   VGPSPosition m_center;
   int32_t m_maxTrackPoints = kDefaultMaxTrackPoints;
   RECT m_mapClientRect{0, 0, 0, 0};
+};
+
+// A map window as a page or dialog that may outlive it keeps it: the map
+// window deletes itself with its window (a map switch, the control's end),
+// so each use asks whether that window is still this object's.
+template <class TMapWnd>
+class VMapWndRef {
+ public:
+  explicit VMapWndRef(TMapWnd* map = nullptr) noexcept
+      : m_pMap(map), m_hWnd(map != nullptr ? map->GetSafeHwnd() : nullptr) {}
+  // The map window while it lives; null for none or one that is gone. One
+  // without a window yet (made but not created) counts as alive.
+  TMapWnd* Get() const {
+    if (m_pMap == nullptr) return nullptr;
+    if (m_hWnd != nullptr &&
+        (!::IsWindow(m_hWnd) || CWnd::FromHandlePermanent(m_hWnd) != static_cast<CWnd*>(m_pMap)))
+      return nullptr;
+    return m_pMap;
+  }
+
+ private:
+  TMapWnd* m_pMap;
+  HWND m_hWnd;
 };

@@ -429,21 +429,7 @@ bool VMapWndTeleAtlas::GetCenter(int32_t* longitude, int32_t* latitude) {
 }
 
 void VMapWndTeleAtlas::UpdateObjectPositions() {
-  if (m_pOwner == nullptr || m_pObjectList == nullptr) return;
-  try {
-    POSITION pos = m_pObjectList->GetHeadPosition();
-    while (pos != nullptr) {
-      VGPSObject* object = m_pObjectList->GetNext(pos);
-      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
-      int32_t x = 0;
-      int32_t y = 0;
-      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
-      object->SetScreenX(x);
-      object->SetScreenY(y);
-    }
-  } catch (...) {
-    // A failed pass leaves the remaining objects where they were.
-  }
+  if (m_pOwner != nullptr) StoreObjectPixels();
 }
 
 void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
@@ -471,50 +457,12 @@ void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
 
 void VMapWndTeleAtlas::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                     VGPSTrack* track) {
-  if (m_pOwner == nullptr || track == nullptr) return;
-  try {
-    int32_t x = 0;
-    int32_t y = 0;
-    GeoToClient(longitude, latitude, &x, &y);
-    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
-  } catch (...) {
-    // The point is lost; the track stays as it was.
-  }
+  if (m_pOwner != nullptr) PushTrackPixel(longitude, latitude, time, track);
 }
 
 void VMapWndTeleAtlas::DrawObjects(VGPSObject* object) {
   if (m_pOwner == nullptr || m_pObjectList == nullptr || !m_pOwner->IsTrackDisplayed()) return;
-  if (object != nullptr) {
-    DrawObjectTrack(object);
-    return;
-  }
-  POSITION pos = m_pObjectList->GetHeadPosition();
-  if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
-  while (pos != nullptr) DrawObjectTrack(m_pObjectList->GetNext(pos));
-}
-
-void VMapWndTeleAtlas::DrawObjectTrack(VGPSObject* object) {
-  if (object == nullptr) return;
-  VGPSTrack* track = object->GetTrack();
-  if (track == nullptr || !object->IsTrackVisible()) return;
-  try {
-    track->RemoveAllTrackPoints();
-    INT_PTR n = track->GetPositionCount();
-    if (n <= 0) return;
-    if (m_pOwner->IsMeasurementRunning()) n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
-    POSITION pos = track->GetPositions().GetTailPosition();
-    POSITION timePos = track->GetTimes().GetTailPosition();
-    for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
-      const VGPSPosition& p = track->GetPositions().GetPrev(pos);
-      const int64_t time = track->GetTimes().GetPrev(timePos);
-      int32_t x = 0;
-      int32_t y = 0;
-      GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
-      track->AppendTrackPoint(x, y, time, false);
-    }
-  } catch (...) {
-    // The pixel track stays partial until the next pass.
-  }
+  RebuildPixelTracks(object);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,45 +542,9 @@ void VMapWndTeleAtlas::OnPaintMap(HDC hdc, const RECT* printRect) {
     }
     m_bViewChanged = false;
   } else {
-    DrawEmptyMap(target, client);
+    DrawEmptyMap(target, client, kIdsEmptyMap, "No map picture is loaded.");
   }
   if (ownDc) ::ReleaseDC(GetSafeHwnd(), target);
-}
-
-void VMapWndTeleAtlas::DrawEmptyMap(HDC hdc, const RECT& client) {
-  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  int textLeft = client.left + 10;
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
-  HBITMAP symbol = module != nullptr
-                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
-                       : nullptr;
-  if (symbol != nullptr) {
-    BITMAP info{};
-    ::GetObjectA(symbol, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(hdc);
-    if (memory != nullptr) {
-      HGDIOBJ old = ::SelectObject(memory, symbol);
-      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
-               SRCCOPY);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
-    }
-    textLeft += info.bmWidth + 5;
-    ::DeleteObject(symbol);
-  }
-  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
-  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             japanese ? "MS PGothic" : "MS Shell Dlg");
-  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
-  const CString text = LoadText(kIdsEmptyMap, "No map picture is loaded.");
-  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
-  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
-  if (font != nullptr) {
-    ::SelectObject(hdc, oldFont);
-    ::DeleteObject(font);
-  }
 }
 
 HDC VMapWndTeleAtlas::BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer) {
@@ -754,12 +666,6 @@ void VMapWndTeleAtlas::OnSize(UINT nType, int cx, int cy) {
   VMapWnd::OnSize(nType, cx, cy);
   if (m_pBitmap != nullptr) m_pBitmap->OnSize();
   m_bViewChanged = true;
-}
-
-HCURSOR VMapWndTeleAtlas::LoadModuleCursor(UINT id, LPCSTR fallback) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
-  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
-  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
 }
 
 bool VMapWndTeleAtlas::InEdgeZone(POINT point) const {

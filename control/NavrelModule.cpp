@@ -12,6 +12,8 @@
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/mappleg/MapWndMappleG.h"
 #include "maps/mappleg/OptionDlgMappleG.h"
+#include "maps/mapplex/MapWndMappleX.h"
+#include "maps/mapplex/OptionDlgMappleX.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -23,6 +25,7 @@ const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x2
 BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
   Maps::SetMapWndMaker(Maps::MappleG, &Maps::MakeMappleGMapWnd);
   return VOleControlModule::InitInstance();
 }
@@ -88,8 +91,7 @@ VPropertyPageFactory g_mapPointPageFactory(
     MakeClsid(0x137EE468, 0x07D3, 0x488A, 0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16), nullptr,
     "GPS.VOptionDlgMapPoint.1", 8214);
 VPropertyPageFactory g_mappleXPageFactory(
-    MakeClsid(0x3CEA42DE, 0x08C3, 0x4503, 0xA6, 0xD7, 0xA3, 0x22, 0x08, 0x86, 0xC9, 0xC6), nullptr,
-    "GPS.VOptionDlgMappleX.1", 8217);
+    VOptionDlgMappleX::kClsid, &VOptionDlgMappleX::CreateObject, "GPS.VOptionDlgMappleX.1", 8217);
 VPropertyPageFactory g_teleAtlasPageFactory(
     MakeClsid(0xF603F38E, 0xE5CC, 0x41B9, 0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7),
     &VOptionDlgTeleAtlas::CreateObject, "GPS.VOptionDlgTeleAtlas.1", 8219);

@@ -4,6 +4,7 @@
 // tells the host, and tearing the child windows down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
 #include "maps/mappleg/MapWndMappleG.h"
+#include "maps/mapplex/MapWndMappleX.h"
+#include "tests/maps/mapplex/FakeMappleX.h"
 #include "platform/OleTypes.h"
 #include "tests/maps/mappleg/FakeViewer.h"
 #include "tests/maps/stub_map_wnd.h"
@@ -360,6 +363,47 @@ TEST_F(MapLayoutTest, MappleGStyleSurvivesTheConfigurationExchange) {
   EXPECT_EQ(again.viewer->styleSets[0], L"\x9053\x8def\x5730\x56f3");
   LayoutTestAccess::DestroyChildWindows(ctrl);
   g_viewers = nullptr;
+}
+
+TEST_F(MapLayoutTest, InstalledMappleXIsShownAndItsZoomTravelsWithTheConfiguration) {
+  Fake::FakeActiveXClass cls(Maps::CLSID_MappleXControl, [] { return new MappleXTesting::FakeMappleX; });
+  ASSERT_EQ(cls.registered, S_OK);
+  Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
+  const size_t messages = host->Messages().size();
+  LayoutTestAccess::SetZoom(ctrl, 990, true);
+  LayoutTestAccess::SetMapType(ctrl, Maps::MappleX);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  auto* map = dynamic_cast<VMapWndMappleX*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->GetMapControl(), nullptr);
+  EXPECT_EQ(ctrl->GetMapType(), Maps::MappleX);
+  EXPECT_EQ(host->Messages().size(), messages) << "no fallback, no message";
+  // The stored zoom reached the control as the percent.
+  EXPECT_EQ(map->GetZoomLevel(), 990);
+
+  // MappleX's own "ZoomLevel" (its percent) and "MapType" (its level) come
+  // back into the map's options, not into the control's zoom.
+  map->ZoomIn();  // past 1000 %: level 1 at 50 %
+  ASSERT_EQ(map->m_nMapLevel, 1);
+  const int32_t percent = map->m_nZoomPercent;
+  std::vector<std::string> lines = SaveLines(telmira);
+  const auto at = [&lines](const std::string& key) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&key](const std::string& l) { return l.rfind(key + "=", 0) == 0; });
+  };
+  ASSERT_NE(at("ZoomLevel"), lines.end());
+  EXPECT_LT(at("ZoomLevelNavrel"), at("ZoomLevel"));
+  EXPECT_EQ(*at("ZoomLevel"), "ZoomLevel=" + std::to_string(percent));
+  ASSERT_EQ(LoadLines(telmira, lines), S_OK);
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  map = dynamic_cast<VMapWndMappleX*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetZoomLevel(), percent);
+  EXPECT_EQ(map->m_nMapLevel, 1);
+  EXPECT_EQ(static_cast<MappleXTesting::FakeMappleX*>(cls.Last())->level, 1);
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  EXPECT_EQ(cls.ReleaseLast(), 0u);
 }
 
 // The chooser, driven from a thread timer: pick the default entry or cancel.

@@ -136,10 +136,10 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // Appends an object to the GPS object list (owned from now on) and gives
   // it a handle: nonzero, unique among the live objects.
   void AppendGpsObject(VGPSObject* object);
-  // A new object from "key=value" BSTRs (VT_ARRAY | VT_BSTR, or by
-  // reference): each value is offered to the host as a signal, else taken as
-  // a constant. Takes both locks. The new object's handle, 0 when none was
-  // made (no host, not an array of BSTRs).
+  // A new object from "key=value" texts (a list of lines as
+  // Base::ReadVariantLines reads it): each value is offered to the host as a
+  // signal, else taken as a constant. Takes both locks. The new object's
+  // handle, 0 when none was made (no host, no list of lines).
   uint32_t AddGpsObject(const VARIANT& attributes);
   // Removes the object with this handle, releasing its bindings; nothing for
   // 0, an unknown handle or without IHostSink12. Takes both locks.
@@ -431,7 +431,10 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   VHostSignalRecord* m_pColorSignals[3] = {nullptr, nullptr, nullptr};
   bool m_isBrisen = false;
   int32_t m_languageCode = 49;
-  VARIANT m_gpsObjectConfiguration;
+  // The host's GPS-object configuration lines, read when it was given;
+  // "holds no array" until the host gives one.
+  CStringArray m_gpsObjectConfiguration;
+  bool m_hasGpsObjectConfiguration = false;
   CString m_defaultTemplatePath;
   FILETIME m_templateFileTime{0, 0};
   CString m_mappingFile;

@@ -35,24 +35,6 @@ CString AsDirectory(const CString& directory) {
   return last == '\\' || last == '/' ? directory : directory + "\\";
 }
 
-// One element of a configuration array as text; false when it is none.
-bool ElementText(SAFEARRAY* array, VARTYPE type, LONG index, CString& text) {
-  if (type == VT_BSTR) {
-    BSTR element = nullptr;
-    if (FAILED(SafeArrayGetElement(array, &index, &element))) return false;
-    text = Base::BstrToMb(element, CP_THREAD_ACP);
-    SysFreeString(element);
-    return true;
-  }
-  VARIANT element;
-  VariantInit(&element);
-  if (FAILED(SafeArrayGetElement(array, &index, &element))) return false;
-  const bool isText = element.vt == VT_BSTR;
-  if (isText) text = Base::BstrToMb(element.bstrVal, CP_THREAD_ACP);
-  VariantClear(&element);
-  return isText;
-}
-
 }  // namespace
 
 bool ScanConfigInteger(const char* text, int32_t& value) {
@@ -70,28 +52,6 @@ bool ScanConfigInteger(const char* text, int32_t& value) {
   const int64_t signedValue = negative ? -magnitude : magnitude;
   if (signedValue < int64_t{std::numeric_limits<int32_t>::min()}) return false;
   value = static_cast<int32_t>(static_cast<uint32_t>(signedValue));
-  return true;
-}
-
-bool ReadConfigurationArray(const VARIANT& configuration, CStringArray& lines) {
-  if (!(configuration.vt & VT_ARRAY)) return false;
-  SAFEARRAY* array = (configuration.vt & VT_BYREF)
-                         ? (configuration.pparray ? *configuration.pparray : nullptr)
-                         : configuration.parray;
-  if (!array) return false;
-  lines.RemoveAll();
-  // Only the elements of a vector can be fetched by one index.
-  if (SafeArrayGetDim(array) != 1) return true;
-  VARTYPE type = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(array, &type)) || (type != VT_BSTR && type != VT_VARIANT))
-    return true;
-  LONG lower = 0, upper = -1;
-  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
-    return true;
-  for (int64_t i = lower; i <= upper; ++i) {
-    CString text;
-    if (ElementText(array, type, static_cast<LONG>(i), text)) lines.Add(text);
-  }
   return true;
 }
 

@@ -75,15 +75,17 @@ bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locatio
     entries.emplace_back(Key("bitmap_%d", n), location.m_strBitmap);
   }
   const bool written = IniWriteEntries(file, kSection, entries);
-  if (!written) {
-    CString text;
-    if (!text.LoadString(IDS_LOCATIONS_NOT_SAVED)) {
-      text = "The locations could not be saved to \"%1\".";
-    }
-    text.Replace("%1", file);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  }
+  if (!written) ReportLocationsNotSaved(file);
   return written;
+}
+
+void ReportLocationsNotSaved(const char* file) {
+  CString text;
+  if (!text.LoadString(IDS_LOCATIONS_NOT_SAVED)) {
+    text = "The locations could not be saved to \"%1\".";
+  }
+  text.Replace("%1", file);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace Maps

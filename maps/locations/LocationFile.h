@@ -23,4 +23,7 @@ void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations);
 // been told (the locations stay in memory).
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations);
 
+// Tells the user that a location list could not be written to file.
+void ReportLocationsNotSaved(const char* file);
+
 }  // namespace Maps

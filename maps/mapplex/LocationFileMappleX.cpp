@@ -5,12 +5,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "platform/ole/Module.h"
-#include "res/NavrelResource.h"
+#include "maps/locations/LocationFile.h"
+#include "util/ProfileReader.h"
 #include "util/ProfileUtil.h"
 
 namespace Maps::MappleXLocations {
@@ -29,56 +27,36 @@ CString Key(const char* format, int index) {
 }
 
 // A decimal number making up all of text; false for anything else.
-bool ParseIndex(const std::string& text, long& value) {
+bool IsIndex(const std::string& text) {
   if (text.empty() || text.size() > 9) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
-  value = std::strtol(text.c_str(), nullptr, 10);
   return true;
 }
 
-// Whether a key of the section belongs to a location that the list no
-// longer has: entries from count on, and text lines past an entry's lines.
-bool IsStaleKey(std::string key, int count, const std::vector<int>& lines) {
+// Whether a key is one a location list writes: "x_<n>", "y_<n>",
+// "bitmap_<n>", "text_<n>_Count" and "text_<n>_<line>". Such keys that a
+// save does not write again belong to entries or lines the list no longer
+// has.
+bool IsLocationKey(const char* name) {
+  std::string key(name != nullptr ? name : "");
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  long entry = 0;
   for (const char* prefix : {"x_", "y_", "bitmap_"}) {
     const std::string p(prefix);
-    if (key.compare(0, p.size(), p) == 0 && ParseIndex(key.substr(p.size()), entry))
-      return entry >= count;
+    if (key.compare(0, p.size(), p) == 0 && IsIndex(key.substr(p.size()))) return true;
   }
   if (key.compare(0, 5, "text_") != 0) return false;
   const std::string rest = key.substr(5);
   const size_t underscore = rest.find('_');
-  if (underscore == std::string::npos || !ParseIndex(rest.substr(0, underscore), entry))
-    return false;
+  if (underscore == std::string::npos || !IsIndex(rest.substr(0, underscore))) return false;
   const std::string tail = rest.substr(underscore + 1);
-  long line = 0;
-  if (tail == "count") return entry >= count;
-  if (!ParseIndex(tail, line)) return false;
-  return entry >= count || line < 1 || line > lines[static_cast<size_t>(entry)];
+  return tail == "count" || IsIndex(tail);
 }
 
-// The key names of the section as the file holds them.
-std::vector<std::string> SectionKeys(const char* path) {
-  std::vector<char> buffer;
-  for (DWORD size = 16384; size <= (64u << 20); size *= 2) {
-    buffer.assign(size, '\0');
-    const DWORD got = ::GetPrivateProfileStringA(kSection, nullptr, "", buffer.data(), size, path);
-    if (got < size - 2) break;
-  }
-  std::vector<std::string> keys;
-  for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1) keys.emplace_back(p);
-  return keys;
-}
-
-void ReportNotSaved(const CString& file) {
-  CString text;
-  if (!text.LoadString(IDS_LOCATIONS_NOT_SAVED)) {
-    text = "The locations could not be saved to \"%1\".";
-  }
-  text.Replace("%1", file);
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+CString Number(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return CString(text);
 }
 
 }  // namespace
@@ -90,49 +68,37 @@ CString FilePath(const char* moduleDirectory) {
 }
 
 void Load(const char* moduleDirectory, VGPSLocationMappleXArray& locations) {
-  const CString file = FilePath(moduleDirectory);
-  int count = IniReadInt(file, kSection, "Count", 0);
-  if (count < 0) count = 0;
+  // One parse of the file, then lookups; only the entries the file holds
+  // are visited, whatever count it claims.
+  const VProfileReader file(FilePath(moduleDirectory));
+  int count = file.ReadInt(kSection, "Count", 0);
   if (count > kMaxCount) count = kMaxCount;
-  char icon[261];
-  for (int i = 0; i < count; ++i) {
-    const int x = IniReadInt(file, kSection, Key("x_%d", i), kMissing);
-    const int y = IniReadInt(file, kSection, Key("y_%d", i), kMissing);
+  for (const int i : file.EntryNumbers(kSection, "x", count)) {
+    const int x = file.ReadInt(kSection, Key("x_%d", i), kMissing);
+    const int y = file.ReadInt(kSection, Key("y_%d", i), kMissing);
     if (x == kMissing || y == kMissing) continue;
-    CString text;
-    IniReadStringList(text, file, kSection, Key("text_%d", i));
-    IniReadString(file, kSection, Key("bitmap_%d", i), icon, sizeof icon, "");
-    locations.Add(VGPSLocationMappleX(x, y, icon, text));
+    CString icon = file.ReadString(kSection, Key("bitmap_%d", i), "");
+    if (icon.GetLength() > 260) icon = icon.Left(260);
+    locations.Add(VGPSLocationMappleX(x, y, icon, file.ReadStringList(kSection, Key("text_%d", i))));
   }
 }
 
 bool Save(const char* moduleDirectory, const VGPSLocationMappleXArray& locations) {
   const CString file = FilePath(moduleDirectory);
-  const int count = static_cast<int>(locations.GetSize());
-  bool written = IniWriteInt(file, kSection, "Count", count);
-  // The lines each text took, for telling its stale lines.
-  std::vector<int> lines(static_cast<size_t>(count), 0);
-  for (int i = 0; i < count && written; ++i) {
+  // All keys in one pass, the stale ones of a longer list removed in it.
+  ProfileEntries entries;
+  entries.emplace_back("Count", Number(static_cast<int>(locations.GetSize())));
+  for (INT_PTR i = 0; i < locations.GetSize(); ++i) {
     const VGPSLocationMappleX& location = locations[i];
-    written = IniWriteInt(file, kSection, Key("x_%d", i), location.m_nX) &&
-              IniWriteInt(file, kSection, Key("y_%d", i), location.m_nY) &&
-              IniWriteStringList(file, kSection, Key("text_%d", i), location.m_strText) &&
-              IniWriteString(file, kSection, Key("bitmap_%d", i), location.m_strBitmap);
-    lines[static_cast<size_t>(i)] = IniReadInt(file, kSection, Key("text_%d_Count", i), 0);
+    const int n = static_cast<int>(i);
+    entries.emplace_back(Key("x_%d", n), Number(location.m_nX));
+    entries.emplace_back(Key("y_%d", n), Number(location.m_nY));
+    for (auto& line : StringListEntries(Key("text_%d", n), location.m_strText))
+      entries.push_back(std::move(line));
+    entries.emplace_back(Key("bitmap_%d", n), location.m_strBitmap);
   }
-  if (written) {
-    char path[MAX_PATH + 1];
-    if (_fullpath(path, file, sizeof path) == nullptr) {
-      written = false;
-    } else {
-      for (const std::string& key : SectionKeys(path)) {
-        if (IsStaleKey(key, count, lines) &&
-            !::WritePrivateProfileStringA(kSection, key.c_str(), nullptr, path))
-          written = false;
-      }
-    }
-  }
-  if (!written) ReportNotSaved(file);
+  const bool written = IniWriteEntries(file, kSection, entries, &IsLocationKey);
+  if (!written) ReportLocationsNotSaved(file);
   return written;
 }
 

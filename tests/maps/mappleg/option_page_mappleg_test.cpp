@@ -40,19 +40,13 @@ class MappleGPageTest : public MappleGTest {
     MappleGTest::TearDown();
   }
   void Open(Page* created) {
-    ASSERT_NE(created, nullptr);
-    page = created;
-    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
-    ASSERT_NE(pp, nullptr);
-    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
-    RECT rc{0, 0, kPageW, kPageH};
-    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
+    ASSERT_TRUE(framed.Open(created, &site, pageParent.hwnd, RECT{0, 0, kPageW, kPageH}));
+    page = framed.page;
+    pp = framed.pp;
   }
   void Close() {
     if (pp == nullptr) return;
-    EXPECT_EQ(pp->Deactivate(), S_OK);
-    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
-    EXPECT_EQ(pp->Release(), 0u);
+    EXPECT_EQ(framed.Close(), 0u);
     pp = nullptr;
     page = nullptr;
   }
@@ -85,6 +79,7 @@ class MappleGPageTest : public MappleGTest {
   TestSupport::LanguageLibrary language;
   PageTesting::HiddenParent pageParent;
   PageTesting::FakePageSite site;
+  PageTesting::FramedPage<Page> framed;
   Page* page = nullptr;
   IPropertyPage* pp = nullptr;
 };
@@ -235,24 +230,11 @@ TEST(MappleGPageResourceTest, Template8195HasTheSameControlsInEveryLanguage) {
     wchar_t text[128] = {};
     EXPECT_GT(::LoadStringW(library, Page::kIdsCaption, text, 128), 0);
     EXPECT_GT(::LoadStringW(library, VMapWndMappleG::kIdsEmptyMap, text, 128), 0);
-    HRSRC res = ::FindResourceA(library, MAKEINTRESOURCEA(Page::kIddPage), RT_DIALOG);
-    ASSERT_NE(res, nullptr);
-    auto* tpl = static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(library, res)));
-    HWND dlg = ::CreateDialogIndirectParamA(library, tpl, parent.hwnd, nullptr, 0);
-    ASSERT_NE(dlg, nullptr);
-    EXPECT_NE(::GetWindowLongPtrA(dlg, GWL_STYLE) & WS_CHILD, 0);
-    std::vector<int> ids;
-    for (HWND child = ::GetWindow(dlg, GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      const int id = ::GetDlgCtrlID(child);
-      if (id != -1 && id != 0xFFFF) ids.push_back(id);
-    }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{8171, 10028}));
-    char cls[32] = {};
-    ::GetClassNameA(::GetDlgItem(dlg, Page::kIdcStyles), cls, sizeof cls);
-    EXPECT_STREQ(cls, "ComboBoxEx32");
-    ::DestroyWindow(dlg);
+    const auto controls = PageTesting::TemplateControls(library, Page::kIddPage, parent.hwnd);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].id, 8171);
+    EXPECT_EQ(controls[0].windowClass, "ComboBoxEx32");
+    EXPECT_EQ(controls[1].id, 10028);
     ::FreeLibrary(library);
   }
 }

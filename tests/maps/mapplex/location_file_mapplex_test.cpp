@@ -75,6 +75,17 @@ TEST_F(MappleXLocationFileTest, ShorterListLeavesNoKeysOfTheLongerOne) {
   Loc::Load(Dir(), read);
   ASSERT_EQ(read.GetSize(), 2);
   EXPECT_STREQ(read[0].m_strText, "one line");
+
+  // Many stale keys go in one rewrite of the file, which keeps the rest.
+  VGPSLocationMappleXArray many;
+  for (int i = 0; i < 40; ++i) many.Add(VGPSLocationMappleX(1000 + i, 2000 + i, "1", "a\r\nb"));
+  ASSERT_TRUE(Loc::Save(Dir(), many));
+  VGPSLocationMappleXArray one;
+  one.Add(VGPSLocationMappleX(7, 8, "2", "single"));
+  ASSERT_TRUE(Loc::Save(Dir(), one));
+  for (const char* gone : {"x_1=", "y_39=", "text_20_1=", "text_0_2=", "bitmap_39="})
+    EXPECT_FALSE(Has(gone)) << gone;
+  for (const char* kept : {"Comment=kept", "x_4=kept too", "Count=1", "x_0=7"}) EXPECT_TRUE(Has(kept)) << kept;
 }
 
 TEST_F(MappleXLocationFileTest, DamagedFilesGiveWhatTheyHoldWithoutStalling) {

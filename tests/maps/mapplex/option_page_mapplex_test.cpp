@@ -44,19 +44,13 @@ class MappleXPageTest : public MappleXTest {
     return Create(&options);
   }
   void Open(Page* created) {
-    ASSERT_NE(created, nullptr);
-    page = created;
-    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
-    ASSERT_NE(pp, nullptr);
-    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
-    RECT rc{0, 0, kPageW, kPageH};
-    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
+    ASSERT_TRUE(framed.Open(created, &site, pageParent.hwnd, RECT{0, 0, kPageW, kPageH}));
+    page = framed.page;
+    pp = framed.pp;
   }
   void Close() {
     if (pp == nullptr) return;
-    EXPECT_EQ(pp->Deactivate(), S_OK);
-    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
-    EXPECT_EQ(pp->Release(), 0u);
+    EXPECT_EQ(framed.Close(), 0u);
     pp = nullptr;
     page = nullptr;
   }
@@ -77,6 +71,7 @@ class MappleXPageTest : public MappleXTest {
   TestSupport::LanguageLibrary language;
   PageTesting::HiddenParent pageParent;
   PageTesting::FakePageSite site;
+  PageTesting::FramedPage<Page> framed;
   Page* page = nullptr;
   IPropertyPage* pp = nullptr;
 };
@@ -252,22 +247,14 @@ TEST(MappleXPageResourceTest, Template8162HasTheSameControlsInEveryLanguage) {
     ASSERT_NE(library, nullptr);
     wchar_t text[128] = {};
     for (UINT id : {8217u, 8167u}) EXPECT_GT(::LoadStringW(library, id, text, 128), 0) << id;
-    HRSRC res = ::FindResourceA(library, MAKEINTRESOURCEA(Page::kIddPage), RT_DIALOG);
-    ASSERT_NE(res, nullptr);
-    auto* tpl = static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(library, res)));
-    HWND dlg = ::CreateDialogIndirectParamA(library, tpl, parent.hwnd, nullptr, 0);
-    ASSERT_NE(dlg, nullptr);
-    std::vector<int> ids;
-    for (HWND child = ::GetWindow(dlg, GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      const int id = ::GetDlgCtrlID(child);
-      if (id != -1 && id != 0xFFFF) ids.push_back(id);
+    EXPECT_EQ(PageTesting::TemplateControlIds(library, Page::kIddPage, parent.hwnd),
+              (std::vector<int>{8171, 8172, 8173, 8174, 8175, 8176, 8177, 10016, 10028}));
+    // The colour fields must report clicks.
+    for (const auto& control : PageTesting::TemplateControls(library, Page::kIddPage, parent.hwnd)) {
+      if (control.id == 8173 || control.id == 8174) {
+        EXPECT_NE(control.style & SS_NOTIFY, 0) << control.id;
+      }
     }
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{8171, 8172, 8173, 8174, 8175, 8176, 8177, 10016, 10028}));
-    for (int id : {8173, 8174})
-      EXPECT_NE(::GetWindowLongPtrA(::GetDlgItem(dlg, id), GWL_STYLE) & SS_NOTIFY, 0) << id;
-    ::DestroyWindow(dlg);
     ::FreeLibrary(library);
   }
 }

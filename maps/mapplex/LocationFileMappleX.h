@@ -9,9 +9,6 @@
 
 namespace Maps::MappleXLocations {
 
-// Entries beyond this are not read (a damaged count cannot stall the map).
-constexpr int kMaxCount = 10000;
-
 // moduleDirectory (with trailing backslash) + "GPS_JPN.ini".
 CString FilePath(const char* moduleDirectory);
 

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <ocidl.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/ole/ObjectFactory.h"
 
 namespace PageTesting {
 
@@ -215,6 +218,35 @@ class FramedPage {
   TPage* page = nullptr;
   IPropertyPage* pp = nullptr;
 };
+
+// A page made through the module's class factory, as a host that knows only
+// the class id makes it: it names itself with title, shows, applies and
+// goes away, with no map window to reach for (Help has none to give).
+inline void ExpectFactoryPageStandsAlone(REFCLSID clsid, const wchar_t* title,
+                                         IPropertyPageSite* site, HWND parent, RECT rect) {
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(AfxDllGetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  IPropertyPage* created = nullptr;
+  const HRESULT made =
+      factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&created));
+  factory->Release();
+  ASSERT_EQ(made, S_OK);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->SetPageSite(site), S_OK);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(created->GetPageInfo(&info), S_OK);
+  EXPECT_STREQ(info.pszTitle, title);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  EXPECT_EQ(created->Activate(parent, &rect, TRUE), S_OK);
+  EXPECT_NE(::GetWindow(parent, GW_CHILD), nullptr);
+  EXPECT_EQ(created->Apply(), S_OK);
+  EXPECT_EQ(created->Help(nullptr), S_FALSE);
+  EXPECT_EQ(created->Deactivate(), S_OK);
+  EXPECT_EQ(created->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(created->Release(), 0u);
+}
 
 inline void Pump() {
   MSG msg;

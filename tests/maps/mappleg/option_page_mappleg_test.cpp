@@ -179,31 +179,8 @@ TEST_F(MappleGPageTest, HelpGoesToTheMapWithThePageId) {
 
 TEST_F(MappleGPageTest, PagesWithoutALiveMapWindowReachForNone) {
   // Made by the class factory: no map window at all.
-  IClassFactory* factory = nullptr;
-  ASSERT_EQ(AfxDllGetClassObject(Page::kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
-            S_OK);
-  IPropertyPage* created = nullptr;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&created)),
-            S_OK);
-  factory->Release();
-  ASSERT_NE(created, nullptr);
-  EXPECT_EQ(created->SetPageSite(&site), S_OK);
-  PROPPAGEINFO info{};
-  ASSERT_EQ(created->GetPageInfo(&info), S_OK);
-  EXPECT_STREQ(info.pszTitle, L"MappleG Options");
-  CoTaskMemFree(info.pszTitle);
-  CoTaskMemFree(info.pszDocString);
-  CoTaskMemFree(info.pszHelpFile);
-  RECT rc{0, 0, kPageW, kPageH};
-  ASSERT_EQ(created->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
-  HWND window = ::GetWindow(pageParent.hwnd, GW_CHILD);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(::SendDlgItemMessageA(window, Page::kIdcStyles, CB_GETCOUNT, 0, 0), 0);
-  EXPECT_EQ(created->Apply(), S_OK);
-  EXPECT_EQ(created->Help(nullptr), S_FALSE);
-  EXPECT_EQ(created->Deactivate(), S_OK);
-  EXPECT_EQ(created->SetPageSite(nullptr), S_OK);
-  EXPECT_EQ(created->Release(), 0u);
+  PageTesting::ExpectFactoryPageStandsAlone(Page::kClsid, L"MappleG Options", &site, pageParent.hwnd,
+                                            RECT{0, 0, kPageW, kPageH});
 
   // A page whose map window went away (a map switch) after it was made.
   VMapWndMappleG* map = Create();

@@ -201,28 +201,9 @@ TEST_F(MappleXPageTest, WideningStretchesTheFieldsAndLeavesTheRadioButtons) {
 }
 
 TEST_F(MappleXPageTest, PagesWithoutALiveMapWindowReachForNone) {
-  IClassFactory* factory = nullptr;
-  ASSERT_EQ(AfxDllGetClassObject(Page::kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
-            S_OK);
-  IPropertyPage* created = nullptr;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&created)),
-            S_OK);
-  factory->Release();
-  ASSERT_NE(created, nullptr);
-  EXPECT_EQ(created->SetPageSite(&site), S_OK);
-  PROPPAGEINFO info{};
-  ASSERT_EQ(created->GetPageInfo(&info), S_OK);
-  EXPECT_STREQ(info.pszTitle, L"MappleX Options");
-  CoTaskMemFree(info.pszTitle);
-  CoTaskMemFree(info.pszDocString);
-  CoTaskMemFree(info.pszHelpFile);
-  RECT rc{0, 0, kPageW, kPageH};
-  ASSERT_EQ(created->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
-  EXPECT_EQ(created->Apply(), S_OK);
-  EXPECT_EQ(created->Help(nullptr), S_FALSE);
-  EXPECT_EQ(created->Deactivate(), S_OK);
-  EXPECT_EQ(created->SetPageSite(nullptr), S_OK);
-  EXPECT_EQ(created->Release(), 0u);
+  // Made by the class factory: no map window at all.
+  PageTesting::ExpectFactoryPageStandsAlone(Page::kClsid, L"MappleX Options", &site, pageParent.hwnd,
+                                            RECT{0, 0, kPageW, kPageH});
 
   VMapWndMappleX* map = Create();
   ASSERT_NE(map, nullptr);

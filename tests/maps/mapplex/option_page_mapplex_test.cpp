@@ -170,6 +170,11 @@ TEST_F(MappleXPageTest, ApplyHandsTheRecordToTheMapColoursOnlyThen) {
   // The symbols came back with the new options.
   EXPECT_EQ(Control()->Calls("0x2B"), std::vector<std::string>{"0x2B(3)"});
   EXPECT_EQ(Control()->Calls("0x53").front(), "0x53(1,21," + std::to_string(RGB(0, 128, 255)) + ")");
+  // Help goes to the map with the page's id, also through F1.
+  EXPECT_EQ(pp->Help(nullptr), S_OK);
+  ::SendMessageA(page->m_hWnd, WM_HELP, 0, 0);
+  const std::vector<FakeMapWndOwner::HelpCall> help{{8162, HELP_CONTEXT}, {8162, HELP_CONTEXT}};
+  EXPECT_EQ(owner.helpCalls, help);
 }
 
 TEST_F(MappleXPageTest, WideningStretchesTheFieldsAndLeavesTheRadioButtons) {

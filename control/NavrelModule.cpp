@@ -14,6 +14,8 @@
 #include "maps/mappleg/OptionDlgMappleG.h"
 #include "maps/mapplex/MapWndMappleX.h"
 #include "maps/mapplex/OptionDlgMappleX.h"
+#include "maps/online/MapWndOnline.h"
+#include "maps/online/OptionOnlineOsmPropPage.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -27,6 +29,8 @@ BOOL CNavrelApp::InitInstance() {
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
   Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
   Maps::SetMapWndMaker(Maps::MappleG, &Maps::MakeMappleGMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineGoogle, &Maps::MakeOnlineGoogleMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineOsm, &Maps::MakeOnlineOsmMapWnd);
   return VOleControlModule::InitInstance();
 }
 int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
@@ -82,7 +86,7 @@ VPropertyPageFactory g_figraPageFactory(
     MakeClsid(0x0A814218, 0x7C21, 0x4D71, 0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4), nullptr,
     "GPS.VConfigFigraObjectPropPage.1", 8005);
 VPropertyPageFactory g_osmPageFactory(
-    MakeClsid(0xE47EBBEE, 0x3F52, 0x4B96, 0x94, 0xDE, 0x10, 0x7E, 0x28, 0x6B, 0x00, 0x6B), nullptr,
+    VOptionOnlineOsmPropPage::kClsid, &VOptionOnlineOsmPropPage::CreateObject,
     "GPS.VOptionOnlineOsmPropPage.1", 8251);
 VPropertyPageFactory g_trackOptionsPageFactory(
     MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,

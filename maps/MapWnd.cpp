@@ -9,9 +9,8 @@
 #include <new>
 
 #include "platform/ComPtr.h"
-#include "platform/Handles.h"
 #include "platform/NumericCast.h"
-#include "platform/ole/Module.h"
+#include "platform/ResourceHandle.h"
 #include "res/NavrelResource.h"
 
 // {A2E2CF80-61A6-11D3-AAE2-00A0C9B465C8}
@@ -51,6 +50,27 @@ const VGPSPosition* TrackListAt(const CList<VGPSPosition>& positions, INT_PTR in
   if (index < 0 || index >= positions.GetCount()) return nullptr;
   const POSITION pos = positions.FindIndex(index);
   return pos != nullptr ? &positions.GetAt(pos) : nullptr;
+}
+
+bool TrackBoxWithMargins(const CList<VGPSPosition>* positions, VGeoBox* box) {
+  if (positions == nullptr || box == nullptr || positions->GetCount() == 0) return false;
+  VGeoBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  POSITION pos = positions->GetHeadPosition();
+  while (pos != nullptr) {
+    const VGPSPosition& p = positions->GetNext(pos);
+    const int64_t x = Base::TruncToInt32(p.GetX());
+    const int64_t y = Base::TruncToInt32(p.GetY());
+    b.minX = std::min(b.minX, x);
+    b.maxX = std::max(b.maxX, x);
+    b.minY = std::min(b.minY, y);
+    b.maxY = std::max(b.maxY, y);
+  }
+  b.minX -= (b.maxX - b.minX) / 10;
+  b.minY -= (b.maxY - b.minY) / 10;
+  b.maxX += (b.maxX - b.minX) / 10;
+  b.maxY += (b.maxY - b.minY) / 10;
+  *box = b;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -114,6 +134,111 @@ void VMapWnd::RefreshAfterViewChange() {
   if (m_pOwner != nullptr) m_pOwner->InvalidateControl(true);
 }
 
+void VMapWnd::StoreObjectPositions() {
+  if (m_pObjectList == nullptr) return;
+  try {
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    while (pos != nullptr) {
+      VGPSObject* object = m_pObjectList->GetNext(pos);
+      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
+      object->SetScreenX(x);
+      object->SetScreenY(y);
+    }
+  } catch (...) {
+    // A failed pass leaves the remaining objects where they were.
+  }
+}
+
+void VMapWnd::RebuildPixelTracks(VGPSObject* object) {
+  if (object == nullptr) {
+    if (m_pObjectList == nullptr) return;
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
+    while (pos != nullptr) {
+      VGPSObject* next = m_pObjectList->GetNext(pos);
+      if (next != nullptr) RebuildPixelTracks(next);
+    }
+    return;
+  }
+  VGPSTrack* track = object->GetTrack();
+  if (track == nullptr || !object->IsTrackVisible()) return;
+  try {
+    track->RemoveAllTrackPoints();
+    INT_PTR n = track->GetPositionCount();
+    if (n <= 0) return;
+    if (m_pOwner != nullptr && m_pOwner->IsMeasurementRunning())
+      n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
+    POSITION pos = track->GetPositions().GetTailPosition();
+    POSITION timePos = track->GetTimes().GetTailPosition();
+    for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
+      const VGPSPosition& p = track->GetPositions().GetPrev(pos);
+      const int64_t time = track->GetTimes().GetPrev(timePos);
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
+      track->AppendTrackPoint(x, y, time, false);
+    }
+  } catch (...) {
+    // The pixel track stays partial until the next pass.
+  }
+}
+
+void VMapWnd::DrawPlaceholder(HDC hdc, const RECT& client, const char* text) {
+  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  int textLeft = client.left + 10;
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
+  HBITMAP symbol = module != nullptr
+                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
+                       : nullptr;
+  if (symbol != nullptr) {
+    BITMAP info{};
+    ::GetObjectA(symbol, sizeof info, &info);
+    HDC memory = ::CreateCompatibleDC(hdc);
+    if (memory != nullptr) {
+      HGDIOBJ old = ::SelectObject(memory, symbol);
+      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
+               SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+    }
+    textLeft += info.bmWidth + 5;
+    ::DeleteObject(symbol);
+  }
+  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
+  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                             japanese ? "MS PGothic" : "MS Shell Dlg");
+  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
+  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
+  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
+  if (font != nullptr) {
+    ::SelectObject(hdc, oldFont);
+    ::DeleteObject(font);
+  }
+}
+
+void VMapWnd::PushTrackPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) {
+  if (track == nullptr) return;
+  try {
+    int32_t x = 0;
+    int32_t y = 0;
+    GeoToClient(longitude, latitude, &x, &y);
+    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
+  } catch (...) {
+    // The point is lost; the track stays as it was.
+  }
+}
+
+HCURSOR VMapWnd::LoadModuleCursor(UINT id, LPCSTR fallback) {
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
+  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
+  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
+}
+
 VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }
 
 void VMapWnd::SetZoomLevel(int32_t level, bool useLevel) {
@@ -132,104 +257,3 @@ int VMapWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL VMapWnd::OnEraseBkgnd(HDC) { return TRUE; }
 
 void VMapWnd::OnSize(UINT nType, int cx, int cy) { CView::OnSize(nType, cx, cy); }
-
-void VMapWnd::DrawEmptyMap(HDC hdc, const RECT& client, UINT textId, const char* fallback) const {
-  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  int textLeft = client.left + 10;
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
-  Base::UniqueBitmap symbol(module != nullptr
-                                ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
-                                : nullptr);
-  if (symbol) {
-    BITMAP info{};
-    ::GetObjectA(symbol.Get(), sizeof info, &info);
-    Base::MemoryDC memory(hdc);
-    if (memory.Get() != nullptr) {
-      Base::SelectObjectScope select(memory, symbol.Get());
-      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
-               SRCCOPY);
-    }
-    textLeft += info.bmWidth + 5;
-  }
-  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
-  Base::UniqueFont font(::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                      japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET,
-                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                      DEFAULT_PITCH, japanese ? "MS PGothic" : "MS Shell Dlg"));
-  Base::SelectObjectScope selectFont(hdc, font.Get());
-  CString text;
-  if (!text.LoadString(textId) || text.IsEmpty()) text = fallback;
-  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
-  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
-}
-
-HCURSOR VMapWnd::LoadModuleCursor(UINT id, LPCSTR fallback) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
-  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
-  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
-}
-
-void VMapWnd::StoreObjectPixels() {
-  if (m_pObjectList == nullptr) return;
-  try {
-    POSITION pos = m_pObjectList->GetHeadPosition();
-    while (pos != nullptr) {
-      VGPSObject* object = m_pObjectList->GetNext(pos);
-      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
-      int32_t x = 0;
-      int32_t y = 0;
-      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
-      object->SetScreenX(x);
-      object->SetScreenY(y);
-    }
-  } catch (...) {
-    // A failed pass leaves the remaining objects where they were.
-  }
-}
-
-void VMapWnd::PushTrackPixel(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) {
-  if (track == nullptr) return;
-  try {
-    int32_t x = 0;
-    int32_t y = 0;
-    GeoToClient(longitude, latitude, &x, &y);
-    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
-  } catch (...) {
-    // The point is lost; the track stays as it was.
-  }
-}
-
-void VMapWnd::RebuildPixelTracks(VGPSObject* object) {
-  const auto rebuild = [this](VGPSObject* one) {
-    if (one == nullptr) return;
-    VGPSTrack* track = one->GetTrack();
-    if (track == nullptr || !one->IsTrackVisible()) return;
-    try {
-      track->RemoveAllTrackPoints();
-      INT_PTR n = track->GetPositionCount();
-      if (n <= 0) return;
-      if (m_pOwner != nullptr && m_pOwner->IsMeasurementRunning())
-        n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
-      POSITION pos = track->GetPositions().GetTailPosition();
-      POSITION timePos = track->GetTimes().GetTailPosition();
-      for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
-        const VGPSPosition& p = track->GetPositions().GetPrev(pos);
-        const int64_t time = track->GetTimes().GetPrev(timePos);
-        int32_t x = 0;
-        int32_t y = 0;
-        GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
-        track->AppendTrackPoint(x, y, time, false);
-      }
-    } catch (...) {
-      // The pixel track stays partial until the next pass.
-    }
-  };
-  if (object != nullptr) {
-    rebuild(object);
-    return;
-  }
-  if (m_pObjectList == nullptr) return;
-  POSITION pos = m_pObjectList->GetHeadPosition();
-  if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
-  while (pos != nullptr) rebuild(m_pObjectList->GetNext(pos));
-}

@@ -429,35 +429,22 @@ bool VMapWndTeleAtlas::GetCenter(int32_t* longitude, int32_t* latitude) {
 }
 
 void VMapWndTeleAtlas::UpdateObjectPositions() {
-  if (m_pOwner != nullptr) StoreObjectPixels();
+  if (m_pOwner != nullptr) StoreObjectPositions();
 }
 
 void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
-  if (m_pBitmap == nullptr || positions == nullptr || positions->GetCount() == 0) return;
-  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-  POSITION pos = positions->GetHeadPosition();
-  while (pos != nullptr) {
-    const VGPSPosition& p = positions->GetNext(pos);
-    const int64_t x = Base::TruncToInt32(p.GetX());
-    const int64_t y = Base::TruncToInt32(p.GetY());
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-  left -= (right - left) / 10;
-  top -= (bottom - top) / 10;
-  right += (right - left) / 10;
-  bottom += (bottom - top) / 10;
-  m_pBitmap->ZoomToGeoRect(RECT{Base::ClampToInt32(left), Base::ClampToInt32(top),
-                                Base::ClampToInt32(right), Base::ClampToInt32(bottom)});
+  VGeoBox box;
+  if (m_pBitmap == nullptr || !TrackBoxWithMargins(positions, &box)) return;
+  m_pBitmap->ZoomToGeoRect(RECT{Base::ClampToInt32(box.minX), Base::ClampToInt32(box.minY),
+                                Base::ClampToInt32(box.maxX), Base::ClampToInt32(box.maxY)});
   m_pBitmap->UpdateDestRect();
   Repaint();
 }
 
 void VMapWndTeleAtlas::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                     VGPSTrack* track) {
-  if (m_pOwner != nullptr) PushTrackPixel(longitude, latitude, time, track);
+  if (m_pOwner == nullptr || track == nullptr) return;
+  PushTrackPosition(longitude, latitude, time, track);
 }
 
 void VMapWndTeleAtlas::DrawObjects(VGPSObject* object) {
@@ -542,9 +529,13 @@ void VMapWndTeleAtlas::OnPaintMap(HDC hdc, const RECT* printRect) {
     }
     m_bViewChanged = false;
   } else {
-    DrawEmptyMap(target, client, kIdsEmptyMap, "No map picture is loaded.");
+    DrawEmptyMap(target, client);
   }
   if (ownDc) ::ReleaseDC(GetSafeHwnd(), target);
+}
+
+void VMapWndTeleAtlas::DrawEmptyMap(HDC hdc, const RECT& client) {
+  DrawPlaceholder(hdc, client, LoadText(kIdsEmptyMap, "No map picture is loaded."));
 }
 
 HDC VMapWndTeleAtlas::BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer) {

@@ -132,6 +132,7 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   void OnPaintMap(HDC hdc, const RECT* rect);
   HDC BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer);
   void EndPaintBuffer(HDC target, const RECT& rect, HDC memory);
+  void DrawEmptyMap(HDC hdc, const RECT& client);
   void AddLocationAt(POINT point);
   // The view changed: flag it and repaint the whole window with erasing.
   void Repaint();

@@ -151,7 +151,9 @@ void VMapWndMappleG::OnDraw(HDC hDC) {
   if (ViewerWindow() != nullptr) return;
   RECT client{0, 0, 0, 0};
   GetClientRect(&client);
-  DrawEmptyMap(hDC, client, kIdsEmptyMap, "The MappleG map viewer is not available.");
+  CString text;
+  if (!text.LoadString(kIdsEmptyMap) || text.IsEmpty()) text = "The MappleG map viewer is not available.";
+  DrawPlaceholder(hDC, client, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +258,7 @@ bool VMapWndMappleG::GetCenter(int32_t* longitude, int32_t* latitude) {
 
 void VMapWndMappleG::UpdateObjectPositions() {
   if (m_pViewer == nullptr || m_pOwner == nullptr || !m_pOwner->HasMapGeometry()) return;
-  StoreObjectPixels();
+  StoreObjectPositions();
 }
 
 void VMapWndMappleG::ReadViewSize(int64_t& width, int64_t& height) {
@@ -316,7 +318,7 @@ void VMapWndMappleG::ZoomToTrack(const CList<VGPSPosition>* positions) {
 void VMapWndMappleG::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                   VGPSTrack* track) {
   if (m_pViewer == nullptr || m_pOwner == nullptr || !m_pOwner->HasMapGeometry()) return;
-  PushTrackPixel(longitude, latitude, time, track);
+  PushTrackPosition(longitude, latitude, time, track);
 }
 
 void VMapWndMappleG::DrawObjects(VGPSObject* object) {

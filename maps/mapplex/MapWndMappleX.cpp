@@ -156,7 +156,10 @@ void VMapWndMappleX::OnDraw(HDC hDC) {
   if (m_pMapX != nullptr) return;
   RECT client{0, 0, 0, 0};
   GetClientRect(&client);
-  DrawEmptyMap(hDC, client, kIdsEmptyMap, "The MappleX map control is not available on this computer.");
+  CString text;
+  if (!text.LoadString(kIdsEmptyMap) || text.IsEmpty())
+    text = "The MappleX map control is not available on this computer.";
+  DrawPlaceholder(hDC, client, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -368,7 +371,7 @@ bool VMapWndMappleX::GetCenter(int32_t* longitude, int32_t* latitude) {
 
 void VMapWndMappleX::UpdateObjectPositions() {
   if (m_pOwner == nullptr || !m_pOwner->HasMapGeometry()) return;
-  StoreObjectPixels();
+  StoreObjectPositions();
 }
 
 void VMapWndMappleX::ZoomToTrack(const CList<VGPSPosition>* positions) {
@@ -451,7 +454,7 @@ void VMapWndMappleX::ZoomToTrack(const CList<VGPSPosition>* positions) {
 void VMapWndMappleX::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                   VGPSTrack* track) {
   if (m_pOwner == nullptr || !m_pOwner->HasMapGeometry()) return;
-  PushTrackPixel(longitude, latitude, time, track);
+  PushTrackPosition(longitude, latitude, time, track);
 }
 
 void VMapWndMappleX::DrawObjects(VGPSObject* object) {

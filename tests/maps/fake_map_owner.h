@@ -42,9 +42,10 @@ class FakeMapWndOwner : public IMapWndOwner {
   const VGPSPosition& GetMapSecondCorner() const override { return secondCorner; }
   bool IsTrackDisplayed() const override { return trackDisplayed; }
   bool IsMeasurementRunning() const override { return measurementRunning; }
-  bool IsBrisenHost() const override { return false; }
+  bool IsBrisenHost() const override { return brisenHost; }
   int32_t GetLanguageCode() const override { return languageCode; }
   const CString& GetHostDirectory() const override { return hostDirectory; }
+  const CString& GetHostDirectory1() const override { return hostDirectory1; }
   const CString& GetHostDirectory3() const override { return hostDirectory3; }
   CString ResolveRelativePath(const CString& path, const CString& baseDirectory) const override {
     return path.IsEmpty() ? CString() : baseDirectory + path;
@@ -63,8 +64,10 @@ class FakeMapWndOwner : public IMapWndOwner {
   VGPSPosition secondCorner{0.0, 0.0};
   bool trackDisplayed = true;
   bool measurementRunning = false;
+  bool brisenHost = false;
   int32_t languageCode = 1;
   CString hostDirectory;
+  CString hostDirectory1;
   CString hostDirectory3;
   std::vector<std::string> calls;
   std::vector<HelpCall> helpCalls;

@@ -174,15 +174,16 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // Makes object the master; with null the first object (or a new default
   // object) becomes it.
   void SetMasterObject(VGPSObject* object);
-  // The host picked a signal: a colour signal of the pending kind.
-  // *handled := 1 when the control took it, else untouched.
+  // The host picked a signal: an open signal-mapping form takes it, else it
+  // is a colour signal of the pending kind. *handled := 1 when the control
+  // took it, else untouched.
   void OnSignalSelected(uint32_t hostId, uint32_t unused, ULONG* handled);
 
   // --- Signal sources, object rows, colour signals (NavrelCtrlSources.cpp) ---
   // The 22-field row of an object; empty for null.
   CString ExportGpsObjectRow(const VGPSObject* object);
-  // Takes a 22-field row into object; any other row changes nothing.
-  void ImportGpsObjectRow(VGPSObject* object, const char* row);
+  // Takes a 22-field row into object; any other row changes nothing (false).
+  bool ImportGpsObjectRow(VGPSObject* object, const char* row);
   // Retargets the signals of a row to the host's current GPS source; errors
   // lists the signals the source lacks. True when all were found or there is
   // no current source; false when refused.
@@ -203,6 +204,14 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   const CString& GetSourceDeviceName() const { return m_sourceDeviceName; }
   const CString& GetSourceFileName() const { return m_sourceFileName; }
   const CString& GetSourceSecondProperty() const { return m_sourceSecondProperty; }
+
+  // --- Signal assignment (NavrelCtrlSignalMapping.cpp) ---
+  // Command 40027: the signal-mapping form over the GPS objects, its answer
+  // applied. Both locks and the host's signal-mapping bracket for the whole
+  // run. Nothing in the second host, while measuring, when the host forbids
+  // configuring, without IHostSink or IHostSink12, or while the form is open.
+  void AssignSignals();
+  VSignalMappingDlg* GetSignalMappingDlg() const { return m_pSignalMappingDlg; }
 
   // --- Configuration exchange (NavrelCtrlConfig*.cpp) ---
   VTrackOptions& GetTrackOptions() { return m_trackOptions; }
@@ -330,8 +339,15 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
 
   // Reloads the objects' images, hands the list to the windows and redraws.
   void RefreshGpsObjects();
-  // Opens the signal assignment (command 40027) for the user.
-  void AssignSignals();
+  // The answer "nothing": every object but the second-cursor marker goes, a
+  // default master comes.
+  void RemoveAllGpsObjects();
+  // The form's rows applied to the objects (handedOut: the rows it was
+  // given); errors gets a line per unusable constant or row. True when there
+  // was one.
+  bool ApplySignalRows(const CString& rows, const CStringArray& handedOut, CString& errors);
+  // Tracks, values, positions and the host after an assignment.
+  void FinishSignalAssignment();
   // Finds the host's current GPS source: S_OK with its name and id, else a
   // failure (or S_FALSE) and nothing written.
   HRESULT FindCurrentGpsSource(CString& name, uint32_t& id);

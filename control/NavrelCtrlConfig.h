@@ -22,6 +22,10 @@ constexpr int32_t kMappleDefaultCenterLatitude = 35681236;
 // starts there or it lies outside that range.
 bool ScanConfigInteger(const char* text, int32_t& value);
 
+// A constant the way "%f" scans it into a float, in any locale: 1.0 when no
+// number starts the text; beyond the float range the infinity of its sign.
+float ScanConfigFloat(const char* text);
+
 // A "GPSObj_<n>=<key>=<value>" line. S_FALSE when the line holds no "=" or
 // no "GPSObj_"; E_FAIL when the key is empty; S_OK otherwise. Empty tokens
 // between "=" are skipped; the value is the rest of the line after the key

@@ -14,6 +14,7 @@
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
+#include "control/SignalMappingDlg.h"
 #include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
@@ -160,12 +161,7 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     int32_t integer = 0;
     if (!ScanConfigInteger(text, integer)) integer = 0;
     // Numbers from the host's texts never follow the process locale.
-    float number = 1.0f;
-    double scanned = 0.0;
-    if (Base::ScanDouble(text, scanned))
-      number = std::fabs(scanned) <= FLT_MAX || std::isnan(scanned)
-                   ? static_cast<float>(scanned)
-                   : std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
+    const float number = ScanConfigFloat(text);
 
     if (NavrelHost::KeyIs(key, "GPS_x")) {
       object->SetLongitude(integer);
@@ -297,8 +293,11 @@ void CNavrelCtrl::UpdateScreenPositions() {
 }
 
 void CNavrelCtrl::OnSignalSelected(uint32_t hostId, uint32_t, ULONG* handled) {
-  // An open signal-mapping dialog takes the pick first; the control opens
-  // none yet.
+  if (m_pSignalMappingDlg) {
+    m_pSignalMappingDlg->SignalPicked(hostId);
+    if (handled) *handled = 1;
+    return;
+  }
   IHostSink* sink = GetSink();
   if (!sink) return;
   Base::Bstr name;

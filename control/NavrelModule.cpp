@@ -16,6 +16,8 @@
 #include "maps/mapplex/OptionDlgMappleX.h"
 #include "maps/online/MapWndOnline.h"
 #include "maps/online/OptionOnlineOsmPropPage.h"
+#include "maps/mappoint/MapWndMapPoint.h"
+#include "maps/mappoint/OptionDlgMapPoint.h"
 #include "platform/ole/ObjectFactory.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
@@ -26,6 +28,7 @@ const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x2
 
 BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
+  Maps::SetMapWndMaker(Maps::MapPoint, &Maps::MakeMapPointMapWnd);
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
   Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
   Maps::SetMapWndMaker(Maps::MappleG, &Maps::MakeMappleGMapWnd);
@@ -91,9 +94,8 @@ VPropertyPageFactory g_osmPageFactory(
 VPropertyPageFactory g_trackOptionsPageFactory(
     MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,
     "GPS.VTrackOptionsPropPage.1", 8207);
-VPropertyPageFactory g_mapPointPageFactory(
-    MakeClsid(0x137EE468, 0x07D3, 0x488A, 0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16), nullptr,
-    "GPS.VOptionDlgMapPoint.1", 8214);
+VPropertyPageFactory g_mapPointPageFactory(VOptionDlgMapPoint::kClsid, &VOptionDlgMapPoint::CreateObject,
+                                           "GPS.VOptionDlgMapPoint.1", 8214);
 VPropertyPageFactory g_mappleXPageFactory(
     VOptionDlgMappleX::kClsid, &VOptionDlgMappleX::CreateObject, "GPS.VOptionDlgMappleX.1", 8217);
 VPropertyPageFactory g_teleAtlasPageFactory(

@@ -1,6 +1,7 @@
 // VMapWnd: shared fields and message handling of the map windows, the
 // back-end makers behind the factory, and TrackListAt.
 #include "maps/MapWnd.h"
+#include "maps/MapPlaceholder.h"
 
 #include <objbase.h>
 
@@ -187,38 +188,7 @@ void VMapWnd::RebuildPixelTracks(VGPSObject* object) {
 }
 
 void VMapWnd::DrawPlaceholder(HDC hdc, const RECT& client, const char* text) {
-  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  int textLeft = client.left + 10;
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
-  HBITMAP symbol = module != nullptr
-                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
-                       : nullptr;
-  if (symbol != nullptr) {
-    BITMAP info{};
-    ::GetObjectA(symbol, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(hdc);
-    if (memory != nullptr) {
-      HGDIOBJ old = ::SelectObject(memory, symbol);
-      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
-               SRCCOPY);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
-    }
-    textLeft += info.bmWidth + 5;
-    ::DeleteObject(symbol);
-  }
-  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
-  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             japanese ? "MS PGothic" : "MS Shell Dlg");
-  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
-  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
-  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
-  if (font != nullptr) {
-    ::SelectObject(hdc, oldFont);
-    ::DeleteObject(font);
-  }
+  Maps::DrawPlaceholder(hdc, client, text, m_pOwner != nullptr ? m_pOwner->GetLanguageCode() : 0);
 }
 
 void VMapWnd::PushTrackPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) {

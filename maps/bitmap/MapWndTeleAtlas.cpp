@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps/GeoFunctions.h"
+#include "maps/MapPlaceholder.h"
 #include "maps/bitmap/CalibrationDlg.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/locations/LocationDlg.h"

@@ -1,14 +1,12 @@
-// The MappleG viewer as the module sees it across the adapter library: an
-// interface of plain virtual functions over fixed-size types, HWND, RECT,
-// wide C strings and BSTR only, so that an adapter built with another
-// compiler (around the bridge library's own viewer class) lays it out the
-// same way. No destructor in the table and no C++ library types: the viewer
-// ends itself with Destroy, and texts it hands out are BSTRs the module
-// frees with SysFreeString.
-//
-// The adapter library exports
-//   extern "C" IMappleGViewer* __stdcall CreateMappleGViewer();
-// which gives a new viewer without a window, or null.
+// The MappleG viewer as the module sees it across the bridge's adapter
+// library: an interface of plain virtual functions over fixed-size types,
+// HWND, RECT, wide C strings and BSTR only, so that an adapter built with
+// another compiler (around the bridge library's own viewer class) lays it
+// out the same way. No destructor in the table and no C++ library types:
+// the adapter makes and ends a viewer through the bridge's two entry points
+// (platform/bridge/AdapterLibrary.h) with the type kMappleGViewerType at
+// kMappleGViewerVersion, and texts it hands out are BSTRs the module frees
+// with SysFreeString.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +25,17 @@ class INavrelCallback {
   ~INavrelCallback() = default;
 };
 
+// The adapter library's name (beside the module, ".dll" added) and the
+// type and interface version the module asks it for.
+inline constexpr const char kMappleGAdapterName[] = "NavrelMappleG";
+inline constexpr const char kMappleGViewerType[] = "NavrelMappleG.Viewer";
+inline constexpr uint32_t kMappleGViewerVersion = 1;
+
 // Positions are in units of 1/3 600 000 degree; "top" is the northern edge.
-// Every call runs on the thread that created the viewer's window.
+// Every call runs on the thread that created the viewer's window. Ending
+// the viewer (through the adapter) ends its window too.
 class IMappleGViewer {
  public:
-  // Ends the viewer (its window, when it still has one, goes with it).
-  virtual void __stdcall Destroy() = 0;
   // Creates the viewer's child window in parent; null on failure. From then
   // on the viewer calls callback (borrowed until Destroy) after each change
   // of its view, possibly already during Create.
@@ -68,6 +71,3 @@ class IMappleGViewer {
  protected:
   ~IMappleGViewer() = default;
 };
-
-// The adapter's export.
-using CreateMappleGViewerProc = IMappleGViewer*(__stdcall*)();

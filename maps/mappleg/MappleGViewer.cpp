@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "framework/LanguageFiles.h"
 #include "platform/OleTypes.h"
+#include "platform/bridge/AdapterLibrary.h"
 
 namespace {
 
@@ -19,13 +19,12 @@ std::wstring TakeText(BSTR text) {
 
 }  // namespace
 
-VMappleGViewer::VMappleGViewer(IMappleGViewer* viewer, HMODULE library) noexcept
-    : m_pViewer(viewer), m_hLibrary(library) {}
+VMappleGViewer::VMappleGViewer(IMappleGViewer* viewer, std::function<void()> release) noexcept
+    : m_pViewer(viewer), m_release(std::move(release)) {}
 
 VMappleGViewer::~VMappleGViewer() {
-  // The library's code runs the viewer's end: free it only afterwards.
-  if (m_pViewer != nullptr) m_pViewer->Destroy();
-  if (m_hLibrary != nullptr) ::FreeLibrary(m_hLibrary);
+  m_pViewer = nullptr;
+  if (m_release) m_release();
 }
 
 HWND VMappleGViewer::Create(DWORD style, const RECT& rect, HWND parent, INavrelCallback* callback) {
@@ -106,20 +105,15 @@ CString VMappleGViewer::GetVersion() {
 }
 
 std::unique_ptr<VMappleGViewer> LoadMappleGViewer(const CString& moduleDirectory) {
-  const CString path = moduleDirectory + VMappleGViewer::kAdapterFile;
-  HMODULE library = LoadLibraryKeepFpu(path, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (library == nullptr) return nullptr;
-  const auto create = reinterpret_cast<CreateMappleGViewerProc>(
-      reinterpret_cast<void*>(::GetProcAddress(library, VMappleGViewer::kFactoryExport)));
-  IMappleGViewer* viewer = create != nullptr ? create() : nullptr;
-  if (viewer == nullptr) {
-    ::FreeLibrary(library);
-    return nullptr;
-  }
-  auto owner = std::unique_ptr<VMappleGViewer>(new (std::nothrow) VMappleGViewer(viewer, library));
-  if (owner == nullptr) {
-    viewer->Destroy();
-    ::FreeLibrary(library);
-  }
+  auto library = std::make_shared<Base::VAdapterLibrary>();
+  if (FAILED(library->Load(kMappleGAdapterName, moduleDirectory))) return nullptr;
+  void* object = library->Create(kMappleGViewerType, kMappleGViewerVersion);
+  if (object == nullptr) return nullptr;
+  // The adapter's code ends the viewer; the library goes only after that,
+  // with the last copy of this release.
+  auto release = [library, object] { library->Destroy(kMappleGViewerType, object); };
+  auto owner = std::unique_ptr<VMappleGViewer>(
+      new (std::nothrow) VMappleGViewer(static_cast<IMappleGViewer*>(object), release));
+  if (owner == nullptr) release();
   return owner;
 }

@@ -1,9 +1,10 @@
 // VMappleGViewer: the module's side of the MappleG viewer. It owns one
-// IMappleGViewer (and the adapter library it came from) and turns the
-// interface's BSTRs and out-pointers into owned strings and references with
-// neutral values when the viewer leaves them unset. LoadMappleGViewer makes
-// one from the adapter library beside the module; without that library the
-// MappleG map has no viewer and shows its placeholder.
+// IMappleGViewer (ending it, and freeing the adapter library it came from,
+// when it goes) and turns the interface's BSTRs and out-pointers into owned
+// strings and references with neutral values when the viewer leaves them
+// unset. LoadMappleGViewer makes one through the bridge's adapter library
+// beside the module; without that library the MappleG map has no viewer and
+// shows its placeholder.
 #pragma once
 
 #include <windows.h>
@@ -19,15 +20,14 @@
 
 class VMappleGViewer {
  public:
-  // The adapter library's file name in the module directory, and its export.
+  // The adapter library's file name in the module directory.
   static constexpr const char* kAdapterFile = "NavrelMappleG.dll";
-  static constexpr const char* kFactoryExport = "CreateMappleGViewer";
   // More names than this are not read (a damaged count cannot stall the map).
   static constexpr int32_t kMaxStyles = 4096;
 
-  // Takes over viewer (ended with Destroy) and library (freed after it);
-  // both may be null.
-  VMappleGViewer(IMappleGViewer* viewer, HMODULE library) noexcept;
+  // Takes over viewer (may be null); release ends it (and whatever it came
+  // from) when this object goes.
+  VMappleGViewer(IMappleGViewer* viewer, std::function<void()> release) noexcept;
   ~VMappleGViewer();
   VMappleGViewer(const VMappleGViewer&) = delete;
   VMappleGViewer& operator=(const VMappleGViewer&) = delete;
@@ -53,13 +53,13 @@ class VMappleGViewer {
 
  private:
   IMappleGViewer* m_pViewer;
-  HMODULE m_hLibrary;
+  std::function<void()> m_release;
 };
 
 // Makes the viewer of a map window from the module directory (with its
 // trailing separator); null when none can be made.
 using MappleGViewerFactory = std::function<std::unique_ptr<VMappleGViewer>(const CString&)>;
 
-// The adapter library moduleDirectory + kAdapterFile through its export;
-// null when the library or its export is missing or it gives no viewer.
+// A viewer from the adapter library moduleDirectory + kAdapterFile; null
+// when the library or its entry points are missing or it makes no viewer.
 std::unique_ptr<VMappleGViewer> LoadMappleGViewer(const CString& moduleDirectory);

@@ -52,7 +52,8 @@ class FakeViewer : public IMappleGViewer {
   std::vector<int32_t> callbackAnswers;
   int zoomSteps = 0;
 
-  void Destroy() override {
+  // What the adapter does when the module gives the viewer back.
+  void Destroy() {
     log.push_back("Destroy");
     destroyed = true;
     if (window != nullptr && ::IsWindow(window)) ::DestroyWindow(window);
@@ -197,7 +198,8 @@ struct FakeViewerSource {
     return [this](const CString&) -> std::unique_ptr<VMappleGViewer> {
       ++made;
       if (!give) return nullptr;
-      return std::make_unique<VMappleGViewer>(viewer, nullptr);
+      FakeViewer* given = viewer;
+      return std::make_unique<VMappleGViewer>(given, [given] { given->Destroy(); });
     };
   }
 };

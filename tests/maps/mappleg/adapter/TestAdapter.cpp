@@ -1,9 +1,11 @@
 // A stand-in for the MappleG adapter library, for the loader's tests: it
-// exports the factory the module looks for and hands out a viewer whose
-// window never comes (the map then shows its placeholder), plus a count of
-// its live viewers so a test sees each one ended.
+// exports the bridge's two entry points and makes a viewer whose window
+// never comes (the map then shows its placeholder), plus a count of its
+// live viewers so a test sees each one ended.
 #include <windows.h>
 #include <oleauto.h>
+
+#include <cstring>
 
 #include "maps/mappleg/IMappleGViewer.h"
 
@@ -14,10 +16,7 @@ LONG g_live = 0;
 class AdapterViewer final : public IMappleGViewer {
  public:
   AdapterViewer() { ::InterlockedIncrement(&g_live); }
-  void __stdcall Destroy() override {
-    ::InterlockedDecrement(&g_live);
-    delete this;
-  }
+  ~AdapterViewer() { ::InterlockedDecrement(&g_live); }
   HWND __stdcall Create(DWORD, const RECT*, HWND, INavrelCallback*) override { return nullptr; }
   void __stdcall MapScroll(int32_t) override {}
   void __stdcall ZoomIn() override {}
@@ -39,15 +38,25 @@ class AdapterViewer final : public IMappleGViewer {
   void __stdcall SetMapStyle(const wchar_t*) override {}
   BSTR __stdcall GetVendor() override { return ::SysAllocString(L"Test adapter"); }
   BSTR __stdcall GetVersion() override { return ::SysAllocString(L"0.1"); }
-
- private:
-  ~AdapterViewer() = default;
 };
 
 }  // namespace
 
-extern "C" __declspec(dllexport) IMappleGViewer* __stdcall CreateMappleGViewer() {
-  return new AdapterViewer;
+extern "C" __declspec(dllexport) HRESULT __stdcall NavrelBridgeCreate(const char* type,
+                                                                      uint32_t version,
+                                                                      void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (type == nullptr || std::strcmp(type, kMappleGViewerType) != 0 ||
+      version != kMappleGViewerVersion)
+    return E_NOINTERFACE;
+  *object = static_cast<IMappleGViewer*>(new AdapterViewer);
+  return S_OK;
+}
+
+extern "C" __declspec(dllexport) void __stdcall NavrelBridgeDestroy(const char* type, void* object) {
+  if (type != nullptr && std::strcmp(type, kMappleGViewerType) == 0)
+    delete static_cast<AdapterViewer*>(static_cast<IMappleGViewer*>(object));
 }
 
 extern "C" __declspec(dllexport) LONG __stdcall TestAdapterLiveViewers() { return g_live; }

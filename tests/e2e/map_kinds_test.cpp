@@ -1,16 +1,19 @@
 // The map kinds of the registered module as a host meets them on a machine
-// without the outside map components: MappleX falls back to the MappleG map
-// with one message, the MappleG map without its viewer's adapter shows its
-// placeholder and says it has no map, and the two Mapple option pages are
-// made from their registered classes.
+// without the outside map components: every entry of the map chooser gives
+// a map window, MappleX by falling back to the MappleG map with one
+// message; the MappleG map without its viewer's adapter shows its
+// placeholder; and the two Mapple option pages are made from their
+// registered classes.
 #include <gtest/gtest.h>
 
 #include <ocidl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "e2e/run_fixture.h"
 #include "host/MessagePump.h"
+#include "maps/MapTypes.h"
 
 namespace {
 
@@ -56,6 +59,34 @@ TEST_F(MapKindsTest, MappleXWithoutItsControlBecomesTheMappleGPlaceholderWithOne
   EXPECT_EQ(SavedMap(), "4");
   EXPECT_EQ(host->Messages().size(), before + 1);
   EXPECT_EQ(GetWindow(MapWindow(), GW_CHILD), nullptr);
+}
+
+TEST_F(MapKindsTest, EveryEntryOfTheMapChooserGivesAMapWindow) {
+  // The chooser's entries in its order.
+  const Maps::Map kinds[] = {Maps::MapPoint,     Maps::MappleX,   Maps::MappleG,
+                             Maps::OnlineGoogle, Maps::OnlineOsm, Maps::Bitmap};
+  for (const Maps::Map kind : kinds) {
+    const int saved = Maps::ToSavedNumber(kind);
+    SCOPED_TRACE(testing::Message() << "kind " << kind << ", saved as " << saved);
+    const size_t before = host->Messages().size();
+    // The bundled configuration (it names the bitmap map's picture), with
+    // the online maps offline.
+    e2e::Lines configuration = e2e::RestoredConfiguration(*files);
+    std::replace(configuration.begin(), configuration.end(), std::string("Map=2"),
+                 "Map=" + std::to_string(saved));
+    configuration.push_back("IsOffline=1");
+    VARIANT config;
+    ASSERT_EQ(e2e::MakeLinesVariant(configuration, &config), S_OK);
+    EXPECT_EQ(telmira->LoadConfiguration(config), S_OK);
+    VariantClear(&config);
+    ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+    Host::PumpFor(50);
+    EXPECT_NE(MapWindow(), nullptr);
+    // Only the missing MappleX control is told, and its map is MappleG's.
+    const bool fallback = kind == Maps::MappleX;
+    EXPECT_EQ(host->Messages().size(), before + (fallback ? 1 : 0));
+    EXPECT_EQ(SavedMap(), std::to_string(fallback ? Maps::ToSavedNumber(Maps::MappleG) : saved));
+  }
 }
 
 TEST_F(MapKindsTest, TheMapplePagesAreMadeFromTheirRegisteredClasses) {

@@ -83,7 +83,7 @@ void EnableItem(HWND page, int id, bool enable) {
 }  // namespace
 
 VTrackOptionsPropPage::VTrackOptionsPropPage(ITrackOptionsOwner* owner)
-    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_colourChooser(&Ui::Controls::ChooseFullColour) {
+    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_colourChooser(&Ui::ChooseColourDialog) {
   VTrackOptions defaults;
   const VTrackOptions& options = owner != nullptr ? owner->GetTrackOptions() : defaults;
   m_measuring = owner != nullptr && owner->IsMeasurementRunning();

@@ -1,11 +1,13 @@
-// The full colour dialog of the option pages.
+// The fully opened colour dialog.
 #include "ui/ColourDialog.h"
 
 #include <commdlg.h>
 
-namespace Ui::Controls {
+#include "util/LocaleSaver.h"
 
-BOOL ChooseFullColour(HWND owner, COLORREF& colour) {
+namespace Ui {
+
+BOOL ChooseColourDialog(HWND owner, COLORREF& colour) {
   COLORREF custom[16];
   for (COLORREF& c : custom) c = RGB(255, 255, 255);
   CHOOSECOLORA cc{};
@@ -14,9 +16,15 @@ BOOL ChooseFullColour(HWND owner, COLORREF& colour) {
   cc.rgbResult = colour;
   cc.lpCustColors = custom;
   cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-  if (!::ChooseColorA(&cc)) return FALSE;
+  BOOL ok = FALSE;
+  {
+    // A system dialog may leave another C locale behind.
+    VLocaleSaver locale;
+    ok = ::ChooseColorA(&cc);
+  }
+  if (!ok) return FALSE;
   colour = cc.rgbResult;
   return TRUE;
 }
 
-}  // namespace Ui::Controls
+}  // namespace Ui

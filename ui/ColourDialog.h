@@ -1,13 +1,13 @@
-// The system's colour dialog in its full form, as the option pages open it
-// for their colour fields.
+// The system's colour dialog as the option pages show it: fully opened,
+// starting with the current colour.
 #pragma once
 
 #include <windows.h>
 
-namespace Ui::Controls {
+namespace Ui {
 
-// Shows the dialog owned by owner, starting from colour; TRUE with the
-// user's choice in colour, FALSE (colour unchanged) when cancelled.
-BOOL ChooseFullColour(HWND owner, COLORREF& colour);
+// TRUE when the user confirmed a colour, which is then in colour; FALSE
+// (colour unchanged) when cancelled.
+BOOL ChooseColourDialog(HWND owner, COLORREF& colour);
 
-}  // namespace Ui::Controls
+}  // namespace Ui

@@ -2,6 +2,7 @@
 // read-only picture mode, the anchor layout and Apply.
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 
+#include <commdlg.h>
 
 #include <new>
 
@@ -36,11 +37,10 @@ BOOL ShowFileDialog(HWND owner, CString& path) {
 
 VOptionDlgTeleAtlas::VOptionDlgTeleAtlas(VMapWndTeleAtlas* map, bool, bool readOnlyFile)
     : VOlePropertyPage(kIddPage, kIdsCaption), m_pMapWnd(map), m_bReadOnlyFile(readOnlyFile),
-      m_fileChooser(&ShowFileDialog), m_colourChooser(&Ui::Controls::ChooseFullColour) {
+      m_mapRef(map), m_fileChooser(&ShowFileDialog), m_colourChooser(&Ui::ChooseColourDialog) {
   if (map != nullptr) {
     m_options.strDataFile = map->m_strDataFile;
     m_options.crBackground = map->m_crBackground;
-    m_hMapWnd = map->GetSafeHwnd();
   }
   ReplaceBrush();
 }
@@ -55,16 +55,6 @@ VOptionDlgTeleAtlas::~VOptionDlgTeleAtlas() {
 
 CCmdTarget* VOptionDlgTeleAtlas::CreateObject() {
   return new (std::nothrow) VOptionDlgTeleAtlas(nullptr, false, false);
-}
-
-VMapWndTeleAtlas* VOptionDlgTeleAtlas::LiveMap() const {
-  if (m_pMapWnd == nullptr) return nullptr;
-  // The map window deletes itself with its window; a page that outlived it
-  // must not reach for it.
-  if (m_hMapWnd != nullptr &&
-      (!::IsWindow(m_hMapWnd) || CWnd::FromHandlePermanent(m_hMapWnd) != m_pMapWnd))
-    return nullptr;
-  return m_pMapWnd;
 }
 
 void VOptionDlgTeleAtlas::ReplaceBrush() {

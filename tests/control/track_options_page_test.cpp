@@ -50,13 +50,15 @@ class TrackOptionsPageTest : public EmbeddedControlTest {
  public:
   // Frames the page as a host's options dialog does.
   void Open(Page* created) {
-    page = created;
-    pp = PageTesting::FramePage(created, &site, parent.hwnd, kPageW, kPageH);
-    ASSERT_NE(pp, nullptr);
+    ASSERT_TRUE(framed.Open(created, &site, parent.hwnd, RECT{0, 0, kPageW, kPageH}));
+    page = framed.page;
+    pp = framed.pp;
   }
   void Close() {
-    PageTesting::UnframePage(pp);
+    if (!framed.pp) return;
+    EXPECT_EQ(framed.Close(), 0u) << "the page outlived its frame";
     page = nullptr;
+    pp = nullptr;
   }
   HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }
   void Click(int id) {
@@ -97,6 +99,7 @@ class TrackOptionsPageTest : public EmbeddedControlTest {
 
   PageTesting::HiddenParent parent{600, 600};
   PageTesting::FakePageSite site;
+  PageTesting::FramedPage<Page> framed;
   std::vector<ULONG> colours;
   std::vector<std::string> askedObjects;
   Page* page = nullptr;

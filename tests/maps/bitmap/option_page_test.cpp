@@ -46,14 +46,22 @@ class OptionPageTest : public TeleAtlasTesting::TeleAtlasTest {
     ASSERT_NE(map->GetBitmap(), nullptr);
   }
   void TearDown() override {
-    PageTesting::UnframePage(pp);
+    if (pp != nullptr) {
+      EXPECT_EQ(pp->Deactivate(), S_OK);
+      EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
+      EXPECT_EQ(pp->Release(), 0u);
+    }
     TeleAtlasTest::TearDown();
   }
   // Frames the page as a host would: site, then activation.
   void Open(Page* created) {
+    ASSERT_NE(created, nullptr);
     page = created;
-    pp = PageTesting::FramePage(created, &site, pageParent.hwnd, kPageW, kPageH);
+    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
     ASSERT_NE(pp, nullptr);
+    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
+    RECT rc{0, 0, kPageW, kPageH};
+    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
   }
   HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }
   void Click(int id) {

@@ -38,12 +38,20 @@ class MapPointPageTest : public MapPointTest {
     MapPointTest::TearDown();
   }
   void Open(VOlePropertyPage* created) {
+    ASSERT_NE(created, nullptr);
     page = static_cast<Page*>(created);
-    pp = PageTesting::FramePage(created, &site, pageParent.hwnd, kPageW, kPageH);
+    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
     ASSERT_NE(pp, nullptr);
+    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
+    RECT rc{0, 0, kPageW, kPageH};
+    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
   }
   void Close() {
-    PageTesting::UnframePage(pp);
+    if (pp == nullptr) return;
+    EXPECT_EQ(pp->Deactivate(), S_OK);
+    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
+    EXPECT_EQ(pp->Release(), 0u);
+    pp = nullptr;
   }
   HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }
   bool Checked(int id) const { return ::IsDlgButtonChecked(page->m_hWnd, id) == BST_CHECKED; }

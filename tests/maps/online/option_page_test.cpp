@@ -40,12 +40,20 @@ class OnlinePageTest : public OnlineMapTest {
   }
   // Frames the page as a host would: site, then activation.
   void Open(Page* created) {
+    ASSERT_NE(created, nullptr);
     page = created;
-    pp = PageTesting::FramePage(created, &site, pageParent.hwnd, kPageW, kPageH);
+    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
     ASSERT_NE(pp, nullptr);
+    ASSERT_EQ(pp->SetPageSite(&site), S_OK);
+    RECT rc{0, 0, kPageW, kPageH};
+    ASSERT_EQ(pp->Activate(pageParent.hwnd, &rc, TRUE), S_OK);
   }
   void Close() {
-    PageTesting::UnframePage(pp);
+    if (pp == nullptr) return;
+    EXPECT_EQ(pp->Deactivate(), S_OK);
+    EXPECT_EQ(pp->SetPageSite(nullptr), S_OK);
+    EXPECT_EQ(pp->Release(), 0u);
+    pp = nullptr;
     page = nullptr;
   }
   Page* OpenFor(VMapWndOnline* map, bool measuring = false) {

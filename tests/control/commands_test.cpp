@@ -15,6 +15,8 @@
 #include "embedded_control.h"
 #include "framework/PropertyPageWrapper.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/mappleg/OptionDlgMappleG.h"
+#include "maps/mapplex/OptionDlgMappleX.h"
 #include "maps/mappoint/OptionDlgMapPoint.h"
 #include "maps/online/OptionOnlineOsmPropPage.h"
 #include "res/NavrelResource.h"
@@ -431,6 +433,8 @@ TEST_F(CommandsTest, EveryBackEndsPageRunsInThePageHost) {
       {"bitmap map", &VOptionDlgTeleAtlas::CreateObject, VOptionDlgTeleAtlas::kIddPage},
       {"MapPoint", &VOptionDlgMapPoint::CreateObject, VOptionDlgMapPoint::kIddPage},
       {"online map", &VOptionOnlineOsmPropPage::CreateObject, VOptionOnlineOsmPropPage::kIddPage},
+      {"MappleX", &VOptionDlgMappleX::CreateObject, VOptionDlgMappleX::kIddPage},
+      {"MappleG", &VOptionDlgMappleG::CreateObject, VOptionDlgMappleG::kIddPage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);

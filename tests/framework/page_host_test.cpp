@@ -185,6 +185,24 @@ TEST_F(PageHostTest, EscapeCancelsThroughThePageAndTheSiteIsLetGo) {
   EXPECT_EQ(deleted, 1);
 }
 
+TEST_F(PageHostTest, APageThatCannotBeShownEndsTheFrameInsteadOfThrowing) {
+  // A page whose template is nowhere: its activation fails.
+  class Templateless : public VOlePropertyPage {
+   public:
+    Templateless() : VOlePropertyPage(9983, 9984) {}
+    BOOL OnHelp() override { return FALSE; }
+    int OnApply() override { return 1; }
+  };
+  INT_PTR result = 0;
+  {
+    Wrapper wrapper(&owner, new Templateless, 8210, 1);
+    DialogDriver driver({});
+    result = wrapper.DoModal();
+    EXPECT_FALSE(wrapper.IsPageActive());
+  }
+  EXPECT_EQ(result, -1);
+}
+
 TEST(PageHost, SizingKeepsTheMinimumByMovingTheDraggedEdge) {
   const RECT small{100, 100, 150, 130};  // 50 x 30, below 80 x 60
   const struct {

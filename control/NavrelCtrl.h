@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "framework/HostSignalRecord.h"
 #include "framework/VOleControl.h"
 #include "gps/GPSObject.h"
+#include "info/InfoWndOwner.h"
 #include "gps/GPSPosition.h"
 #include "maps/MapTypes.h"
 #include "maps/MapWndOwner.h"
@@ -38,10 +40,11 @@ void ParseSignalSource(const char* source, CString& type, CString& field1, CStri
 // buffer or room.
 int SafeFormat(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(__MINGW_PRINTF_FORMAT, 3, 4)));
-// Cuts a text longer than 1024 characters to its first 1024.
-void LimitStringLength(CString& text);
 
-class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public IMapWndOwner {
+class CNavrelCtrl : public VOleControl,
+                    public Figra::IObjectsController,
+                    public IMapWndOwner,
+                    public IInfoWndOwner {
  public:
   CNavrelCtrl();
   ~CNavrelCtrl() override;
@@ -66,8 +69,8 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
                                             const CString& key) override;
 
   // --- Accessors ---
-  CRITICAL_SECTION& GetObjectsLock() { return m_objectsLock; }
-  CRITICAL_SECTION& GetFigraLock() { return m_figraLock; }
+  CRITICAL_SECTION& GetObjectsLock() override { return m_objectsLock; }
+  CRITICAL_SECTION& GetFigraLock() override { return m_figraLock; }
   const CString& GetMappingFileName() const { return m_mappingFile; }
   int32_t GetLanguageCode() const { return m_languageCode; }
   const CString& GetHostDirectory() const { return m_hostDirectory0; }
@@ -162,18 +165,19 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // The text of an attribute's value: the host's text of a bound signal (now
   // or at time), else the object's value text for the five GPS keys, else
   // empty.
-  CString GetAttributeValueText(const VGPSObject* object, const char* key,
-                                std::optional<int64_t> time = std::nullopt);
+  CString GetAttributeValueText(const VGPSObject* object, const char* key) {
+    return GetAttributeValueText(object, key, std::nullopt);
+  }
   // One "name: value" line per attribute, at most 1024 characters; empty for
   // null and for the second-cursor marker.
-  CString DescribeGpsObject(const VGPSObject* object);
+  CString DescribeGpsObject(const VGPSObject* object) override;
   // One "name: value" line per property of a graphic object; empty for null.
-  CString DescribeFigraObject(Figra::VFigraObject* object);
+  CString DescribeFigraObject(Figra::VFigraObject* object) override;
   // Lets the map window recompute the objects' screen positions.
   void UpdateScreenPositions();
   // Makes object the master; with null the first object (or a new default
   // object) becomes it.
-  void SetMasterObject(VGPSObject* object);
+  void SetMasterObject(VGPSObject* object) override;
   // The host picked a signal: a colour signal of the pending kind.
   // *handled := 1 when the control took it, else untouched.
   void OnSignalSelected(uint32_t hostId, uint32_t unused, ULONG* handled);
@@ -235,7 +239,7 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // name (of host id) in track; true when either changed.
   bool IsTrackSourceChanged(double x, double y, uint32_t hostId, VGPSTrack* track);
   // The map window rebuilds the pixel track of object (every object for null).
-  void RedrawTracks(VGPSObject* object);
+  void RedrawTracks(VGPSObject* object) override;
   // The painting road: extends or rebuilds the tracks, then the overlay and
   // the info window repaint. Only with map window and overlay.
   void RefreshTracksAndOverlay();
@@ -279,8 +283,9 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   void DismantleSplitter();
   // Hands the stored zoom level to the map window.
   void ApplyZoomLevel();
-  // The info window as a window (null while none exists). The control owns it.
-  CWnd* GetInfoWindow() const { return m_pInfoWindow; }
+  // The info window (null while none exists). The control owns it.
+  CWnd* GetInfoWindow() const;
+  VInfoWnd* GetInfoWnd() const { return m_pInfoWnd; }
   int32_t GetDisplayInfoWidth() const { return m_displayInfoWidth; }
   CWnd* GetSplitterFrame() const { return m_pSplitterFrame; }
   CWnd* GetSplitter() const { return m_pSplitter; }
@@ -311,6 +316,16 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   void RefreshObjectsOnMap(HDC hdc, const RECT* rect, bool keepPositions) override;
   void ShowHelp(uint32_t data, uint32_t command) override;
 
+  // --- IInfoWndOwner (the rest maps onto the accessors above) ---
+  IHostSink* GetHostSink() const override { return GetSink(); }
+  IHostSink12* GetHostSink12() const override { return GetSink12(); }
+  uint32_t GetRecordingGeneration() const override { return m_recordingGeneration.load(); }
+  void NotifyHostStateChanged() override { VOleControl::NotifyHostStateChanged(); }
+  // Opens the signal assignment (command 40027) for the user.
+  void AssignSignals() override;
+  CString GetAttributeValueText(const VGPSObject* object, const char* key,
+                                std::optional<int64_t> time) override;
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnDestroy() override;
@@ -330,8 +345,6 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
 
   // Reloads the objects' images, hands the list to the windows and redraws.
   void RefreshGpsObjects();
-  // Opens the signal assignment (command 40027) for the user.
-  void AssignSignals();
   // Finds the host's current GPS source: S_OK with its name and id, else a
   // failure (or S_FALSE) and nothing written.
   HRESULT FindCurrentGpsSource(CString& name, uint32_t& id);
@@ -442,12 +455,12 @@ class CNavrelCtrl : public VOleControl, public Figra::IObjectsController, public
   // The graphic objects shown, in drawing order (not owned).
   CArray<Figra::VFigraObject*, Figra::VFigraObject*> m_displayList;
   uint32_t m_lastGpsObjectHandle = 0;
+  // Counts measurement starts and stops (read by the analysis thread).
+  std::atomic<uint32_t> m_recordingGeneration{0};
   // Configuration exchange.
   VTrackOptions m_trackOptions;
   // "Object_1" to "Object_5" values of an old configuration.
   CStringArray m_legacyObjectList;
-  // Map window and layout: the info window's window object (owned).
-  CWnd* m_pInfoWindow = nullptr;
 
  protected:
   // ITelmiraActiveX: the host drives the control (NavrelCtrlTelmira.cpp).

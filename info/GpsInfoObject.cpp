@@ -61,9 +61,12 @@ void VGpsInfoObject::DrawContent(HDC dc, const RECT& h, const RECT& rect) {
     const RECT button = {x, h.top + 3, x + kButtonSide, h.top + 3 + kButtonSide};
     end = button.right;
     if (button.right > h.right - 3) break;
-    DrawButton(button, dc, id);
-    SetButtonRect(id, RECT{button.left + rect.left, button.top + rect.top,
-                           button.right + rect.left, button.bottom + rect.top});
+    // Without the strip no button shows, so none can be hit.
+    if (m_resources.buttonStrip) {
+      DrawButton(button, dc, id);
+      SetButtonRect(id, RECT{button.left + rect.left, button.top + rect.top,
+                             button.right + rect.left, button.bottom + rect.top});
+    }
     x += kButtonSide;
   }
 
@@ -177,7 +180,8 @@ void VGpsInfoObject::DrawIcon(HDC dc, const RECT& rect, int32_t rightLimit) {
   const int32_t height = Base::TruncToInt32(drawHeight);
   const int32_t sourceWidth = cellWidth - cut;
   if (width <= 0 || height <= 0 || sourceWidth <= 0) return;
-  TransparentBlt(dc, x, y, width, height, cellDC, 0, 0, sourceWidth, cellHeight, key);
+  TransparentStretch(dc, RECT{x, y, x + width, y + height}, cellDC,
+                     RECT{0, 0, sourceWidth, cellHeight}, key);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,6 +239,8 @@ void VAnalysisInfoObject::DrawContent(HDC dc, const RECT& h, const RECT&) {
   Base::MemoryDC source(dc);
   if (!source) return;
   Base::SelectObjectScope select(source, m_pResults->analysisIcon);
-  TransparentBlt(dc, h.left + t, h.top + 3 + t, width, iconHeight, source, 0, 0, m_iconInfo.bmWidth,
-                 iconHeight, RGB(255, 255, 255));
+  const int32_t left = h.left + t;
+  const int32_t top = h.top + 3 + t;
+  TransparentStretch(dc, RECT{left, top, left + width, top + iconHeight}, source,
+                     RECT{0, 0, m_iconInfo.bmWidth, iconHeight}, RGB(255, 255, 255));
 }

@@ -60,6 +60,30 @@ void VBaseLegendObject::DrawLine(HDC dc, const CString& text, RECT rect) {
             DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void VBaseLegendObject::TransparentStretch(HDC dc, const RECT& target, HDC source,
+                                           const RECT& from, COLORREF key) {
+  const int width = target.right - target.left;
+  const int height = target.bottom - target.top;
+  const int fromWidth = from.right - from.left;
+  const int fromHeight = from.bottom - from.top;
+  if (width <= 0 || height <= 0 || fromWidth <= 0 || fromHeight <= 0) return;
+  if (width == fromWidth && height == fromHeight) {
+    TransparentBlt(dc, target.left, target.top, width, height, source, from.left, from.top,
+                   width, height, key);
+    return;
+  }
+  // Scaled first with whole pixels, so that no pixel mixes the key colour
+  // with its neighbours (which a scaling TransparentBlt may do).
+  Base::MemoryDC scaled(dc);
+  Base::UniqueBitmap picture(CreateCompatibleBitmap(dc, width, height));
+  if (!scaled || !picture) return;
+  Base::SelectObjectScope select(scaled, picture);
+  SetStretchBltMode(scaled, COLORONCOLOR);
+  StretchBlt(scaled, 0, 0, width, height, source, from.left, from.top, fromWidth, fromHeight,
+             SRCCOPY);
+  TransparentBlt(dc, target.left, target.top, width, height, scaled, 0, 0, width, height, key);
+}
+
 void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;

@@ -131,6 +131,10 @@ class VBaseLegendObject {
   int32_t BoldLineHeight(HDC dc) const;
   // DrawText of a single line, cut with an ellipsis.
   static void DrawLine(HDC dc, const CString& text, RECT rect);
+  // source's rectangle (x, y, width, height) into dc's, scaled by nearest
+  // pixels, with key as the transparent colour.
+  static void TransparentStretch(HDC dc, const RECT& target, HDC source, const RECT& from,
+                                 COLORREF key);
 
   VInfoRowResources m_resources;
   HWND m_ownerWindow;

@@ -47,7 +47,6 @@ void VInfoWnd::OnMouseMove(UINT nFlags, POINT point) {
         m_pOwner->GetHighlightedGpsObject() || m_pOwner->GetHighlightedFigraObject();
     m_pOwner->SetHighlightedGpsObject(nullptr);
     m_pOwner->SetHighlightedFigraObject(nullptr);
-    SetHoverButton(0);
     for (VBaseLegendObject* row : {static_cast<VBaseLegendObject*>(m_pHoveredGpsRow),
                                    static_cast<VBaseLegendObject*>(m_pHoveredFigraRow)}) {
       if (!row) continue;
@@ -56,6 +55,8 @@ void VInfoWnd::OnMouseMove(UINT nFlags, POINT point) {
     }
     m_pHoveredGpsRow = nullptr;
     m_pHoveredFigraRow = nullptr;
+    // Forgotten first: the tooltip describes no row that was left.
+    SetHoverButton(0);
     // The overlay draws the object without its highlight again.
     if (wasHighlighted) m_pOwner->InvalidateControl(true);
     return;

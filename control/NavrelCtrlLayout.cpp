@@ -3,6 +3,7 @@
 // windows out; the splitter's pane and splitter classes.
 #include "control/NavrelCtrlLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "control/NavrelCtrl.h"
@@ -206,6 +207,8 @@ void CNavrelCtrl::BuildSplitter() {
   auto* splitter = new VAxSplitterWnd(this);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
+  // A configured width below 0 is no column at all.
+  if (m_displayInfoWidth < 0) m_displayInfoWidth = 0;
   const int left = m_displayInfoWidth;
   const int right = width - m_displayInfoWidth - kSplitterRoom;
   bool built = splitter->CreateStatic(frame, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
@@ -321,7 +324,11 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
     // A control too small for the columns gives empty windows, not negative sizes.
     const int paneHeight = cy - 3 < 0 ? 0 : cy - 3;
     m_pMapWnd->SetWindowPos(nullptr, 0, 0, mapWidth < 0 ? 0 : mapWidth, paneHeight, flags);
-    if (HasWindow(m_pInfoWnd)) m_pInfoWnd->SetWindowPos(nullptr, 0, 0, w0, paneHeight, flags);
+    // A column wider than the control shows the info window only as wide as
+    // the control leaves it.
+    const int infoWidth = std::max(0, std::min(w0, cx - kSplitterRoom));
+    if (HasWindow(m_pInfoWnd))
+      m_pInfoWnd->SetWindowPos(nullptr, 0, 0, infoWidth, paneHeight, flags);
   }
 
   if (!m_pOverlayHolder) return;

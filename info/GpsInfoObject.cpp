@@ -57,13 +57,14 @@ void VGpsInfoObject::DrawContent(HDC dc, const RECT& h, const RECT& rect) {
   // and keep no rectangle, so they cannot be hit.
   int32_t x = h.left + 3;
   int32_t end = x;
+  Base::MemoryDC buttonSource(dc);
   for (int32_t id : m_buttonOrder) {
     const RECT button = {x, h.top + 3, x + kButtonSide, h.top + 3 + kButtonSide};
     end = button.right;
     if (button.right > h.right - 3) break;
     // Without the strip no button shows, so none can be hit.
     if (m_resources.buttonStrip) {
-      DrawButton(button, dc, id);
+      DrawButtonFrom(button, dc, id, buttonSource);
       SetButtonRect(id, RECT{button.left + rect.left, button.top + rect.top,
                              button.right + rect.left, button.bottom + rect.top});
     }

@@ -20,7 +20,10 @@ constexpr int32_t kJapanese = 81;
 HBITMAP LoadModuleBitmap(UINT id) {
   const LPCSTR name = MAKEINTRESOURCEA(id);
   const HINSTANCE module = AfxFindResourceHandle(name, RT_BITMAP);
-  return module ? LoadBitmapA(module, name) : nullptr;
+  // As DIB sections: the rows copy from them into pictures of their own.
+  return module ? static_cast<HBITMAP>(
+                      LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+                : nullptr;
 }
 
 LOGFONTA RowFont(int32_t languageCode, LONG weight) {
@@ -91,6 +94,13 @@ int VInfoWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_resources.normalFont = m_normalFont.Get();
   m_resources.boldFont = m_boldFont.Get();
   m_resources.buttonStrip = m_buttonStrip.Get();
+  HBITMAP mask = nullptr, image = nullptr;
+  if (VBaseLegendObject::MakeButtonMask(m_buttonStrip.Get(), &mask, &image)) {
+    m_buttonMask.Reset(mask);
+    m_buttonImage.Reset(image);
+    m_resources.buttonMask = mask;
+    m_resources.buttonImage = image;
+  }
   m_resources.headerBitmap = m_headerBitmap.Get();
   m_resources.background = 0xffffff;
   m_resources.languageCode = language;

@@ -144,6 +144,8 @@ class VInfoWnd : public CScrollView {
   Base::UniqueBitmap m_headerBitmap;
   Base::UniqueBitmap m_analysisIcon;
   Base::UniqueBitmap m_buttonStrip;
+  Base::UniqueBitmap m_buttonMask;
+  Base::UniqueBitmap m_buttonImage;
   VInfoRowResources m_resources;
   std::unique_ptr<CToolTipCtrl> m_toolTip;
   int32_t m_hoveredButton = 0;

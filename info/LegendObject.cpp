@@ -22,6 +22,20 @@ constexpr COLORREF kStripKey = RGB(255, 0, 255);
 // The text whose height is a line's height.
 constexpr char kMeasureText[] = "DummyText";
 
+// A 32-bit top-down DIB section: drawn into and copied without the display
+// driver, whatever kind of DC it ends up in.
+HBITMAP MakeDib(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 int32_t TextHeight(HDC dc, HFONT font) {
   if (!dc || !font) return 0;
   Base::SelectObjectScope select(dc, font);
@@ -47,12 +61,100 @@ VBaseLegendObject::~VBaseLegendObject() = default;
 
 int32_t VBaseLegendObject::GetHeight(HDC) { return 0; }
 
+namespace {
+
+int32_t MeasuredHeight(HDC dc, HFONT font, int& dpiCache, HFONT& fontCache, int32_t& height) {
+  if (!dc || !font) return 0;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  if (font != fontCache || dpi != dpiCache) {
+    height = TextHeight(dc, font);
+    fontCache = font;
+    dpiCache = dpi;
+  }
+  return height;
+}
+
+}  // namespace
+
 int32_t VBaseLegendObject::NormalLineHeight(HDC dc) const {
-  return TextHeight(dc, m_resources.normalFont);
+  return MeasuredHeight(dc, m_resources.normalFont, m_normalHeight.dpi, m_normalHeight.font,
+                        m_normalHeight.height);
 }
 
 int32_t VBaseLegendObject::BoldLineHeight(HDC dc) const {
-  return TextHeight(dc, m_resources.boldFont);
+  return MeasuredHeight(dc, m_resources.boldFont, m_boldHeight.dpi, m_boldHeight.font,
+                        m_boldHeight.height);
+}
+
+HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height) {
+  const int dpiX = GetDeviceCaps(target, LOGPIXELSX);
+  const int dpiY = GetDeviceCaps(target, LOGPIXELSY);
+  if (m_dc && width == m_width && height == m_height && dpiX == m_dpiX && dpiY == m_dpiY) {
+    // What the last paint left in the DC does not carry over.
+    SetTextColor(m_dc, RGB(0, 0, 0));
+    SetBkColor(m_dc, RGB(255, 255, 255));
+    SetBkMode(m_dc, TRANSPARENT);
+    return m_dc;
+  }
+  Release();
+  m_dc = CreateCompatibleDC(target);
+  m_bitmap = MakeDib(width, height);
+  if (!m_dc || !m_bitmap) {
+    Release();
+    return nullptr;
+  }
+  m_previous = SelectObject(m_dc, m_bitmap);
+  m_width = width;
+  m_height = height;
+  m_dpiX = dpiX;
+  m_dpiY = dpiY;
+  SetBkMode(m_dc, TRANSPARENT);
+  return m_dc;
+}
+
+void VBaseLegendObject::Picture::Release() {
+  if (m_dc && m_previous) SelectObject(m_dc, m_previous);
+  if (m_bitmap) DeleteObject(m_bitmap);
+  if (m_dc) DeleteDC(m_dc);
+  m_dc = nullptr;
+  m_bitmap = nullptr;
+  m_previous = nullptr;
+  m_width = m_height = m_dpiX = m_dpiY = 0;
+}
+
+bool VBaseLegendObject::MakeButtonMask(HBITMAP strip, HBITMAP* mask, HBITMAP* image) {
+  BITMAP info = {};
+  if (!strip || !mask || !image || !GetObjectA(strip, sizeof(info), &info)) return false;
+  const int width = info.bmWidth;
+  const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  Base::WindowDC screen(nullptr);
+  Base::MemoryDC stripDC(screen), monoDC(screen), maskDC(screen), imageDC(screen);
+  Base::UniqueBitmap mono(CreateBitmap(width, height, 1, 1, nullptr));
+  Base::UniqueBitmap madeMask(MakeDib(width, height));
+  Base::UniqueBitmap madeImage(MakeDib(width, height));
+  if (!stripDC || !monoDC || !maskDC || !imageDC || !mono || !madeMask || !madeImage) return false;
+  {
+    Base::SelectObjectScope selectStrip(stripDC, strip);
+    Base::SelectObjectScope selectMono(monoDC, mono);
+    Base::SelectObjectScope selectMask(maskDC, madeMask);
+    Base::SelectObjectScope selectImage(imageDC, madeImage);
+    // Colour to monochrome: the background colour becomes white.
+    SetBkColor(stripDC, kStripKey);
+    BitBlt(monoDC, 0, 0, width, height, stripDC, 0, 0, SRCCOPY);
+    // Monochrome to colour: white bits take the background colour, black
+    // bits the text colour. The mask stays in colour, so that every paint
+    // copies colour to colour.
+    SetBkColor(maskDC, RGB(255, 255, 255));
+    SetTextColor(maskDC, RGB(0, 0, 0));
+    BitBlt(maskDC, 0, 0, width, height, monoDC, 0, 0, SRCCOPY);
+    // The image: the strip, black where the mask is white.
+    BitBlt(imageDC, 0, 0, width, height, stripDC, 0, 0, SRCCOPY);
+    constexpr DWORD kDestAndNotSource = 0x00220326;
+    BitBlt(imageDC, 0, 0, width, height, maskDC, 0, 0, kDestAndNotSource);
+  }
+  *mask = madeMask.Release();
+  *image = madeImage.Release();
+  return true;
 }
 
 void VBaseLegendObject::DrawLine(HDC dc, const CString& text, RECT rect) {
@@ -89,11 +191,8 @@ void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   const int height = rect.bottom - rect.top;
   SetRect(rect);
   if (!dc || width <= 0 || height <= 0) return;
-  Base::MemoryDC memory(dc);
-  Base::UniqueBitmap picture(CreateCompatibleBitmap(dc, width, height));
-  if (!memory || !picture) return;
-  Base::SelectObjectScope selectPicture(memory, picture);
-  SetBkMode(memory, TRANSPARENT);
+  const HDC memory = m_picture.Prepare(dc, width, height);
+  if (!memory) return;
   const RECT local = {0, 0, width, height};
   {
     Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
@@ -217,6 +316,12 @@ int VBaseLegendObject::ButtonCell(int32_t id, int32_t state) {
 
 void VBaseLegendObject::DrawButton(const RECT& rect, HDC dc, int32_t id) {
   if (!m_resources.buttonStrip || !dc) return;
+  Base::MemoryDC source(dc);
+  if (source) DrawButtonFrom(rect, dc, id, source);
+}
+
+void VBaseLegendObject::DrawButtonFrom(const RECT& rect, HDC dc, int32_t id, HDC source) {
+  if (!m_resources.buttonStrip || !dc || !source) return;
   const int32_t state = GetButtonState(id);
   UINT frame = 0;
   if (state == kStateDisabled) frame = DFCS_INACTIVE;
@@ -230,11 +335,22 @@ void VBaseLegendObject::DrawButton(const RECT& rect, HDC dc, int32_t id) {
   const int side = m_stripInfo.bmHeight < 0 ? -m_stripInfo.bmHeight : m_stripInfo.bmHeight;
   // A strip too short for the cell draws no image.
   if (cell < 0 || side <= 0 || static_cast<int64_t>(cell + 1) * side > m_stripInfo.bmWidth) return;
-  Base::MemoryDC source(dc);
-  if (!source) return;
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (m_resources.buttonMask && m_resources.buttonImage && width == side && height == side) {
+    // Two plain copies instead of a transparent one: the mask keeps what
+    // lies under the key colour, the image adds the rest.
+    {
+      Base::SelectObjectScope select(source, m_resources.buttonMask);
+      BitBlt(dc, rect.left, rect.top, side, side, source, cell * side, 0, SRCAND);
+    }
+    Base::SelectObjectScope select(source, m_resources.buttonImage);
+    BitBlt(dc, rect.left, rect.top, side, side, source, cell * side, 0, SRCPAINT);
+    return;
+  }
   Base::SelectObjectScope select(source, m_resources.buttonStrip);
-  TransparentBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source,
-                 cell * side, 0, side, side, kStripKey);
+  TransparentBlt(dc, rect.left, rect.top, width, height, source, cell * side, 0, side, side,
+                 kStripKey);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,12 @@ struct VInfoRowResources {
   HFONT boldFont = nullptr;
   // Twenty square cells side by side, magenta transparent.
   HBITMAP buttonStrip = nullptr;
+  // The strip made ready for a two-step copy (VBaseLegendObject::
+  // MakeButtonMask): a mask, white where the strip is magenta and black
+  // elsewhere, and the strip with black where the mask is white. Both or neither; without them the
+  // buttons are copied with the transparent colour each time.
+  HBITMAP buttonMask = nullptr;
+  HBITMAP buttonImage = nullptr;
   // Stretched over a row header.
   HBITMAP headerBitmap = nullptr;
   COLORREF background = 0xffffff;
@@ -116,8 +122,14 @@ class VBaseLegendObject {
   void DrawBackground(const RECT& rect, HDC dc, bool focused);
   // The button's frame by state and its cell of the strip.
   void DrawButton(const RECT& rect, HDC dc, int32_t id);
+  // The same with a memory DC of dc's kind to copy the cell from (one for
+  // all buttons of a row).
+  void DrawButtonFrom(const RECT& rect, HDC dc, int32_t id, HDC source);
   // The cell of the strip a button shows in a state.
   static int ButtonCell(int32_t id, int32_t state);
+  // The mask and the black-keyed image of a strip; false (nothing made)
+  // when they cannot be made.
+  static bool MakeButtonMask(HBITMAP strip, HBITMAP* mask, HBITMAP* image);
 
  protected:
   // Whether there is anything to draw (an object, a results record).
@@ -136,8 +148,40 @@ class VBaseLegendObject {
   static void TransparentStretch(HDC dc, const RECT& target, HDC source, const RECT& from,
                                  COLORREF key);
 
+  // The row's off-screen picture, kept from paint to paint while its size
+  // and the target's resolution stay the same.
+  class Picture {
+   public:
+    Picture() = default;
+    ~Picture() { Release(); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    // A DC with a picture of width x height compatible with target; null
+    // when it cannot be made.
+    HDC Prepare(HDC target, int width, int height);
+
+   private:
+    void Release();
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+  };
+  // A line height measured once per font and resolution.
+  struct Measured {
+    HFONT font = nullptr;
+    int dpi = 0;
+    int32_t height = 0;
+  };
+
   VInfoRowResources m_resources;
   HWND m_ownerWindow;
+  Picture m_picture;
+  mutable Measured m_normalHeight;
+  mutable Measured m_boldHeight;
   BITMAP m_stripInfo{};
   BITMAP m_headerInfo{};
   std::vector<int32_t> m_buttonOrder;

@@ -167,30 +167,45 @@ TEST_F(RowsTest, EachKindOfRowGetsItsButtons) {
 
 // Every button state shows its cell of the strip at the button's place, in
 // window coordinates offset by the row's own place.
+// With the strip alone (a transparent copy) and with its mask (two copies).
 TEST_F(RowsTest, ButtonsShowTheirCellForTheirStateAndKeepWindowRectangles) {
-  VGpsInfoObject row(nullptr, nullptr, resources, objects.Add(0, 0));
-  row.AddButtons(false);  // 5, 1, 2, 4, 3
-  struct Case {
-    int32_t id, state, cell;
-  } const cases[] = {
-      {5, kStateOn, 0},      {1, kStateOff, 8},   {2, kStateDisabled, 7},
-      {4, kStateOffHot, 17}, {3, kStateOnHot, 14},
-  };
-  for (const Case& c : cases) row.SetButtonState(c.id, c.state);
-  Canvas canvas(240, 80, kWhite);
-  const RECT rect = {0, 30, 200, 30 + 22};
-  row.Draw(rect, canvas.Dc(), false);
-  for (int i = 0; i < 5; ++i) {
-    const Case& c = cases[i];
-    const int x = 4 + 16 * i;  // h.left + 3 = 4
-    EXPECT_TRUE(Canvas::Near(canvas.At(x + 8, 30 + 4 + 8), CellColour(c.cell), 0))
-        << "button " << c.id << " state " << c.state;
-    EXPECT_EQ(row.HitTestButton(POINT{x + 8, 30 + 4 + 8}), c.id);
+  HBITMAP mask = nullptr, image = nullptr;
+  ASSERT_TRUE(VBaseLegendObject::MakeButtonMask(strip, &mask, &image));
+  Base::UniqueBitmap ownedMask(mask), ownedImage(image);
+  for (bool masked : {false, true}) {
+    VInfoRowResources res = resources;
+    if (masked) {
+      res.buttonMask = mask;
+      res.buttonImage = image;
+    }
+    VGpsInfoObject row(nullptr, nullptr, res, objects.Add(0, 0));
+    row.AddButtons(false);  // 5, 1, 2, 4, 3
+    struct Case {
+      int32_t id, state, cell;
+    } const cases[] = {
+        {5, kStateOn, 0},      {1, kStateOff, 8},   {2, kStateDisabled, 7},
+        {4, kStateOffHot, 17}, {3, kStateOnHot, 14},
+    };
+    for (const Case& c : cases) row.SetButtonState(c.id, c.state);
+    Canvas canvas(240, 80, kWhite);
+    const RECT rect = {0, 30, 200, 30 + 22};
+    row.Draw(rect, canvas.Dc(), false);
+    for (int i = 0; i < 5; ++i) {
+      const Case& c = cases[i];
+      const int x = 4 + 16 * i;  // h.left + 3 = 4
+      EXPECT_TRUE(Canvas::Near(canvas.At(x + 8, 30 + 4 + 8), CellColour(c.cell), 0))
+          << "button " << c.id << " state " << c.state << " masked " << masked;
+      EXPECT_EQ(row.HitTestButton(POINT{x + 8, 30 + 4 + 8}), c.id);
+    }
+    // The magenta corner of the cell is transparent: the frameless "on"
+    // button shows the background there.
+    EXPECT_EQ(canvas.At(4, 34), kWhite) << masked;
+    EXPECT_EQ(row.GetRect().top, 30);
+    // A second paint (the row keeps its picture) gives the same.
+    Canvas again(240, 80, kWhite);
+    row.Draw(rect, again.Dc(), false);
+    EXPECT_TRUE(Canvas::Near(again.At(4 + 8, 42), CellColour(0), 0)) << masked;
   }
-  // The magenta corner of the cell is transparent: the frameless "on" button
-  // shows the background there.
-  EXPECT_EQ(canvas.At(4, 34), kWhite);
-  EXPECT_EQ(row.GetRect().top, 30);
 }
 
 TEST_F(RowsTest, ButtonsThatDoNotFitAreNeitherDrawnNorHit) {

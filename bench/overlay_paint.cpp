@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "control/NavrelCtrl.h"
-#include "host/Connections.h"
-#include "host/fakes/FakeHost.h"
+#include "bench/bench_support.h"
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "overlay/LayeredWnd.h"
@@ -36,9 +34,8 @@ class BenchMapWnd : public StubMapWnd {
   }
 };
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Bench::Clock;
+using Bench::Ms;
 
 // Point i of object o: a wave across the picture, different per object.
 POINT TrackPoint(int o, int i) {
@@ -102,10 +99,9 @@ int main() {
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
   int result = 0;
   {
-    auto* ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    Host::FakeHost* host = Host::FakeHost::Create();
-    Host::SinkConnections connections;
-    if (!ctrl || Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections) != 17) {
+    Bench::ConnectedControl connected;
+    CNavrelCtrl* ctrl = connected.ctrl;
+    if (!connected.ok) {
       std::printf("overlay_paint: no control or host\n");
       return 1;
     }
@@ -160,10 +156,6 @@ int main() {
                 static_cast<long long>(records), hit, found ? " [unexpected hit]" : "");
 
     delete holder;
-    ctrl->ReleaseAllHostBindings();
-    connections.UnadviseAll();
-    ctrl->ExternalRelease();
-    host->Release();
   }
   Gdiplus::GdiplusShutdown(token);
   OleUninitialize();

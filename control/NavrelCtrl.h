@@ -139,10 +139,10 @@ class CNavrelCtrl : public VOleControl,
   // Appends an object to the GPS object list (owned from now on) and gives
   // it a handle: nonzero, unique among the live objects.
   void AppendGpsObject(VGPSObject* object);
-  // A new object from "key=value" BSTRs (VT_ARRAY | VT_BSTR, or by
-  // reference): each value is offered to the host as a signal, else taken as
-  // a constant. Takes both locks. The new object's handle, 0 when none was
-  // made (no host, not an array of BSTRs).
+  // A new object from "key=value" texts (a list of lines as
+  // Base::ReadVariantLines reads it): each value is offered to the host as a
+  // signal, else taken as a constant. Takes both locks. The new object's
+  // handle, 0 when none was made (no host, no list of lines).
   uint32_t AddGpsObject(const VARIANT& attributes);
   // Removes the object with this handle, releasing its bindings; nothing for
   // 0, an unknown handle or without IHostSink12. Takes both locks.
@@ -178,15 +178,16 @@ class CNavrelCtrl : public VOleControl,
   // Makes object the master; with null the first object (or a new default
   // object) becomes it.
   void SetMasterObject(VGPSObject* object) override;
-  // The host picked a signal: a colour signal of the pending kind.
-  // *handled := 1 when the control took it, else untouched.
+  // The host picked a signal: an open signal-mapping form takes it, else it
+  // is a colour signal of the pending kind. *handled := 1 when the control
+  // took it, else untouched.
   void OnSignalSelected(uint32_t hostId, uint32_t unused, ULONG* handled);
 
   // --- Signal sources, object rows, colour signals (NavrelCtrlSources.cpp) ---
   // The 22-field row of an object; empty for null.
   CString ExportGpsObjectRow(const VGPSObject* object);
-  // Takes a 22-field row into object; any other row changes nothing.
-  void ImportGpsObjectRow(VGPSObject* object, const char* row);
+  // Takes a 22-field row into object; any other row changes nothing (false).
+  bool ImportGpsObjectRow(VGPSObject* object, const char* row);
   // Retargets the signals of a row to the host's current GPS source; errors
   // lists the signals the source lacks. True when all were found or there is
   // no current source; false when refused.
@@ -207,6 +208,14 @@ class CNavrelCtrl : public VOleControl,
   const CString& GetSourceDeviceName() const { return m_sourceDeviceName; }
   const CString& GetSourceFileName() const { return m_sourceFileName; }
   const CString& GetSourceSecondProperty() const { return m_sourceSecondProperty; }
+
+  // --- Signal assignment (NavrelCtrlSignalMapping.cpp) ---
+  // Command 40027: the signal-mapping form over the GPS objects, its answer
+  // applied. Both locks and the host's signal-mapping bracket for the whole
+  // run. Nothing in the second host, while measuring, when the host forbids
+  // configuring, without IHostSink or IHostSink12, or while the form is open.
+  void AssignSignals() override;
+  VSignalMappingDlg* GetSignalMappingDlg() const { return m_pSignalMappingDlg; }
 
   // --- Configuration exchange (NavrelCtrlConfig*.cpp) ---
   VTrackOptions& GetTrackOptions() { return m_trackOptions; }
@@ -321,8 +330,6 @@ class CNavrelCtrl : public VOleControl,
   IHostSink12* GetHostSink12() const override { return GetSink12(); }
   uint32_t GetRecordingGeneration() const override { return m_recordingGeneration.load(); }
   void NotifyHostStateChanged() override { VOleControl::NotifyHostStateChanged(); }
-  // Opens the signal assignment (command 40027) for the user.
-  void AssignSignals() override;
   CString GetAttributeValueText(const VGPSObject* object, const char* key,
                                 std::optional<int64_t> time) override;
 
@@ -345,6 +352,15 @@ class CNavrelCtrl : public VOleControl,
 
   // Reloads the objects' images, hands the list to the windows and redraws.
   void RefreshGpsObjects();
+  // The answer "nothing": every object but the second-cursor marker goes, a
+  // default master comes.
+  void RemoveAllGpsObjects();
+  // The form's rows applied to the objects (handedOut: the rows it was
+  // given); errors gets a line per unusable constant or row. True when there
+  // was one.
+  bool ApplySignalRows(const CString& rows, const CStringArray& handedOut, CString& errors);
+  // Tracks, values, positions and the host after an assignment.
+  void FinishSignalAssignment();
   // Finds the host's current GPS source: S_OK with its name and id, else a
   // failure (or S_FALSE) and nothing written.
   HRESULT FindCurrentGpsSource(CString& name, uint32_t& id);
@@ -444,7 +460,10 @@ class CNavrelCtrl : public VOleControl,
   VHostSignalRecord* m_pColorSignals[3] = {nullptr, nullptr, nullptr};
   bool m_isBrisen = false;
   int32_t m_languageCode = 49;
-  VARIANT m_gpsObjectConfiguration;
+  // The host's GPS-object configuration lines, read when it was given;
+  // "holds no array" until the host gives one.
+  CStringArray m_gpsObjectConfiguration;
+  bool m_hasGpsObjectConfiguration = false;
   CString m_defaultTemplatePath;
   FILETIME m_templateFileTime{0, 0};
   CString m_mappingFile;

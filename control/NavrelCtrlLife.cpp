@@ -16,7 +16,6 @@ BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
 END_INTERFACE_MAP()
 
 CNavrelCtrl::CNavrelCtrl() {
-  VariantInit(&m_gpsObjectConfiguration);
   InitializeIIDs(&kNavrelDispatchIid, &kNavrelEventsIid);
   AfxOleLockApp();
   // The marker of the difference cursor: list entry 0, shown only in cursor
@@ -38,7 +37,6 @@ CNavrelCtrl::~CNavrelCtrl() {
     delete record;
     record = nullptr;
   }
-  VariantClear(&m_gpsObjectConfiguration);
   DeleteCriticalSection(&m_objectsLock);
   DeleteCriticalSection(&m_figraLock);
   AfxOleUnlockApp();

@@ -39,13 +39,14 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configurat
   });
 }
 
-// Reads a configuration list (the caller keeps it): E_FAIL without an array.
+// Reads a configuration list (the caller keeps it): E_FAIL, and nothing
+// changed, for anything that is no list of lines (Base::ReadVariantLines).
 // Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
   return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
-    if (!ReadConfigurationArray(configuration, lines)) return E_FAIL;
+    if (Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines) != S_OK) return E_FAIL;
     LockScope lock(pThis->m_objectsLock);
     pThis->ReadConfigurationLines(lines);
     return S_OK;
@@ -65,19 +66,20 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* co
   });
 }
 
-// Keeps a copy of the GPS-object configuration (applied by Initialize, in
-// the second host at once, colours only). A by-reference VARIANT is copied
-// with what it points to: the caller's memory is not kept. Both locks.
+// Keeps the lines of the GPS-object configuration (applied by Initialize, in
+// the second host at once, colours only); VT_EMPTY or VT_NULL leaves none.
+// The caller keeps its VARIANT. E_INVALIDARG, the kept lines unchanged, for
+// anything else that is no list of lines (Base::ReadVariantLines). Both
+// locks.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
   return Base::ComBoundary([&]() -> HRESULT {
+    CStringArray lines;
+    const HRESULT read = Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines);
+    if (FAILED(read)) return read;
     BothLocks locks(*pThis);
-    VARIANT copy;
-    VariantInit(&copy);
-    const HRESULT copied = VariantCopyInd(&copy, &configuration);
-    if (FAILED(copied)) return copied;
-    VariantClear(&pThis->m_gpsObjectConfiguration);
-    pThis->m_gpsObjectConfiguration = copy;
+    pThis->m_gpsObjectConfiguration.Copy(lines);
+    pThis->m_hasGpsObjectConfiguration = read == S_OK;
     if (pThis->m_isBrisen) pThis->ApplyGpsObjectConfiguration(true);
     return S_OK;
   });

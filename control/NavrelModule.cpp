@@ -10,6 +10,10 @@
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/online/MapWndOnline.h"
+#include "maps/online/OptionOnlineOsmPropPage.h"
+#include "maps/mappoint/MapWndMapPoint.h"
+#include "maps/mappoint/OptionDlgMapPoint.h"
 #include "platform/ole/ObjectFactory.h"
 #include "ui/UXTheme.h"
 
@@ -21,7 +25,10 @@ const IID kNavrelEventsIid = {0xBE198FFC, 0x1A40, 0x4B9E, {0xB3, 0xDF, 0xA2, 0x2
 
 BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
+  Maps::SetMapWndMaker(Maps::MapPoint, &Maps::MakeMapPointMapWnd);
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineGoogle, &Maps::MakeOnlineGoogleMapWnd);
+  Maps::SetMapWndMaker(Maps::OnlineOsm, &Maps::MakeOnlineOsmMapWnd);
   return VOleControlModule::InitInstance();
 }
 int CNavrelApp::ExitInstance() {
@@ -80,14 +87,13 @@ VPropertyPageFactory g_figraPageFactory(
     MakeClsid(0x0A814218, 0x7C21, 0x4D71, 0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4), nullptr,
     "GPS.VConfigFigraObjectPropPage.1", 8005);
 VPropertyPageFactory g_osmPageFactory(
-    MakeClsid(0xE47EBBEE, 0x3F52, 0x4B96, 0x94, 0xDE, 0x10, 0x7E, 0x28, 0x6B, 0x00, 0x6B), nullptr,
+    VOptionOnlineOsmPropPage::kClsid, &VOptionOnlineOsmPropPage::CreateObject,
     "GPS.VOptionOnlineOsmPropPage.1", 8251);
 VPropertyPageFactory g_trackOptionsPageFactory(
     MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,
     "GPS.VTrackOptionsPropPage.1", 8207);
-VPropertyPageFactory g_mapPointPageFactory(
-    MakeClsid(0x137EE468, 0x07D3, 0x488A, 0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16), nullptr,
-    "GPS.VOptionDlgMapPoint.1", 8214);
+VPropertyPageFactory g_mapPointPageFactory(VOptionDlgMapPoint::kClsid, &VOptionDlgMapPoint::CreateObject,
+                                           "GPS.VOptionDlgMapPoint.1", 8214);
 VPropertyPageFactory g_mappleXPageFactory(
     MakeClsid(0x3CEA42DE, 0x08C3, 0x4503, 0xA6, 0xD7, 0xA3, 0x22, 0x08, 0x86, 0xC9, 0xC6), nullptr,
     "GPS.VOptionDlgMappleX.1", 8217);

@@ -132,7 +132,6 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   void OnPaintMap(HDC hdc, const RECT* rect);
   HDC BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer);
   void EndPaintBuffer(HDC target, const RECT& rect, HDC memory);
-  void DrawObjectTrack(VGPSObject* object);
   void DrawEmptyMap(HDC hdc, const RECT& client);
   void AddLocationAt(POINT point);
   // The view changed: flag it and repaint the whole window with erasing.

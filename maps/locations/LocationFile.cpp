@@ -3,10 +3,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <vector>
 
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
+#include "util/ProfileReader.h"
 #include "util/ProfileUtil.h"
 
 namespace Maps {
@@ -24,6 +24,12 @@ CString Key(const char* format, int index) {
   return CString(key);
 }
 
+CString Number(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return CString(text);
+}
+
 }  // namespace
 
 CString LocationFilePath(const char* moduleDirectory) {
@@ -33,34 +39,42 @@ CString LocationFilePath(const char* moduleDirectory) {
 }
 
 void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations) {
-  const CString file = LocationFilePath(moduleDirectory);
-  int count = IniReadInt(file, kSection, "Count", 0);
-  if (count < 0) count = 0;
+  // One parse of the file, then lookups: reading key by key through the
+  // system would go over the whole file for every key.
+  const VProfileReader file(LocationFilePath(moduleDirectory));
+  int count = file.ReadInt(kSection, "Count", 0);
   if (count > kMaxLocationCount) count = kMaxLocationCount;
-  std::vector<char> icon(2048);
-  for (int i = 0; i < count; ++i) {
-    const int x = IniReadInt(file, kSection, Key("x_%d", i), kMissing);
-    const int y = IniReadInt(file, kSection, Key("y_%d", i), kMissing);
-    if (x == kMissing || y == kMissing) continue;
-    CString text;
-    IniReadStringList(text, file, kSection, Key("text_%d", i));
-    IniReadString(file, kSection, Key("bitmap_%d", i), icon.data(), static_cast<int>(icon.size()),
-                  "");
-    locations.Add(VGPSLocation(icon.data(), text, x, y));
+  // Only the entries the file holds are visited, whatever count it claims.
+  char x[45], y[45], text[45], bitmap[45];
+  for (const int i : file.EntryNumbers(kSection, "x", count)) {
+    std::snprintf(x, sizeof x, "x_%d", i);
+    std::snprintf(y, sizeof y, "y_%d", i);
+    const int lon = file.ReadInt(kSection, x, kMissing);
+    const int lat = file.ReadInt(kSection, y, kMissing);
+    if (lon == kMissing || lat == kMissing) continue;
+    std::snprintf(text, sizeof text, "text_%d", i);
+    std::snprintf(bitmap, sizeof bitmap, "bitmap_%d", i);
+    locations.Add(VGPSLocation(file.ReadString(kSection, bitmap, ""), file.ReadStringList(kSection, text),
+                               lon, lat));
   }
 }
 
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations) {
   const CString file = LocationFilePath(moduleDirectory);
-  bool written = IniWriteInt(file, kSection, "Count", static_cast<int>(locations.GetSize()));
-  for (INT_PTR i = 0; i < locations.GetSize() && written; ++i) {
+  // All keys in one batch: written key by key, each write would go over the
+  // whole file again.
+  ProfileEntries entries;
+  entries.emplace_back("Count", Number(static_cast<int>(locations.GetSize())));
+  for (INT_PTR i = 0; i < locations.GetSize(); ++i) {
     const VGPSLocation& location = locations[i];
     const int n = static_cast<int>(i);
-    written = IniWriteInt(file, kSection, Key("x_%d", n), location.m_nX) &&
-              IniWriteInt(file, kSection, Key("y_%d", n), location.m_nY) &&
-              IniWriteStringList(file, kSection, Key("text_%d", n), location.m_strText) &&
-              IniWriteString(file, kSection, Key("bitmap_%d", n), location.m_strBitmap);
+    entries.emplace_back(Key("x_%d", n), Number(location.m_nX));
+    entries.emplace_back(Key("y_%d", n), Number(location.m_nY));
+    for (auto& line : StringListEntries(Key("text_%d", n), location.m_strText))
+      entries.push_back(std::move(line));
+    entries.emplace_back(Key("bitmap_%d", n), location.m_strBitmap);
   }
+  const bool written = IniWriteEntries(file, kSection, entries);
   if (!written) {
     CString text;
     if (!text.LoadString(IDS_LOCATIONS_NOT_SAVED)) {

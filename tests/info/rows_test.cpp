@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "figra/FigraDC.h"
+#include "figra/FigraKinds.h"
+#include "figra/ObjectsController.h"
 #include "host/fakes/FakeHost.h"
 #include "info/GpsInfoObject.h"
 #include "info/LegendObject.h"
@@ -489,6 +491,37 @@ TEST_F(RowsTest, AGraphicRowShowsItsSymbolAndName) {
   RECT box{};
   ASSERT_TRUE(canvas.BoundsOfOthers(kWhite, box));
   EXPECT_GE(box.left, 4);
+}
+
+// A graphic object of the model: the row asks it for its name, number and
+// parameter values, and lets it draw its legend symbol.
+class NoController : public Figra::IObjectsController {
+ public:
+  CString ResolveSourceReference(Figra::VParameter*, Figra::VFigraObject*) override { return {}; }
+  bool IsTextHidden(LONG, double) override { return false; }
+  Figra::VFigraObject* CreateExternalObject(Figra::VFigraType, VOleControl*, const CString&, int,
+                                            const CString&) override {
+    return nullptr;
+  }
+};
+
+TEST_F(RowsTest, AGraphicRowOfARealObjectShowsItsName) {
+  NoController controller;
+  Figra::VFigraObjectFlat object(nullptr, &controller, 0, 7, "flat7");
+  ASSERT_TRUE(object.SetPropertyText(Figra::VFigraObject::kPropName, "Flag"));
+  VInfoRowResources withFonts = resources;
+  withFonts.normalFont = normal;
+  withFonts.boldFont = bold;
+  VFigraInfoObject row(nullptr, nullptr, withFonts, &object);
+  Canvas canvas(200, 37, kBlue);
+  Figra::VStringPairList values;
+  object.GetCustomParameterValues(values);
+  const int cy = LineHeight(canvas.Dc(), normal);
+  EXPECT_EQ(row.GetHeight(canvas.Dc()), 37 + static_cast<int>(values.size()) * (values.empty() ? 0 : cy));
+  EXPECT_NE(row.GetTransformation(), nullptr);
+  row.Draw(RECT{0, 0, 200, 37}, canvas.Dc(), false);
+  EXPECT_GT(CountIn(canvas, 4, 20, RGB(0, 0, 0)), 0) << "the name";
+  EXPECT_EQ(canvas.At(0, 0), kWhite);
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ bool WaitForPass(const VInfoWndUpdater& updater, uint32_t before) {
   return false;
 }
 
+// The master, bound to the two recorded signals.
+VGPSObject* AddMaster(InfoTest::ObjectList& objects) {
+  VGPSObject* master = objects.Add(8000000, 50000000, "Master");
+  master->SetSignalHandle("GPS_x", kSignalX);
+  master->SetSignalHandle("GPS_y", kSignalY);
+  return master;
+}
+
 void BenchAnalysis() {
   InfoTest::HistoryHost host(false);
   std::vector<InfoTest::HistoryHost::Sample> xs(kSamples), ys(kSamples);
@@ -61,9 +69,7 @@ void BenchAnalysis() {
   InfoTest::FakeInfoOwner owner;
   owner.sink = &host;
   InfoTest::ObjectList objects;
-  VGPSObject* master = objects.Add(8000000, 50000000, "Master");
-  master->SetSignalHandle("GPS_x", kSignalX);
-  master->SetSignalHandle("GPS_y", kSignalY);
+  VGPSObject* master = AddMaster(objects);
   // The cursors span the whole recording but for its first and last second.
   master->SetTime(static_cast<int64_t>(kStart + (kSamples - 10) * kStep));
   objects.marker->SetTime(static_cast<int64_t>(kStart + 10 * kStep));
@@ -106,9 +112,7 @@ void BenchStop() {
   InfoTest::FakeInfoOwner owner;
   owner.sink = &host;
   InfoTest::ObjectList objects;
-  VGPSObject* master = objects.Add(8000000, 50000000, "Master");
-  master->SetSignalHandle("GPS_x", kSignalX);
-  master->SetSignalHandle("GPS_y", kSignalY);
+  VGPSObject* master = AddMaster(objects);
   master->SetTime(static_cast<int64_t>(kStart + 100 * kStep));
   objects.marker->SetTime(static_cast<int64_t>(kStart));
 
@@ -156,14 +160,7 @@ void BenchPaint(int paneHeight) {
 
   RECT client{};
   wnd->GetClientRect(&client);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  Base::UniqueBitmap target(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Base::UniqueBitmap target(Base::MakeDibSection32(client.right, client.bottom));
   Base::MemoryDC dc;
   Base::SelectObjectScope select(dc, target);
   std::vector<double> paints;

@@ -144,15 +144,8 @@ void VGpsInfoObject::DrawIcon(HDC dc, const RECT& rect, int32_t rightLimit) {
   const int32_t rectHeight = rect.bottom - rect.top;
   if (cellWidth <= 0 || cellHeight <= 0 || rectWidth <= 0 || rectHeight <= 0) return;
 
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = cellWidth;
-  info.bmiHeader.biHeight = cellHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Base::UniqueBitmap cell(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Base::UniqueBitmap cell(Base::MakeDibSection32(cellWidth, cellHeight, true, &bits));
   Base::MemoryDC cellDC(dc);
   Base::MemoryDC imageDC(dc);
   if (!cell || !cellDC || !imageDC) return;

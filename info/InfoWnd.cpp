@@ -339,15 +339,7 @@ void VInfoWnd::OnPrint(HDC hDC) {
   const int width = client.right;
   const int height = client.bottom;
   if (!hDC || width <= 0 || height <= 0) return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  Base::UniqueBitmap picture(CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Base::UniqueBitmap picture(Base::MakeDibSection32(width, height, true));
   Base::MemoryDC memory(hDC);
   if (!picture || !memory) return;
   Base::SelectObjectScope select(memory, picture);

@@ -17,15 +17,7 @@ POINT VInfoWnd::ToLogical(POINT point) const {
 }
 
 void VInfoWnd::RelayEvent(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_toolTip || !m_toolTip->IsWindow()) return;
-  MSG msg = {};
-  msg.hwnd = m_hWnd;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = 0;
-  msg.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  m_toolTip->RelayEvent(&msg);
+  if (m_toolTip && m_toolTip->IsWindow()) m_toolTip->RelayEvent(m_hWnd, message, wParam, lParam);
 }
 
 void VInfoWnd::OnMouseMove(UINT nFlags, POINT point) {

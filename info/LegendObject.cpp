@@ -22,20 +22,6 @@ constexpr COLORREF kStripKey = RGB(255, 0, 255);
 // The text whose height is a line's height.
 constexpr char kMeasureText[] = "DummyText";
 
-// A 32-bit top-down DIB section: drawn into and copied without the display
-// driver, whatever kind of DC it ends up in.
-HBITMAP MakeDib(int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-}
-
 int32_t TextHeight(HDC dc, HFONT font) {
   if (!dc || !font) return 0;
   Base::SelectObjectScope select(dc, font);
@@ -98,7 +84,7 @@ HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height) {
   }
   Release();
   m_dc = CreateCompatibleDC(target);
-  m_bitmap = MakeDib(width, height);
+  m_bitmap = Base::MakeDibSection32(width, height);
   if (!m_dc || !m_bitmap) {
     Release();
     return nullptr;
@@ -130,8 +116,8 @@ bool VBaseLegendObject::MakeButtonMask(HBITMAP strip, HBITMAP* mask, HBITMAP* im
   Base::WindowDC screen(nullptr);
   Base::MemoryDC stripDC(screen), monoDC(screen), maskDC(screen), imageDC(screen);
   Base::UniqueBitmap mono(CreateBitmap(width, height, 1, 1, nullptr));
-  Base::UniqueBitmap madeMask(MakeDib(width, height));
-  Base::UniqueBitmap madeImage(MakeDib(width, height));
+  Base::UniqueBitmap madeMask(Base::MakeDibSection32(width, height));
+  Base::UniqueBitmap madeImage(Base::MakeDibSection32(width, height));
   if (!stripDC || !monoDC || !maskDC || !imageDC || !mono || !madeMask || !madeImage) return false;
   {
     Base::SelectObjectScope selectStrip(stripDC, strip);

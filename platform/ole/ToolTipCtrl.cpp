@@ -104,6 +104,17 @@ void CToolTipCtrl::RelayEvent(const MSG* message) {
   if (m_hWnd && message) SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message));
 }
 
+void CToolTipCtrl::RelayEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg = {};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = 0;
+  msg.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  RelayEvent(&msg);
+}
+
 void CMFCToolTipCtrl::SetParams(const CMFCToolTipInfo* params) {
   m_params = params ? *params : CMFCToolTipInfo();
 }

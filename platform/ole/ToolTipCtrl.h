@@ -53,6 +53,8 @@ class CToolTipCtrl : public CWnd {
   // Hides the tip now.
   void Pop();
   void RelayEvent(const MSG* message);
+  // A mouse message of window, its point taken from lParam, time 0.
+  void RelayEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 class CMFCToolTipCtrl : public CToolTipCtrl {

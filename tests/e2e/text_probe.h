@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
+
 namespace e2e {
 
 // The info window's fonts for the languages other than Japanese.
@@ -50,14 +52,8 @@ bool ShowsText(const Picture& picture, POINT origin, const std::string& text, HF
   const HGDIOBJ oldFont = SelectObject(dc, font);
   SIZE size{};
   GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.cx;
-  info.bmiHeader.biHeight = -size.cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = Base::MakeDibSection32(size.cx, size.cy, false, &bits);
   const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
   RECT box = {0, 0, size.cx, size.cy};
   FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "framework/HostInterfaces.h"
+#include "tests/support/HostSinkStub.h"
 
 namespace InfoTest {
 
-class HistoryHost : public IHostSink {
+class HistoryHost : public TestSupport::HostSinkStub {
  public:
   struct Sample {
     ULONGLONG time;
@@ -61,20 +62,6 @@ class HistoryHost : public IHostSink {
     Guard g(*this);
     return m_problems;
   }
-
-  // IUnknown: an object of the test's; the counts only keep COM's rules.
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IHostSink) {
-      *ppv = static_cast<IHostSink*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
 
   STDMETHODIMP FindSample(ULONG id, ULONGLONG time, LONG, LONG, ULONGLONG* found) override {
     Guard g(*this);
@@ -142,47 +129,6 @@ class HistoryHost : public IHostSink {
     r->open = false;
     return S_OK;
   }
-  STDMETHODIMP SeekHistory(HostHistoryReader, ULONGLONG, LONG, ULONGLONG*) override {
-    return E_NOTIMPL;
-  }
-
-  // Everything else: not what the analysis asks.
-  STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSourceCount(LONG, LONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP FindSource(BSTR, LONG, BSTR*, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved8() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalName(ULONG, BSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalText(ULONG, LONG, BSTR*, LONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetItemInfo(ULONG, HostItemInfo*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved12() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved13() override { return E_NOTIMPL; }
-  STDMETHODIMP SelectSignal(HWND, BSTR, ULONG*, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved15() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved16() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved17() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalValue(ULONG, double*, LONG, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved19() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalInteger(ULONG, LONGLONG*, LONG, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved21() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalValueAt(ULONG, ULONGLONG, LONG, double*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved23() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved24() override { return E_NOTIMPL; }
-  STDMETHODIMP SetCursorTime(ULONGLONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved27() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved28() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved29() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved30() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved31() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved32() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved33() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved34() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved35() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved36() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved37() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved38() override { return E_NOTIMPL; }
-  STDMETHODIMP NotifyStateChanged() override { return S_OK; }
 
  private:
   struct Reader {
@@ -215,7 +161,6 @@ class HistoryHost : public IHostSink {
 
   const bool m_threadSafe;
   mutable std::mutex m_mutex;
-  std::atomic<ULONG> m_refs{1};
   std::map<ULONG, std::vector<Sample>> m_signals;
   std::map<ULONG, bool> m_failOpen;
   std::map<ULONG, bool> m_failRead;

@@ -41,14 +41,8 @@ const Ui::Theme::VUXTheme::Loader kNoLibrary = {
 
 // A 32-bit bitmap of width x height from a colour per pixel.
 HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(int, int)>& pixel) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = Base::MakeDibSection32(width, height, false, &bits);
   auto* p = static_cast<uint32_t*>(bits);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

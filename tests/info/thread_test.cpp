@@ -289,6 +289,20 @@ TEST_F(UpdaterTest, AStopDuringALongReadEndsItAndLeavesNoCache) {
   EXPECT_EQ(updater->GetCachedPointCount(), 0u);
 }
 
+TEST_F(UpdaterTest, ATrackThroughLongitudeZeroCountsEverySegment) {
+  // From 0.005 W to 0.015 E: one sample lies exactly on the meridian.
+  std::vector<HistoryHost::Sample> xs;
+  for (int i = 0; i <= 20; ++i) xs.push_back({kStart + i * kStep, -0.005 + i * 0.001});
+  host.SetSamples(kSignalX, xs);
+  Cursors(0, 20);
+  Pass();
+  EXPECT_NEAR(trackLength.load(), 20 * kSegmentKm, 1e-4);
+  // A marker without a position has no straight distance to the master.
+  objects.marker->SetLongitude(VGPSObject::kNoPosition);
+  Pass();
+  EXPECT_EQ(straight.load(), 0.0);
+}
+
 TEST_F(UpdaterTest, WithoutAHostTheTimesAndTheStraightDistanceStillCount) {
   owner.sink = nullptr;
   Cursors(3, 8);

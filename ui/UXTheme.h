@@ -12,10 +12,11 @@
 #include <uxtheme.h>
 
 #include "platform/CString.h"
+#include "ui/UiExport.h"
 
 namespace Ui::Theme {
 
-class VUXTheme {
+class NAVREL_UI_EXPORT VUXTheme {
  public:
   // The loader the library comes from. Tests put their own in place.
   struct Loader {

@@ -113,15 +113,6 @@ class SignalMappingTest : public ControlTesting::ControlWithHostTest {
     object->LookupSignalHandle(key, id);
     return id;
   }
-  // The host's current GPS source: a device.
-  void SetDeviceSource(const char* name) {
-    FakeSignal source(name);
-    source.properties[0x30018] = "GPS";
-    source.properties[0x21] = "gps";
-    const ULONG id = host->AddSignal(source);
-    host->AddSource(Host::FakeSource{name, id, true});
-    host->SetOwnSource(name);
-  }
   // Runs the form of a VSignalMappingDlg over rows with script; Show's result.
   bool RunDialog(CString& rows, std::function<int32_t(ScriptedForm&)> script) {
     adapter.form.script = std::move(script);
@@ -238,7 +229,7 @@ TEST_F(SignalMappingTest, FormRequestsGetTheirAnswers) {
 }
 
 TEST_F(SignalMappingTest, RetargetingReportsMissingSignalsBeforeTheRow) {
-  SetDeviceSource("GPS");
+  ControlTesting::SetCurrentSource(host, "GPS");
   host->AddSignal(FakeSignal("DEVICE:GPS:Longitude"));
   VGPSObject object(0, 0, true);
   object.SetAttribute("DisplayName", "Car");

@@ -1,6 +1,6 @@
 // Tests of the MappleG option page over a map window with a fake viewer:
 // the preselected style, a pick that shows at once, Cancel and Apply and
-// what the next save stores, the anchor layout, the page made by its class
+// what the next save stores (also in the module's page host), the anchor layout, the page made by its class
 // factory, a page that outlives its map, and template 8195 in every
 // language library.
 #include <windows.h>
@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
+#include "framework/PropertyPageWrapper.h"
 #include "maps/locations/DialogDriver.h"
 #include "maps/mappleg/OptionDlgMappleG.h"
 #include "mappleg_fixture.h"
 #include "platform/ole/ObjectFactory.h"
+#include "res/ids/commands.h"
 
 namespace MappleGTesting {
 namespace {
@@ -144,6 +146,45 @@ TEST_F(MappleGPageTest, PickShowsAtOnceCancelPutsTheStartBackApplyStoresThePick)
     }
     EXPECT_EQ(Saved(map), c.savedAfter);
     Close();
+    ::DestroyWindow(map->GetSafeHwnd());
+  }
+}
+
+TEST_F(MappleGPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStoresThePick) {
+  struct Case {
+    const char* name;
+    int button;
+    INT_PTR result;
+    std::wstring lastSelected;
+    std::wstring stored;
+  };
+  const Case cases[] = {
+      {"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, L"Std", L"Std"},
+      {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, L"Sea", L"Sea"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source = FakeViewerSource();
+    Viewer().styles = {L"Std", L"Road", L"Sea"};
+    CMapStringToString options;
+    options.SetAt(VMapWndMappleG::kStyleKey, "Std");
+    VMapWndMappleG* map = Create(&owner, &options);
+    ASSERT_NE(map, nullptr);
+    Viewer().styleSets.clear();
+    TestSupport::DialogDriver driver({[&](HWND frame) {
+      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
+      HWND list = ::GetDlgItem(shown, Page::kIdcStyles);
+      ::SendMessageA(list, CB_SETCURSEL, 2, 0);
+      ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcStyles, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      TestSupport::DialogDriver::Click(frame, c.button);
+    }});
+    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
+    EXPECT_EQ(host.DoModal(), c.result);
+    EXPECT_TRUE(driver.Finished());
+    ASSERT_FALSE(Viewer().styleSets.empty());
+    EXPECT_EQ(Viewer().styleSets.front(), L"Sea") << "the pick shows at once";
+    EXPECT_EQ(Viewer().styleSets.back(), c.lastSelected);
+    EXPECT_EQ(map->m_strStyle, c.stored);
     ::DestroyWindow(map->GetSafeHwnd());
   }
 }

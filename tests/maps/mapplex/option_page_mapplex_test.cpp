@@ -1,7 +1,7 @@
 // Tests of the MappleX option page over a map window with the fake control:
 // the style list and its exact-case preselection, a pick that shows at once,
 // Cancel putting the starting style back (also when none was stored), Apply
-// handing the record to the map, the colour fields, the layout, the page
+// handing the record to the map (both also in the module's page host), the colour fields, the layout, the page
 // made by its class factory, a page that outlives its map, and template
 // 8162 in every language library.
 #include <windows.h>
@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
+#include "framework/PropertyPageWrapper.h"
+#include "maps/locations/DialogDriver.h"
 #include "mapplex_fixture.h"
 #include "maps/mapplex/OptionDlgMappleX.h"
 #include "platform/ole/ObjectFactory.h"
+#include "res/ids/commands.h"
 
 namespace MappleXTesting {
 namespace {
@@ -128,6 +131,36 @@ TEST_F(MappleXPageTest, PickShowsAtOnceAndCancelPutsTheStartBack) {
     // The map itself kept its options.
     EXPECT_STREQ(map->m_options.MapStyle, c.stored != nullptr ? c.stored : "");
     Close();
+    ::DestroyWindow(map->GetSafeHwnd());
+  }
+}
+
+TEST_F(MappleXPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStoresThePick) {
+  const struct {
+    const char* name;
+    int button;
+    INT_PTR result;
+    std::wstring shown;
+    const char* stored;
+  } cases[] = {{"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, L"Std", "Std"},
+               {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, L"road", "road"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VMapWndMappleX* map = CreateWithStyle("Std");
+    ASSERT_NE(map, nullptr);
+    TestSupport::DialogDriver driver({[&](HWND frame) {
+      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
+      HWND list = ::GetDlgItem(shown, Page::kIdcStyles);
+      ::SendMessageA(list, CB_SETCURSEL, 2, 0);
+      ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcStyles, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      EXPECT_EQ(Control()->currentStyle, L"road") << "the pick shows at once";
+      TestSupport::DialogDriver::Click(frame, c.button);
+    }});
+    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
+    EXPECT_EQ(host.DoModal(), c.result);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(Control()->currentStyle, c.shown);
+    EXPECT_STREQ(map->m_options.MapStyle, c.stored);
     ::DestroyWindow(map->GetSafeHwnd());
   }
 }

@@ -510,18 +510,6 @@ TEST_F(SignalMappingTest, AHostPickWhileTheFormIsOpenGoesToTheForm) {
 
 class SignalCommandTest : public ControlTesting::EmbeddedControlTest {
  protected:
-  uint32_t AddConstantObject(const char* name) {
-    CStringArray items;
-    items.Add(CString("DisplayName=") + name);
-    items.Add("GPS_x=8.5");
-    items.Add("GPS_y=47.25");
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    const uint32_t handle = ctrl->AddGpsObject(v);
-    VariantClear(&v);
-    return handle;
-  }
   VGPSObject* Find(uint32_t handle) {
     for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
       VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
@@ -538,7 +526,7 @@ TEST_F(SignalCommandTest, TheMenusCommandOpensTheFormAndItsAnswerReachesMapAndIn
   VInfoWnd* info = ctrl->GetInfoWnd();
   ASSERT_NE(info, nullptr);
   const uint32_t car = AddBoundMaster();
-  VGPSObject* bus = Find(AddConstantObject("Bus"));
+  VGPSObject* bus = Find(AddObject({"DisplayName=Bus", "GPS_x=8.5", "GPS_y=47.25"}));
   ASSERT_NE(bus, nullptr);
   const auto rowObjects = [&] {
     std::vector<VGPSObject*> objects;

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
-#include "framework/PropertyPageWrapper.h"
+#include "../../framework/page_host_driver.h"
 #include "maps/locations/DialogDriver.h"
 #include "maps/mappleg/OptionDlgMappleG.h"
 #include "mappleg_fixture.h"
 #include "platform/ole/ObjectFactory.h"
-#include "res/ids/commands.h"
 
 namespace MappleGTesting {
 namespace {
@@ -171,16 +170,15 @@ TEST_F(MappleGPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStores
     VMapWndMappleG* map = Create(&owner, &options);
     ASSERT_NE(map, nullptr);
     Viewer().styleSets.clear();
-    TestSupport::DialogDriver driver({[&](HWND frame) {
-      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
-      HWND list = ::GetDlgItem(shown, Page::kIdcStyles);
-      ::SendMessageA(list, CB_SETCURSEL, 2, 0);
-      ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcStyles, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-      TestSupport::DialogDriver::Click(frame, c.button);
-    }});
-    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
-    EXPECT_EQ(host.DoModal(), c.result);
-    EXPECT_TRUE(driver.Finished());
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [&](HWND shown) {
+          PageTesting::PickListItem(shown, Page::kIdcStyles, 2);
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
     ASSERT_FALSE(Viewer().styleSets.empty());
     EXPECT_EQ(Viewer().styleSets.front(), L"Sea") << "the pick shows at once";
     EXPECT_EQ(Viewer().styleSets.back(), c.lastSelected);

@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
-#include "framework/PropertyPageWrapper.h"
-#include "maps/locations/DialogDriver.h"
+#include "../../framework/page_host_driver.h"
 #include "mapplex_fixture.h"
 #include "maps/mapplex/OptionDlgMappleX.h"
 #include "platform/ole/ObjectFactory.h"
-#include "res/ids/commands.h"
 
 namespace MappleXTesting {
 namespace {
@@ -148,17 +146,16 @@ TEST_F(MappleXPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStores
     SCOPED_TRACE(c.name);
     VMapWndMappleX* map = CreateWithStyle("Std");
     ASSERT_NE(map, nullptr);
-    TestSupport::DialogDriver driver({[&](HWND frame) {
-      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
-      HWND list = ::GetDlgItem(shown, Page::kIdcStyles);
-      ::SendMessageA(list, CB_SETCURSEL, 2, 0);
-      ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcStyles, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-      EXPECT_EQ(Control()->currentStyle, L"road") << "the pick shows at once";
-      TestSupport::DialogDriver::Click(frame, c.button);
-    }});
-    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
-    EXPECT_EQ(host.DoModal(), c.result);
-    EXPECT_TRUE(driver.Finished());
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [&](HWND shown) {
+          PageTesting::PickListItem(shown, Page::kIdcStyles, 2);
+          EXPECT_EQ(Control()->currentStyle, L"road") << "the pick shows at once";
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(Control()->currentStyle, c.shown);
     EXPECT_STREQ(map->m_options.MapStyle, c.stored);
     ::DestroyWindow(map->GetSafeHwnd());

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
-#include "framework/PropertyPageWrapper.h"
+#include "../../framework/page_host_driver.h"
 #include "map_point_fixture.h"
 #include "maps/mappoint/OptionDlgMapPoint.h"
 #include "platform/ole/ObjectFactory.h"
-#include "res/ids/commands.h"
 
 namespace {
 
@@ -111,14 +110,13 @@ TEST_F(MapPointPageTest, InTheModulesPageHostOnlyApplyAndCloseReachesTheControl)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world.log.clear();
-    TestSupport::DialogDriver driver({[&](HWND frame) {
-      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
-      ::SendMessageA(::GetDlgItem(shown, Page::kIdcUnitsSecond), BM_CLICK, 0, 0);
-      TestSupport::DialogDriver::Click(frame, c.button);
-    }});
-    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
-    EXPECT_EQ(host.DoModal(), c.result);
-    EXPECT_TRUE(driver.Finished());
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [](HWND shown) { ::SendMessageA(::GetDlgItem(shown, Page::kIdcUnitsSecond), BM_CLICK, 0, 0); },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(map->GetSettings().Units, c.units);
     EXPECT_EQ(world.log.empty(), c.units == -1) << testing::PrintToString(world.log);
   }

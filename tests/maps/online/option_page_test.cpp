@@ -11,12 +11,11 @@
 #include <string>
 
 #include "../../framework/property_page_testing.h"
-#include "framework/PropertyPageWrapper.h"
+#include "../../framework/page_host_driver.h"
 #include "maps/locations/DialogDriver.h"
 #include "maps/online/OptionOnlineOsmPropPage.h"
 #include "online_fixture.h"
 #include "platform/ole/ObjectFactory.h"
-#include "res/ids/commands.h"
 
 namespace {
 
@@ -157,16 +156,17 @@ TEST_F(OnlinePageTest, InTheModulesPageHostOnlyApplyAndCloseTakesTheMapOffline) 
     TestMapWnd* map = Create();
     ASSERT_NE(map, nullptr);
     const size_t before = Loads();
-    TestSupport::DialogDriver driver({[&](HWND frame) {
-      HWND shown = ::FindWindowExA(frame, nullptr, "#32770", nullptr);
-      ::CheckRadioButton(shown, Page::kIdcOnline, Page::kIdcOffline, Page::kIdcOffline);
-      ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcOffline, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(shown, Page::kIdcOffline)));
-      TestSupport::DialogDriver::Click(frame, c.button);
-    }});
-    VPropertyPageWrapper host(nullptr, map->CreateOptionPage(false), IDS_MAP_OPTIONS_TITLE, 1);
-    EXPECT_EQ(host.DoModal(), c.result);
-    EXPECT_TRUE(driver.Finished());
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [](HWND shown) {
+          ::CheckRadioButton(shown, Page::kIdcOnline, Page::kIdcOffline, Page::kIdcOffline);
+          ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcOffline, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(::GetDlgItem(shown, Page::kIdcOffline)));
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(map->GetOnlineOptions().IsOffline, c.offline);
     ASSERT_EQ(Loads(), before + (c.offline ? 1 : 0));
     if (c.offline) {

@@ -22,9 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "control/NavrelCtrl.h"
-#include "host/Connections.h"
-#include "host/fakes/FakeHost.h"
+#include "bench/bench_support.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -57,9 +55,8 @@ constexpr int32_t kMicroPerPixel = 100;
 constexpr int32_t kOriginX = 8000000;
 constexpr int32_t kOriginY = 50000000;
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Bench::Clock;
+using Bench::Ms;
 
 // A map back-end without a window: one pixel per micro-degree for the long
 // tracks; the live objects' positions through the live map's scale.
@@ -199,13 +196,12 @@ double BareGdiplus(const std::vector<std::vector<Gdiplus::PointF>>& lines, int r
   return best;
 }
 
-class Bench {
+class Scene {
  public:
   bool Start() {
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    host = Host::FakeHost::Create();
-    if (!ctrl || Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections) != 17)
-      return false;
+    if (!connected.ok) return false;
+    ctrl = connected.ctrl;
+    host = connected.host;
     map.SetObjectList(&ctrl->GetGpsObjects());
     holder = new VLayeredWndHolder(&map, ctrl);
     overlay = holder->GetOverlay();
@@ -214,16 +210,12 @@ class Bench {
     holder->SetBounds(RECT{0, 0, kWidth, kHeight});
     return true;
   }
-  ~Bench() {
-    TracksTestAccess::SetOverlayHolder(ctrl, nullptr);
-    TracksTestAccess::SetMapWindow(ctrl, nullptr);
-    delete holder;
+  ~Scene() {
     if (ctrl) {
-      ctrl->ReleaseAllHostBindings();
-      connections.UnadviseAll();
-      ctrl->ExternalRelease();
+      TracksTestAccess::SetOverlayHolder(ctrl, nullptr);
+      TracksTestAccess::SetMapWindow(ctrl, nullptr);
     }
-    if (host) host->Release();
+    delete holder;
   }
   void RemoveObjects() {
     CList<VGPSObject*, VGPSObject*>& objects = ctrl->GetGpsObjects();
@@ -517,9 +509,9 @@ class Bench {
     RemoveObjects();
   }
 
+  Bench::ConnectedControl connected;
   CNavrelCtrl* ctrl = nullptr;
   Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
   BenchMapWnd map;
   VLayeredWndHolder* holder = nullptr;
   VLayeredWnd* overlay = nullptr;
@@ -553,7 +545,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     const std::string mark = WriteMark();
-    Bench bench;
+    Scene bench;
     if (!bench.Start() || mark.empty()) {
       std::printf("overlay_paint: no control, host or mark file\n");
       return 1;

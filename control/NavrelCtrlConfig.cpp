@@ -4,6 +4,8 @@
 // and the transport helpers shared with the GPS-object lines.
 #include "control/NavrelCtrlConfig.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -11,13 +13,10 @@
 #include "maps/MapWnd.h"
 #include "platform/OleTypes.h"
 #include "platform/ole/SplitterWnd.h"
+#include "util/NumberText.h"
 #include "util/PathUtil.h"
 
 namespace {
-
-bool IsCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 CString Line(const char* key, int64_t number) {
   CString line;
@@ -35,64 +34,15 @@ CString AsDirectory(const CString& directory) {
   return last == '\\' || last == '/' ? directory : directory + "\\";
 }
 
-// One element of a configuration array as text; false when it is none.
-bool ElementText(SAFEARRAY* array, VARTYPE type, LONG index, CString& text) {
-  if (type == VT_BSTR) {
-    BSTR element = nullptr;
-    if (FAILED(SafeArrayGetElement(array, &index, &element))) return false;
-    text = Base::BstrToMb(element, CP_THREAD_ACP);
-    SysFreeString(element);
-    return true;
-  }
-  VARIANT element;
-  VariantInit(&element);
-  if (FAILED(SafeArrayGetElement(array, &index, &element))) return false;
-  const bool isText = element.vt == VT_BSTR;
-  if (isText) text = Base::BstrToMb(element.bstrVal, CP_THREAD_ACP);
-  VariantClear(&element);
-  return isText;
-}
-
 }  // namespace
 
-bool ScanConfigInteger(const char* text, int32_t& value) {
-  if (!text) return false;
-  const char* p = text;
-  while (IsCSpace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  int64_t magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
-  }
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  if (signedValue < int64_t{std::numeric_limits<int32_t>::min()}) return false;
-  value = static_cast<int32_t>(static_cast<uint32_t>(signedValue));
-  return true;
-}
+bool ScanConfigInteger(const char* text, int32_t& value) { return Base::ScanInteger(text, value); }
 
-bool ReadConfigurationArray(const VARIANT& configuration, CStringArray& lines) {
-  if (!(configuration.vt & VT_ARRAY)) return false;
-  SAFEARRAY* array = (configuration.vt & VT_BYREF)
-                         ? (configuration.pparray ? *configuration.pparray : nullptr)
-                         : configuration.parray;
-  if (!array) return false;
-  lines.RemoveAll();
-  // Only the elements of a vector can be fetched by one index.
-  if (SafeArrayGetDim(array) != 1) return true;
-  VARTYPE type = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(array, &type)) || (type != VT_BSTR && type != VT_VARIANT))
-    return true;
-  LONG lower = 0, upper = -1;
-  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
-    return true;
-  for (int64_t i = lower; i <= upper; ++i) {
-    CString text;
-    if (ElementText(array, type, static_cast<LONG>(i), text)) lines.Add(text);
-  }
-  return true;
+float ScanConfigFloat(const char* text) {
+  double scanned = 0.0;
+  if (!Base::ScanDouble(text, scanned)) return 1.0f;
+  if (std::isnan(scanned) || std::fabs(scanned) <= FLT_MAX) return static_cast<float>(scanned);
+  return std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
 }
 
 HRESULT WriteConfigurationArray(const CStringArray& lines, VARIANT* configuration) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
@@ -216,22 +217,37 @@ void CNavrelCtrl::ApplyGpsObjectConfiguration(bool colorsOnly) {
   if (!sink || !sink12) return;
   BothLocks locks(*this);
   if (!colorsOnly) ReleaseObjectBindings(false);
+  if (!m_hasGpsObjectConfiguration) return;
+  // A copy: a message box below runs a modal loop in which the host may
+  // give a new configuration.
   CStringArray lines;
-  if (!ReadConfigurationArray(m_gpsObjectConfiguration, lines)) return;
+  lines.Copy(m_gpsObjectConfiguration);
 
   // Object n is list entry n; a missing one is appended (one per line, so
-  // a large number never makes more than one object).
-  const auto objectAt = [this](int32_t n) {
-    POSITION pos = m_gpsObjects.GetHeadPosition();
-    for (int32_t i = 0; pos && i < n; ++i) m_gpsObjects.GetNext(pos);
-    if (pos) return m_gpsObjects.GetAt(pos);
+  // a large number never makes more than one object). The entries are
+  // indexed once: walking the list for every line would cost lines times
+  // objects.
+  std::vector<VGPSObject*> entries;
+  const auto indexEntries = [this, &entries] {
+    entries.clear();
+    for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;) entries.push_back(m_gpsObjects.GetNext(pos));
+  };
+  indexEntries();
+  const auto objectAt = [this, &entries](int32_t n) {
+    if (static_cast<size_t>(n) < entries.size()) return entries[static_cast<size_t>(n)];
     auto* object = new VGPSObject(m_centerLongitude, m_centerLatitude, m_cursorMode != 0);
     object->SetTrackVisible(true);
     object->SetAttribute("TrackVisible", "1");
     AppendGpsObject(object);
+    entries.push_back(object);
     return object;
   };
-  const auto reportEmptyKey = [] { AfxMessageBox(8032, MB_OK | MB_ICONEXCLAMATION); };
+  // The message box runs a modal loop in which the host may change the
+  // list: the index is taken again after it.
+  const auto reportEmptyKey = [&indexEntries] {
+    AfxMessageBox(8032, MB_OK | MB_ICONEXCLAMATION);
+    indexEntries();
+  };
 
   if (!colorsOnly) {
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) {

@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
+#include "control/SignalMappingDlg.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
@@ -104,12 +108,10 @@ void CNavrelCtrl::InvalidateControl() {
 uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
   IHostSink* sink = GetSink();
   IHostSink12* sink12 = GetSink12();
-  if (!sink || !sink12 || !(attributes.vt & VT_ARRAY)) return 0;
-  SAFEARRAY* array = (attributes.vt & VT_BYREF) ? (attributes.pparray ? *attributes.pparray : nullptr)
-                                                : attributes.parray;
-  // Only an array of BSTRs is read; any other element type makes no object.
+  if (!sink || !sink12) return 0;
+  // Only a list of texts is read; anything else makes no object.
   CStringArray elements;
-  if (FAILED(Base::ReadBstrArray(array, CP_THREAD_ACP, elements))) return 0;
+  if (Base::ReadVariantLines(&attributes, CP_THREAD_ACP, elements) != S_OK) return 0;
 
   BothLocks locks(*this);
   auto owned = std::make_unique<VGPSObject>(m_centerLongitude, m_centerLatitude,
@@ -147,26 +149,20 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     // A constant.
     CString text = value;
     if (key == "DisplayName") {
-      // Unique among the listed objects: Car, Car1, Car2, ...
-      for (int counter = 1;; ++counter) {
-        bool taken = false;
-        POSITION pos = m_gpsObjects.GetHeadPosition();
-        if (pos) m_gpsObjects.GetNext(pos);
-        while (pos && !taken) taken = m_gpsObjects.GetNext(pos)->GetDisplayName() == text;
-        if (!taken) break;
+      // Unique among the listed objects: Car, Car1, Car2, ... The names are
+      // gathered once, so many objects of one name cost one pass each.
+      std::unordered_set<std::string> taken;
+      POSITION pos = m_gpsObjects.GetHeadPosition();
+      if (pos) m_gpsObjects.GetNext(pos);
+      while (pos) taken.insert(m_gpsObjects.GetNext(pos)->GetDisplayName().GetString());
+      for (int counter = 1; taken.count(text.GetString()) != 0; ++counter)
         text.Format("%s%d", value.GetString(), counter);
-      }
     }
     object->SetAttribute(key, text);
     int32_t integer = 0;
     if (!ScanConfigInteger(text, integer)) integer = 0;
     // Numbers from the host's texts never follow the process locale.
-    float number = 1.0f;
-    double scanned = 0.0;
-    if (Base::ScanDouble(text, scanned))
-      number = std::fabs(scanned) <= FLT_MAX || std::isnan(scanned)
-                   ? static_cast<float>(scanned)
-                   : std::copysign(HUGE_VALF, static_cast<float>(scanned > 0 ? 1 : -1));
+    const float number = ScanConfigFloat(text);
 
     if (NavrelHost::KeyIs(key, "GPS_x")) {
       object->SetLongitude(integer);
@@ -215,7 +211,7 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     SetMasterObject(object);
     if (m_isBrisen) m_xTelmiraActiveX.SetCursorMode(1);
   }
-  // The info window, once the control has one, rebuilds its GPS rows here.
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
   return object->GetHandle();
 }
@@ -263,7 +259,7 @@ void CNavrelCtrl::RemoveGpsObject(uint32_t handle) {
     // gets the list anew.
     if (!m_isBrisen) SetMasterObject(nullptr);
   }
-  // The info window, once the control has one, rebuilds its GPS rows here.
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
 }
 
@@ -287,6 +283,7 @@ void CNavrelCtrl::SetMasterObject(VGPSObject* object) {
   }
   m_pMasterObject->SetMaster(true);
   if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   AutoScrollToObject(1);
   if (!m_measurementRunning && m_pMapWnd) m_pMapWnd->UpdateObjectPositions();
   InvalidateControl(true);
@@ -298,8 +295,11 @@ void CNavrelCtrl::UpdateScreenPositions() {
 }
 
 void CNavrelCtrl::OnSignalSelected(uint32_t hostId, uint32_t, ULONG* handled) {
-  // An open signal-mapping dialog takes the pick first; the control opens
-  // none yet.
+  if (m_pSignalMappingDlg) {
+    m_pSignalMappingDlg->SignalPicked(hostId);
+    if (handled) *handled = 1;
+    return;
+  }
   IHostSink* sink = GetSink();
   if (!sink) return;
   Base::Bstr name;

@@ -12,6 +12,7 @@
 
 #include "control/NavrelCtrl.h"
 #include "framework/ResStringCache.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/NumericCast.h"
@@ -182,15 +183,15 @@ CString CNavrelCtrl::ExportGpsObjectRow(const VGPSObject* object) {
   return row;
 }
 
-void CNavrelCtrl::ImportGpsObjectRow(VGPSObject* object, const char* row) {
-  if (!object || !row) return;
+bool CNavrelCtrl::ImportGpsObjectRow(VGPSObject* object, const char* row) {
+  if (!object || !row) return false;
   const CString text(row);
   CStringArray fields;
   for (int start = 0; start >= 0;) {
     const CString field = text.Tokenize(",", start);
     if (start >= 0) fields.Add(field);
   }
-  if (fields.GetSize() != kRowFieldCount) return;
+  if (fields.GetSize() != kRowFieldCount) return false;
   object->SetAttribute("DisplayName", fields[1]);
   INT_PTR at = 1;
   for (const RowKey& entry : kRowKeys) {
@@ -201,6 +202,7 @@ void CNavrelCtrl::ImportGpsObjectRow(VGPSObject* object, const char* row) {
       object->SetSignalHandle(entry.key, static_cast<uint32_t>(id));
     }
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -255,12 +257,7 @@ bool CNavrelCtrl::RestoreGpsObjects(CString& row, CString& errors) {
   bool allFound = true;
   // The keys first: binding writes the object's tables while they are walked.
   CStringArray keys;
-  for (POSITION pos = object->GetFirstSignalPosition(); pos;) {
-    CString key;
-    uint32_t hostId = 0;
-    object->GetNextSignal(pos, key, hostId);
-    keys.Add(key);
-  }
+  object->GetSignalKeys(keys);
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     const CString& key = keys[i];
     uint32_t hostId = 0;
@@ -384,6 +381,7 @@ void CNavrelCtrl::RefreshGpsObjects() {
   for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;)
     m_gpsObjects.GetNext(pos)->LoadObjectImage(m_moduleDirectory);
   if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   if (m_pOverlayHolder) m_pOverlayHolder->SetObjectList(&m_gpsObjects);
   if (m_gpsConfigurationApplied) ApplyZoomLevel();
   if (m_pMapWnd) {
@@ -393,11 +391,6 @@ void CNavrelCtrl::RefreshGpsObjects() {
     m_pMapWnd->DrawObjects(nullptr);
   }
   InvalidateControl(true);
-}
-
-void CNavrelCtrl::AssignSignals() {
-  // The signal-assignment form is not part of the control yet: the objects
-  // stay as they are, without the bindings that failed.
 }
 
 // ---------------------------------------------------------------------------

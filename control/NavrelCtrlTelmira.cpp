@@ -11,6 +11,7 @@
 #include "control/NavrelCtrl.h"
 #include "maps/MapWnd.h"
 #include "control/NavrelCtrlConfig.h"
+#include "info/InfoWnd.h"
 #include "platform/ComBoundary.h"
 #include "platform/OleTypes.h"
 
@@ -38,13 +39,14 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configurat
   });
 }
 
-// Reads a configuration list (the caller keeps it): E_FAIL without an array.
+// Reads a configuration list (the caller keeps it): E_FAIL, and nothing
+// changed, for anything that is no list of lines (Base::ReadVariantLines).
 // Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
   return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
-    if (!ReadConfigurationArray(configuration, lines)) return E_FAIL;
+    if (Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines) != S_OK) return E_FAIL;
     LockScope lock(pThis->m_objectsLock);
     pThis->ReadConfigurationLines(lines);
     return S_OK;
@@ -64,19 +66,20 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* co
   });
 }
 
-// Keeps a copy of the GPS-object configuration (applied by Initialize, in
-// the second host at once, colours only). A by-reference VARIANT is copied
-// with what it points to: the caller's memory is not kept. Both locks.
+// Keeps the lines of the GPS-object configuration (applied by Initialize, in
+// the second host at once, colours only); VT_EMPTY or VT_NULL leaves none.
+// The caller keeps its VARIANT. E_INVALIDARG, the kept lines unchanged, for
+// anything else that is no list of lines (Base::ReadVariantLines). Both
+// locks.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT configuration) {
   TELMIRA_PROLOGUE()
   return Base::ComBoundary([&]() -> HRESULT {
+    CStringArray lines;
+    const HRESULT read = Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines);
+    if (FAILED(read)) return read;
     BothLocks locks(*pThis);
-    VARIANT copy;
-    VariantInit(&copy);
-    const HRESULT copied = VariantCopyInd(&copy, &configuration);
-    if (FAILED(copied)) return copied;
-    VariantClear(&pThis->m_gpsObjectConfiguration);
-    pThis->m_gpsObjectConfiguration = copy;
+    pThis->m_gpsObjectConfiguration.Copy(lines);
+    pThis->m_hasGpsObjectConfiguration = read == S_OK;
     if (pThis->m_isBrisen) pThis->ApplyGpsObjectConfiguration(true);
     return S_OK;
   });
@@ -138,7 +141,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetContextMenu(VARIANT* entries) {
   POINT pt{};
   if (!::GetCursorPos(&pt)) return E_FAIL;
   const bool inMap = ContainsCursor(pThis->m_pMapWnd, pt);
-  const bool inInfo = !inMap && ContainsCursor(pThis->m_pInfoWindow, pt);
+  const bool inInfo = !inMap && ContainsCursor(pThis->m_pInfoWnd, pt);
   VariantInit(entries);
   if (pThis->m_isBrisen) {
     SAFEARRAY* list = Base::MakeInt32Array(
@@ -216,6 +219,8 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
   {
     LockScope lock(pThis->m_objectsLock);
     pThis->m_measurementRunning = true;
+    // The analysis's cache of the recording no longer holds.
+    pThis->m_recordingGeneration.fetch_add(1);
     POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
     if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
     while (pos) {
@@ -233,6 +238,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation16() { return S_OK; }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() {
   TELMIRA_PROLOGUE()
   pThis->m_measurementRunning = false;
+  pThis->m_recordingGeneration.fetch_add(1);
   pThis->m_xTelmiraActiveX.SetCursorMode(pThis->m_savedCursorMode);
   HRESULT hr = S_OK;
   EnterCriticalSection(&pThis->m_objectsLock);
@@ -338,6 +344,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
       if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the marker
       while (pos) pThis->m_gpsObjects.GetNext(pos)->SetShown(false);
     }
+    if (pThis->m_pInfoWnd) pThis->m_pInfoWnd->SetMode(static_cast<int32_t>(mode));
     pThis->InvalidateControl(true);
     return S_OK;
   });

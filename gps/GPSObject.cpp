@@ -263,6 +263,16 @@ void VGPSObject::LoadObjectImage(const char* directory) {
   if (m_imageCount == 0) m_imageFile = "";
 }
 
+void VGPSObject::GetSignalKeys(CStringArray& keys) const {
+  keys.RemoveAll();
+  for (POSITION pos = GetFirstSignalPosition(); pos;) {
+    CString key;
+    uint32_t handle = 0;
+    GetNextSignal(pos, key, handle);
+    keys.Add(key);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Names
 

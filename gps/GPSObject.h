@@ -73,6 +73,8 @@ class VGPSObject {
   POSITION GetFirstSignalPosition() const noexcept { return m_signalHandles.GetStartPosition(); }
   void GetNextSignal(POSITION& position, CString& key, uint32_t& handle) const;
   INT_PTR GetSignalCount() const noexcept { return m_signalHandles.GetCount(); }
+  // The keys of the signal handles, for loops that bind and so change the tables.
+  void GetSignalKeys(CStringArray& keys) const;
 
   // --- Decoding of host values ---
   // trunc(degrees x 1 000 000); kNoPosition for NaN, infinities and values

@@ -1,13 +1,18 @@
 // VMapWnd: shared fields and message handling of the map windows, the
 // back-end makers behind the factory, and TrackListAt.
 #include "maps/MapWnd.h"
+#include "maps/MapPlaceholder.h"
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
 #include "platform/ComPtr.h"
+#include "platform/NumericCast.h"
+#include "platform/ResourceHandle.h"
+#include "res/NavrelResource.h"
 
 // {A2E2CF80-61A6-11D3-AAE2-00A0C9B465C8}
 const CLSID Maps::CLSID_MappleXControl = {
@@ -46,6 +51,27 @@ const VGPSPosition* TrackListAt(const CList<VGPSPosition>& positions, INT_PTR in
   if (index < 0 || index >= positions.GetCount()) return nullptr;
   const POSITION pos = positions.FindIndex(index);
   return pos != nullptr ? &positions.GetAt(pos) : nullptr;
+}
+
+bool TrackBoxWithMargins(const CList<VGPSPosition>* positions, VGeoBox* box) {
+  if (positions == nullptr || box == nullptr || positions->GetCount() == 0) return false;
+  VGeoBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  POSITION pos = positions->GetHeadPosition();
+  while (pos != nullptr) {
+    const VGPSPosition& p = positions->GetNext(pos);
+    const int64_t x = Base::TruncToInt32(p.GetX());
+    const int64_t y = Base::TruncToInt32(p.GetY());
+    b.minX = std::min(b.minX, x);
+    b.maxX = std::max(b.maxX, x);
+    b.minY = std::min(b.minY, y);
+    b.maxY = std::max(b.maxY, y);
+  }
+  b.minX -= (b.maxX - b.minX) / 10;
+  b.minY -= (b.maxY - b.minY) / 10;
+  b.maxX += (b.maxX - b.minX) / 10;
+  b.maxY += (b.maxY - b.minY) / 10;
+  *box = b;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -107,6 +133,80 @@ void VMapWnd::RefreshAfterViewChange() {
   UpdateObjectPositions();
   DrawObjects(nullptr);
   if (m_pOwner != nullptr) m_pOwner->InvalidateControl(true);
+}
+
+void VMapWnd::StoreObjectPositions() {
+  if (m_pObjectList == nullptr) return;
+  try {
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    while (pos != nullptr) {
+      VGPSObject* object = m_pObjectList->GetNext(pos);
+      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
+      object->SetScreenX(x);
+      object->SetScreenY(y);
+    }
+  } catch (...) {
+    // A failed pass leaves the remaining objects where they were.
+  }
+}
+
+void VMapWnd::RebuildPixelTracks(VGPSObject* object) {
+  if (object == nullptr) {
+    if (m_pObjectList == nullptr) return;
+    POSITION pos = m_pObjectList->GetHeadPosition();
+    if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
+    while (pos != nullptr) {
+      VGPSObject* next = m_pObjectList->GetNext(pos);
+      if (next != nullptr) RebuildPixelTracks(next);
+    }
+    return;
+  }
+  VGPSTrack* track = object->GetTrack();
+  if (track == nullptr || !object->IsTrackVisible()) return;
+  try {
+    track->RemoveAllTrackPoints();
+    INT_PTR n = track->GetPositionCount();
+    if (n <= 0) return;
+    if (m_pOwner != nullptr && m_pOwner->IsMeasurementRunning())
+      n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
+    POSITION pos = track->GetPositions().GetTailPosition();
+    POSITION timePos = track->GetTimes().GetTailPosition();
+    for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
+      const VGPSPosition& p = track->GetPositions().GetPrev(pos);
+      const int64_t time = track->GetTimes().GetPrev(timePos);
+      int32_t x = 0;
+      int32_t y = 0;
+      GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
+      track->AppendTrackPoint(x, y, time, false);
+    }
+  } catch (...) {
+    // The pixel track stays partial until the next pass.
+  }
+}
+
+void VMapWnd::DrawPlaceholder(HDC hdc, const RECT& client, const char* text) {
+  Maps::DrawPlaceholder(hdc, client, text, m_pOwner != nullptr ? m_pOwner->GetLanguageCode() : 0);
+}
+
+void VMapWnd::PushTrackPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track) {
+  if (track == nullptr) return;
+  try {
+    int32_t x = 0;
+    int32_t y = 0;
+    GeoToClient(longitude, latitude, &x, &y);
+    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
+  } catch (...) {
+    // The point is lost; the track stays as it was.
+  }
+}
+
+HCURSOR VMapWnd::LoadModuleCursor(UINT id, LPCSTR fallback) {
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
+  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
+  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
 }
 
 VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }

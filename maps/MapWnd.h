@@ -26,6 +26,19 @@ using VGPSObjectList = CList<VGPSObject*, VGPSObject*>;
 // The element at index of a list of track positions, or null outside the list.
 const VGPSPosition* TrackListAt(const CList<VGPSPosition>& positions, INT_PTR index);
 
+// A box of micro-degrees, longitude x, latitude y.
+struct VGeoBox {
+  int64_t minX = 0;
+  int64_t minY = 0;
+  int64_t maxX = 0;
+  int64_t maxY = 0;
+};
+// The box a fit to a track shows: the positions' bounding box (each
+// coordinate truncated) with a tenth more on each side, integer division
+// toward zero, the far side a tenth of the already widened extent. False
+// for a null or empty list.
+bool TrackBoxWithMargins(const CList<VGPSPosition>* positions, VGeoBox* box);
+
 namespace Maps {
 // Makes a back-end object (no window yet) for an owner and the module
 // directory; null when it cannot. May throw std::bad_alloc.
@@ -160,6 +173,25 @@ class VMapWnd : public CView {
   // with erasing; the repaint needs an owner.
   void RefreshAfterViewChange();
 
+  // For every visible object of the list with a known position: its pixel
+  // position through GeoToClient (outputs start at 0).
+  void StoreObjectPositions();
+  // The pixel track of object (null: of every object from the second list
+  // entry on) rebuilt from its position history through GeoToClient, newest
+  // first as PushTrackPoint extends it; while a measurement runs at most the
+  // maximum of track points. Nothing for hidden tracks; the caller checks
+  // that tracks are displayed.
+  void RebuildPixelTracks(VGPSObject* object);
+  // One new position through GeoToClient to the head of the pixel track,
+  // bounded by the maximum of track points; a null track does nothing.
+  void PushTrackPosition(int32_t longitude, int32_t latitude, int64_t time, VGPSTrack* track);
+
+  // The picture of a map that is not there: white, the empty-map symbol at
+  // (10, 10) and the text beside it, in the language's dialog font.
+  void DrawPlaceholder(HDC hdc, const RECT& client, const char* text);
+  // The module's cursor, or a system one when the module has none.
+  static HCURSOR LoadModuleCursor(UINT id, LPCSTR fallback);
+
   void SetStoredCenter(const VGPSPosition& center) noexcept { m_center = center; }
   void SetMapClientRect(const RECT& rect) noexcept { m_mapClientRect = rect; }
 
@@ -171,4 +203,27 @@ class VMapWnd : public CView {
   VGPSPosition m_center;
   int32_t m_maxTrackPoints = kDefaultMaxTrackPoints;
   RECT m_mapClientRect{0, 0, 0, 0};
+};
+
+// A map window as a page or dialog that may outlive it keeps it: the map
+// window deletes itself with its window (a map switch, the control's end),
+// so each use asks whether that window is still this object's.
+template <class TMapWnd>
+class VMapWndRef {
+ public:
+  explicit VMapWndRef(TMapWnd* map = nullptr) noexcept
+      : m_pMap(map), m_hWnd(map != nullptr ? map->GetSafeHwnd() : nullptr) {}
+  // The map window while it lives; null for none or one that is gone. One
+  // without a window yet (made but not created) counts as alive.
+  TMapWnd* Get() const {
+    if (m_pMap == nullptr) return nullptr;
+    if (m_hWnd != nullptr &&
+        (!::IsWindow(m_hWnd) || CWnd::FromHandlePermanent(m_hWnd) != static_cast<CWnd*>(m_pMap)))
+      return nullptr;
+    return m_pMap;
+  }
+
+ private:
+  TMapWnd* m_pMap;
+  HWND m_hWnd;
 };

@@ -38,8 +38,9 @@ class IMapWndOwner {
   virtual bool IsBrisenHost() const = 0;
   // Telephone country code of the user-interface language (1, 49, 81).
   virtual int32_t GetLanguageCode() const = 0;
-  // Host directories of kind 0 and kind 3, each ending in a separator or empty.
+  // Host directories of kind 0, 1 and 3, each ending in a separator or empty.
   virtual const CString& GetHostDirectory() const = 0;
+  virtual const CString& GetHostDirectory1() const = 0;
   virtual const CString& GetHostDirectory3() const = 0;
   // path made absolute against baseDirectory; empty for an empty path.
   virtual CString ResolveRelativePath(const CString& path, const CString& baseDirectory) const = 0;

@@ -19,17 +19,6 @@ Bstr MakeBstr(const char* s, int len, UINT codePage) {
   return out;
 }
 
-// Checks that the array is one-dimensional of element type vt and yields its bounds.
-HRESULT CheckVector(SAFEARRAY* array, VARTYPE vt, LONG& lower, LONG& upper) {
-  if (!array) return E_POINTER;
-  if (SafeArrayGetDim(array) != 1) return E_INVALIDARG;
-  VARTYPE actual = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(array, &actual)) || actual != vt) return E_INVALIDARG;
-  HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-  if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
-  return FAILED(hr) ? E_INVALIDARG : S_OK;
-}
-
 // Keeps the array's data locked for the scope.
 class DataAccess {
  public:
@@ -67,19 +56,6 @@ SAFEARRAY* MakeInt32Vector(const Source& items, size_t count) {
   return array.Detach();
 }
 
-template <class Sink>
-HRESULT ReadInt32Vector(SAFEARRAY* array, Sink&& sink) {
-  LONG lower = 0, upper = -1;
-  HRESULT hr = CheckVector(array, VT_I4, lower, upper);
-  if (FAILED(hr)) return hr;
-  DataAccess access(array);
-  if (FAILED(access.Result())) return access.Result();
-  const LONG* in = static_cast<const LONG*>(access.Data());
-  const int64_t count = int64_t{upper} - lower + 1;
-  for (int64_t i = 0; i < count; ++i) sink(static_cast<int32_t>(in[i]));
-  return S_OK;
-}
-
 }  // namespace
 
 Bstr Bstr::FromMb(const char* s, UINT codePage) {
@@ -108,36 +84,6 @@ SAFEARRAY* MakeInt32Array(const std::vector<int32_t>& items) {
 
 SAFEARRAY* MakeInt32Array(const CDWordArray& items) {
   return MakeInt32Vector(items, static_cast<size_t>(items.GetSize()));
-}
-
-HRESULT ReadBstrArray(SAFEARRAY* array, UINT codePage, CStringArray& out) {
-  LONG lower = 0, upper = -1;
-  HRESULT hr = CheckVector(array, VT_BSTR, lower, upper);
-  if (FAILED(hr)) return hr;
-  CStringArray result;
-  {
-    DataAccess access(array);
-    if (FAILED(access.Result())) return access.Result();
-    const BSTR* in = static_cast<const BSTR*>(access.Data());
-    const int64_t count = int64_t{upper} - lower + 1;
-    for (int64_t i = 0; i < count; ++i) result.Add(BstrToMb(in[i], codePage));
-  }
-  out.Copy(result);
-  return S_OK;
-}
-
-HRESULT ReadInt32Array(SAFEARRAY* array, std::vector<int32_t>& out) {
-  std::vector<int32_t> result;
-  const HRESULT hr = ReadInt32Vector(array, [&](int32_t v) { result.push_back(v); });
-  if (SUCCEEDED(hr)) out.swap(result);
-  return hr;
-}
-
-HRESULT ReadInt32Array(SAFEARRAY* array, CDWordArray& out) {
-  CDWordArray result;
-  const HRESULT hr = ReadInt32Vector(array, [&](int32_t v) { result.Add(static_cast<DWORD>(v)); });
-  if (SUCCEEDED(hr)) out.Copy(result);
-  return hr;
 }
 
 }  // namespace Base

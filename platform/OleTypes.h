@@ -1,10 +1,12 @@
 // Owners of the OLE automation types: Base::Bstr (BSTR), Base::Variant
 // (VARIANT) and Base::SafeArray (SAFEARRAY), plus the conversions between
-// them and 8-bit text, each with an explicit code page.
+// them and 8-bit text, each with an explicit code page. The checked readers
+// of host values are in platform/VariantReader.h (included here).
 #pragma once
 
 #include "platform/Collections.h"
 #include "platform/CString.h"
+#include "platform/VariantReader.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -149,12 +151,5 @@ class SafeArray {
 SAFEARRAY* MakeBstrArray(const CStringArray& items, UINT codePage);
 SAFEARRAY* MakeInt32Array(const std::vector<int32_t>& items);
 SAFEARRAY* MakeInt32Array(const CDWordArray& items);
-
-// Reads a one-dimensional array of any lower bound. Null array: E_POINTER.
-// Wrong element type (from SafeArrayGetVartype) or not one dimension:
-// E_INVALIDARG. The output is filled only on success.
-HRESULT ReadBstrArray(SAFEARRAY* array, UINT codePage, CStringArray& out);
-HRESULT ReadInt32Array(SAFEARRAY* array, std::vector<int32_t>& out);
-HRESULT ReadInt32Array(SAFEARRAY* array, CDWordArray& out);
 
 }  // namespace Base

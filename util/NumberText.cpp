@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace Base {
 
@@ -13,6 +14,24 @@ bool IsCSpace(char c) {
 }
 
 }  // namespace
+
+bool ScanInteger(const char* text, int32_t& value) {
+  if (!text) return false;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  int64_t magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
+  }
+  const int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue < int64_t{std::numeric_limits<int32_t>::min()}) return false;
+  value = static_cast<int32_t>(static_cast<uint32_t>(signedValue));
+  return true;
+}
 
 bool ScanDouble(const char* text, double& value, const char** end) {
   if (!text) return false;

@@ -3,6 +3,7 @@
 // left behind. Profile values and conversion rules go through these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Base {
@@ -13,6 +14,12 @@ namespace Base {
 // lies outside the range of a double. end (optional) gets the first byte
 // after the number.
 bool ScanDouble(const char* text, double& value, const char** end = nullptr);
+
+// The integer at the start of text the way "%d" scans one (white space,
+// sign, digits), in any locale. Values above INT32_MAX up to UINT32_MAX wrap,
+// so a number written unsigned reads back; false, value untouched, when no
+// number starts there or it lies outside that range.
+bool ScanInteger(const char* text, int32_t& value);
 
 // Like atof: the number at the start of the text, 0 when there is none.
 double TextToDouble(const char* text);

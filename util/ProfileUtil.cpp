@@ -6,19 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "util/NumberText.h"
+#include "util/ProfileReader.h"
 #include "util/TextUtil.h"
 
 namespace {
 
 constexpr int kFullPathSize = 261;
-// An outside count of lines is capped: a damaged N_Count must not make the
-// reader build a text of billions of line breaks.
-constexpr int kMaxListLines = 100000;
 
 // The file made absolute; false when that fails (the caller then gives its
 // default or reports failure).
@@ -29,51 +27,6 @@ bool AbsoluteProfilePath(const char* file, char (&out)[kFullPathSize]) {
 
 int StepAt(const char* p, UINT codePage) {
   return (Base::Mb::IsLeadByte(static_cast<unsigned char>(*p), codePage) && p[1] != '\0') ? 2 : 1;
-}
-
-// The section as stored, "key=value" entries separated by nulls, read with a
-// buffer that grows until the whole section fits.
-std::vector<char> ReadSectionRaw(const char* path, const char* section) {
-  std::vector<char> buffer;
-  for (DWORD size = 32768; size <= (64u << 20); size *= 2) {
-    buffer.assign(size, '\0');
-    const DWORD got = GetPrivateProfileSectionA(section, buffer.data(), size, path);
-    if (got < size - 2) {
-      buffer.resize(got + 1);
-      return buffer;
-    }
-  }
-  return buffer;
-}
-
-std::string LowerKey(const char* key, size_t length) {
-  std::string text(key, length);
-  Base::Mb::MakeLower(text.data(), static_cast<int>(text.size()), CP_ACP);
-  return text;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Key (lower case, trimmed) to stored value; the first of duplicate keys
-// wins, as with the system's own lookup.
-std::map<std::string, std::string> IndexSection(const std::vector<char>& raw) {
-  std::map<std::string, std::string> values;
-  size_t i = 0;
-  while (i < raw.size() && raw[i] != '\0') {
-    const char* entry = raw.data() + i;
-    const size_t length = strlen(entry);
-    i += length + 1;
-    const char* equals = strchr(entry, '=');
-    if (!equals) continue;
-    const char* keyStart = entry;
-    const char* keyEnd = equals;
-    while (keyStart < keyEnd && IsBlank(*keyStart)) ++keyStart;
-    while (keyEnd > keyStart && IsBlank(keyEnd[-1])) --keyEnd;
-    const char* value = equals + 1;
-    while (IsBlank(*value)) ++value;
-    values.emplace(LowerKey(keyStart, static_cast<size_t>(keyEnd - keyStart)), value);
-  }
-  return values;
 }
 
 std::string ListKey(const char* name, int index) {
@@ -139,28 +92,9 @@ void IniReadString(const char* file, const char* section, const char* key, char*
 }
 
 CString& IniReadStringList(CString& text, const char* file, const char* section, const char* name) {
-  text.Empty();
-  char path[kFullPathSize];
-  if (!section || !name || !AbsoluteProfilePath(file, path)) return text;
-  int count = IniReadInt(file, section, CountKey(name).c_str(), 0);
-  if (count <= 0) return text;
-  if (count > kMaxListLines) count = kMaxListLines;
   // The system's string read strips enclosing quotes, which the list needs
-  // to undo its quoting exactly; the section read returns the stored form.
-  const std::map<std::string, std::string> values = IndexSection(ReadSectionRaw(path, section));
-  std::string joined;
-  for (int i = 1; i <= count; ++i) {
-    const std::string key = ListKey(name, i);
-    const auto found = values.find(LowerKey(key.c_str(), key.size()));
-    CString line;
-    if (found != values.end()) {
-      const char* position = found->second.c_str();
-      ParseProfileValue(position, line);
-    }
-    if (i > 1) joined += "\r\n";
-    joined += line.Str();
-  }
-  text = CString(joined.c_str(), static_cast<int>(joined.size()));
+  // to undo its quoting exactly; the reader keeps the stored form.
+  text = VProfileReader(file).ReadStringList(section, name);
   return text;
 }
 
@@ -184,13 +118,13 @@ bool IniWriteString(const char* file, const char* section, const char* key, cons
   return WritePrivateProfileStringA(section, key, text ? text : "", path) != FALSE;
 }
 
-bool IniWriteStringList(const char* file, const char* section, const char* name, const char* text) {
-  if (!name) return false;
+ProfileEntries StringListEntries(const char* name, const char* text) {
+  ProfileEntries entries;
+  if (!name) return entries;
   if (!text) text = "";
   const int length = static_cast<int>(strlen(text));
   // Every line fits whole, also one made only of double quotes.
   std::vector<char> quoted(static_cast<size_t>(length) * 2 + 3);
-  bool allWritten = true;
   int lineNumber = 1;
   const char* lineStart = text;
   const char* p = text;
@@ -201,10 +135,10 @@ bool IniWriteStringList(const char* file, const char* section, const char* name,
     }
     QuoteProfileValue(quoted.data(), lineStart, static_cast<int>(quoted.size()),
                       static_cast<int>(p - lineStart));
-    allWritten &= IniWriteString(file, section, ListKey(name, lineNumber).c_str(), quoted.data());
+    entries.emplace_back(CString(ListKey(name, lineNumber).c_str()), CString(quoted.data()));
     if (*p == '\0') {
-      allWritten &= IniWriteInt(file, section, CountKey(name).c_str(), lineNumber);
-      return allWritten;
+      entries.emplace_back(CString(CountKey(name).c_str()), CString(std::to_string(lineNumber).c_str()));
+      return entries;
     }
     // CR LF and LF CR end one line only.
     const char first = *p++;
@@ -212,6 +146,165 @@ bool IniWriteStringList(const char* file, const char* section, const char* name,
     lineStart = p;
     ++lineNumber;
   }
+}
+
+bool IniWriteStringList(const char* file, const char* section, const char* name, const char* text) {
+  if (!name) return false;
+  bool allWritten = true;
+  for (const auto& [key, value] : StringListEntries(name, text))
+    allWritten &= IniWriteString(file, section, key, value);
+  return allWritten;
+}
+
+namespace {
+
+// Up to this many changed keys are written one by one; each such write goes
+// over the whole file, so more are written as one rewrite of the section.
+constexpr size_t kSingleWrites = 32;
+
+bool IsTrimmedSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The value as the file will store it: without white space around it.
+std::string StoredForm(const CString& value) {
+  const char* first = value.GetString();
+  const char* last = first + value.GetLength();
+  while (first < last && IsTrimmedSpace(*first)) ++first;
+  while (last > first && IsTrimmedSpace(last[-1])) --last;
+  return std::string(first, static_cast<size_t>(last - first));
+}
+
+// Writes the file anew with the section's body replaced (or the section
+// appended), everything else byte for byte: the system's own section write
+// goes over the section once per key. The new file replaces the old one only
+// once it is written whole.
+bool ReplaceSectionBody(const char* path, const char* section, const VProfileReader& current,
+                        const std::string& body) {
+  std::string bytes;
+  if (current.IsLoaded() && !VProfileReader::ReadFileBytes(path, bytes)) return false;
+  size_t begin = 0, end = 0;
+  std::string text;
+  if (current.FindSectionBody(section, begin, end) && end <= bytes.size() && begin <= end) {
+    text.reserve(bytes.size() + body.size());
+    text.append(bytes, 0, begin);
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text += body;
+    text.append(bytes, end, std::string::npos);
+  } else {
+    text = bytes;
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text += std::string("[") + section + "]\r\n" + body;
+  }
+  const std::string temporary = std::string(path) + ".new~";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole = text.size() < MAXDWORD &&
+                     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  CloseHandle(file);
+  if (whole && MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries) {
+  return IniWriteEntries(file, section, entries, ProfileKeyFilter());
+}
+
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries,
+                     const ProfileKeyFilter& drop) {
+  char path[kFullPathSize];
+  if (!section || !AbsoluteProfilePath(file, path)) return false;
+  const VProfileReader current(path);
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const char* stored = current.FindStored(section, entries[i].first);
+    if (!stored || StoredForm(entries[i].second) != stored) changed.push_back(i);
+  }
+  std::unordered_map<std::string, size_t> written;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    CString lower = entries[i].first;
+    lower.MakeLower();
+    written.emplace(lower.GetString(), i);
+  }
+  // The section's keys that go: asked for, and not among the entries.
+  std::vector<std::pair<CString, CString>> merged = current.ReadSection(section);
+  std::vector<CString> stale;
+  if (drop) {
+    for (const auto& entry : merged) {
+      CString lower = entry.first;
+      lower.MakeLower();
+      if (written.count(lower.GetString()) == 0 && drop(entry.first)) stale.push_back(entry.first);
+    }
+  }
+  // A file that is there but cannot be read is written key by key, so that
+  // the keys it holds stay.
+  const bool unread = !current.IsLoaded() && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  if ((changed.size() + stale.size() <= kSingleWrites) || unread) {
+    bool done = true;
+    for (size_t i : changed) done &= IniWriteString(path, section, entries[i].first, entries[i].second);
+    for (const CString& key : stale)
+      done &= WritePrivateProfileStringA(section, key, nullptr, path) != FALSE;
+    return done;
+  }
+  // The section's keys in file order with the new values, the new keys after
+  // them, without the stale ones, as one "key=value" list for a single write.
+  if (!stale.empty()) {
+    std::unordered_map<std::string, bool> gone;
+    for (const CString& key : stale) {
+      CString lower = key;
+      lower.MakeLower();
+      gone.emplace(lower.GetString(), true);
+    }
+    std::vector<std::pair<CString, CString>> kept;
+    for (auto& entry : merged) {
+      CString lower = entry.first;
+      lower.MakeLower();
+      if (gone.count(lower.GetString()) == 0) kept.push_back(std::move(entry));
+    }
+    merged = std::move(kept);
+  }
+  std::unordered_map<std::string, size_t> position;
+  for (size_t i = 0; i < merged.size(); ++i) {
+    CString lower = merged[i].first;
+    lower.MakeLower();
+    position.emplace(lower.GetString(), i);
+  }
+  for (const auto& [key, value] : entries) {
+    CString lower = key;
+    lower.MakeLower();
+    const auto found = position.find(lower.GetString());
+    if (found != position.end()) {
+      merged[found->second].second = value;
+    } else {
+      position.emplace(lower.GetString(), merged.size());
+      merged.emplace_back(key, value);
+    }
+  }
+  std::string body;
+  for (const auto& [key, value] : merged) {
+    body.append(key.GetString(), static_cast<size_t>(key.GetLength()));
+    body += '=';
+    body.append(value.GetString(), static_cast<size_t>(value.GetLength()));
+    body += "\r\n";
+  }
+  if (current.WasConverted()) {
+    // The system keeps the file's encoding.
+    std::string block;
+    for (char c : body) {
+      if (c == '\n') continue;
+      block += c == '\r' ? '\0' : c;
+    }
+    block += '\0';
+    return WritePrivateProfileSectionA(section, block.data(), path) != FALSE;
+  }
+  return ReplaceSectionBody(path, section, current, body);
 }
 
 bool ParseProfileValue(const char*& position, CString& value, UINT codePage) {

@@ -10,6 +10,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -25,8 +28,11 @@ uint32_t IniReadHex(const char* file, const char* section, const char* key, uint
 void IniReadString(const char* file, const char* section, const char* key, char* buffer,
                    int bufferSize, const char* defaultText);
 // The multi-line list N of the section: its lines joined with CR LF; empty
-// when N_Count is missing or not positive; a missing line is empty. Lines of
-// any length come back whole. Returns text.
+// when N_Count is missing or not positive; a missing line is empty, and no
+// more lines are read than the highest N_<n> the section holds. Lines of any
+// length come back whole. Reads the file once (VProfileReader); an operation
+// that reads more than one list of a file uses a VProfileReader itself.
+// Returns text.
 CString& IniReadStringList(CString& text, const char* file, const char* section, const char* name);
 
 bool IniWriteInt(const char* file, const char* section, const char* key, int value);
@@ -34,11 +40,31 @@ bool IniWriteBool(const char* file, const char* section, const char* key, bool v
 bool IniWriteFloat(const char* file, const char* section, const char* key, double value);
 // A null text is written as an empty value (the system would delete the key).
 bool IniWriteString(const char* file, const char* section, const char* key, const char* text);
+// Keys with the values to store under them, in the order they are written.
+using ProfileEntries = std::vector<std::pair<CString, CString>>;
+
 // Writes the text as the list N: lines end at CR, LF, CR LF or LF CR; an
 // empty text is one empty line, a text ending in a line break ends with an
 // empty line. Keys of an earlier, longer list stay; N_Count decides. True
 // when every key was written.
 bool IniWriteStringList(const char* file, const char* section, const char* name, const char* text);
+// Writes the entries into the section: afterwards each key reads its value,
+// and the section's other keys stay. Costs about one pass over the file
+// whatever the number of entries: keys already holding their value are not
+// written, a few changed ones are written one by one, more of them as one
+// rewrite of the file that keeps everything outside the section byte for
+// byte (the section's comment lines and repeated keys are left out). True
+// when all was written.
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries);
+// The same, and afterwards the section holds no key, other than the
+// entries', for which drop answers true (the keys an earlier, longer list
+// left behind): those are removed in the same pass.
+using ProfileKeyFilter = std::function<bool(const char* key)>;
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries,
+                     const ProfileKeyFilter& drop);
+// The keys and stored values IniWriteStringList writes, in its order: the
+// quoted lines N_1, N_2, ..., then N_Count.
+ProfileEntries StringListEntries(const char* name, const char* text);
 
 // Parses one stored profile value at position, which it moves on; it stops at
 // the end of the text or at a line feed. Tab, space and comma before the

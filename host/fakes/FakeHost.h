@@ -44,6 +44,9 @@ struct FakeSignal {
   std::string name;  // catalogue key, also the name BindSignal accepts
   ULONG id = 0;      // 0: AddSignal assigns one
   double value = 0.0;          // current value (IHostSink::GetSignalValue)
+  // Values of an array signal by x index (IHostSink::GetSignalValue); an
+  // index outside fails. Empty: every index reads value.
+  std::vector<double> elements;
   std::string fullName;        // IHostSink::GetSignalName, IHostSink8::GetSignalName; default name
   std::string displayText;     // GetSignalText code 1; default "display:" + name
   std::string itemText;        // code 16; default "item:" + name

@@ -195,6 +195,11 @@ STDMETHODIMP XSink::GetSignalValue(ULONG id, double* value, LONG yIndex, LONG xI
         std::lock_guard<std::mutex> lock(owner->m_mutex);
         const FakeSignal* s = owner->SignalLocked(id);
         if (!s) return E_INVALIDARG;
+        if (!s->elements.empty()) {
+          if (xIndex < 0 || static_cast<size_t>(xIndex) >= s->elements.size()) return E_INVALIDARG;
+          *value = s->elements[static_cast<size_t>(xIndex)];
+          return S_OK;
+        }
         *value = s->value;
         return S_OK;
       },

@@ -200,7 +200,9 @@ STDMETHODIMP FakeHost::Parts::XSink12::RenameBinding(ULONG type, BSTR bindingNam
       [&]() -> HRESULT {
         if (!newType) return E_POINTER;
         std::lock_guard<std::mutex> lock(owner->m_mutex);
-        for (FakeBinding& b : owner->m_bindings) {
+        // From the newest: a binding is renamed right after it was made.
+        for (auto it = owner->m_bindings.rbegin(); it != owner->m_bindings.rend(); ++it) {
+          FakeBinding& b = *it;
           if (!b.live || b.type != type) continue;
           b.bindingName = binding;
           *newType = 0;

@@ -19,6 +19,7 @@
 #include "ui/DrawingFunctions.h"
 #include "res/NavrelResource.h"
 #include "util/PathUtil.h"
+#include "util/ProfileReader.h"
 #include "util/ProfileUtil.h"
 
 namespace {
@@ -130,19 +131,20 @@ CString VCalibratedBitmap::GetCalibrationFile() const { return m_strPicturePath 
 
 void VCalibratedBitmap::ReadCalibration() {
   const CString file = GetCalibrationFile();
-  const CString full = AbsolutePath(file);
-  const DWORD attributes = ::GetFileAttributesA(full);
+  // One read of the file for all eight keys.
+  const VProfileReader calibration(file);
+  const DWORD attributes = ::GetFileAttributesA(AbsolutePath(file));
   m_bCalibrationUnreadable = attributes != INVALID_FILE_ATTRIBUTES &&
                              (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                             !CheckFileExists(full);
-  m_nX1 = IniReadInt(file, kSection, "X1", m_nX1);
-  m_nY1 = IniReadInt(file, kSection, "Y1", m_nY1);
-  m_dLat1 = IniReadInt(file, kSection, "Latitude1", Base::TruncToInt32(m_dLat1)) / 1000000.0;
-  m_dLon1 = IniReadInt(file, kSection, "Longitude1", Base::TruncToInt32(m_dLon1)) / 1000000.0;
-  m_nX2 = IniReadInt(file, kSection, "X2", m_nX2);
-  m_nY2 = IniReadInt(file, kSection, "Y2", m_nY2);
-  m_dLat2 = IniReadInt(file, kSection, "Latitude2", Base::TruncToInt32(m_dLat2)) / 1000000.0;
-  m_dLon2 = IniReadInt(file, kSection, "Longitude2", Base::TruncToInt32(m_dLon2)) / 1000000.0;
+                             !calibration.IsLoaded();
+  m_nX1 = calibration.ReadInt(kSection, "X1", m_nX1);
+  m_nY1 = calibration.ReadInt(kSection, "Y1", m_nY1);
+  m_dLat1 = calibration.ReadInt(kSection, "Latitude1", Base::TruncToInt32(m_dLat1)) / 1000000.0;
+  m_dLon1 = calibration.ReadInt(kSection, "Longitude1", Base::TruncToInt32(m_dLon1)) / 1000000.0;
+  m_nX2 = calibration.ReadInt(kSection, "X2", m_nX2);
+  m_nY2 = calibration.ReadInt(kSection, "Y2", m_nY2);
+  m_dLat2 = calibration.ReadInt(kSection, "Latitude2", Base::TruncToInt32(m_dLat2)) / 1000000.0;
+  m_dLon2 = calibration.ReadInt(kSection, "Longitude2", Base::TruncToInt32(m_dLon2)) / 1000000.0;
 }
 
 bool VCalibratedBitmap::Scales(double& sx, double& sy) const {

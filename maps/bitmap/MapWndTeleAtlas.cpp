@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps/GeoFunctions.h"
+#include "maps/MapPlaceholder.h"
 #include "maps/bitmap/CalibrationDlg.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/locations/LocationDlg.h"
@@ -429,42 +430,14 @@ bool VMapWndTeleAtlas::GetCenter(int32_t* longitude, int32_t* latitude) {
 }
 
 void VMapWndTeleAtlas::UpdateObjectPositions() {
-  if (m_pOwner == nullptr || m_pObjectList == nullptr) return;
-  try {
-    POSITION pos = m_pObjectList->GetHeadPosition();
-    while (pos != nullptr) {
-      VGPSObject* object = m_pObjectList->GetNext(pos);
-      if (object == nullptr || !object->HasPosition() || !object->IsVisible()) continue;
-      int32_t x = 0;
-      int32_t y = 0;
-      GeoToClient(object->GetLongitude(), object->GetLatitude(), &x, &y);
-      object->SetScreenX(x);
-      object->SetScreenY(y);
-    }
-  } catch (...) {
-    // A failed pass leaves the remaining objects where they were.
-  }
+  if (m_pOwner != nullptr) StoreObjectPositions();
 }
 
 void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
-  if (m_pBitmap == nullptr || positions == nullptr || positions->GetCount() == 0) return;
-  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-  POSITION pos = positions->GetHeadPosition();
-  while (pos != nullptr) {
-    const VGPSPosition& p = positions->GetNext(pos);
-    const int64_t x = Base::TruncToInt32(p.GetX());
-    const int64_t y = Base::TruncToInt32(p.GetY());
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-  left -= (right - left) / 10;
-  top -= (bottom - top) / 10;
-  right += (right - left) / 10;
-  bottom += (bottom - top) / 10;
-  m_pBitmap->ZoomToGeoRect(RECT{Base::ClampToInt32(left), Base::ClampToInt32(top),
-                                Base::ClampToInt32(right), Base::ClampToInt32(bottom)});
+  VGeoBox box;
+  if (m_pBitmap == nullptr || !TrackBoxWithMargins(positions, &box)) return;
+  m_pBitmap->ZoomToGeoRect(RECT{Base::ClampToInt32(box.minX), Base::ClampToInt32(box.minY),
+                                Base::ClampToInt32(box.maxX), Base::ClampToInt32(box.maxY)});
   m_pBitmap->UpdateDestRect();
   Repaint();
 }
@@ -472,49 +445,12 @@ void VMapWndTeleAtlas::ZoomToTrack(const CList<VGPSPosition>* positions) {
 void VMapWndTeleAtlas::DrawPosition(int32_t longitude, int32_t latitude, int64_t time,
                                     VGPSTrack* track) {
   if (m_pOwner == nullptr || track == nullptr) return;
-  try {
-    int32_t x = 0;
-    int32_t y = 0;
-    GeoToClient(longitude, latitude, &x, &y);
-    track->PushTrackPoint(x, y, time, m_maxTrackPoints);
-  } catch (...) {
-    // The point is lost; the track stays as it was.
-  }
+  PushTrackPosition(longitude, latitude, time, track);
 }
 
 void VMapWndTeleAtlas::DrawObjects(VGPSObject* object) {
   if (m_pOwner == nullptr || m_pObjectList == nullptr || !m_pOwner->IsTrackDisplayed()) return;
-  if (object != nullptr) {
-    DrawObjectTrack(object);
-    return;
-  }
-  POSITION pos = m_pObjectList->GetHeadPosition();
-  if (pos != nullptr) m_pObjectList->GetNext(pos);  // the second cursor's marker
-  while (pos != nullptr) DrawObjectTrack(m_pObjectList->GetNext(pos));
-}
-
-void VMapWndTeleAtlas::DrawObjectTrack(VGPSObject* object) {
-  if (object == nullptr) return;
-  VGPSTrack* track = object->GetTrack();
-  if (track == nullptr || !object->IsTrackVisible()) return;
-  try {
-    track->RemoveAllTrackPoints();
-    INT_PTR n = track->GetPositionCount();
-    if (n <= 0) return;
-    if (m_pOwner->IsMeasurementRunning()) n = std::min<INT_PTR>(n, std::max(0, m_maxTrackPoints));
-    POSITION pos = track->GetPositions().GetTailPosition();
-    POSITION timePos = track->GetTimes().GetTailPosition();
-    for (INT_PTR i = 0; i < n && pos != nullptr && timePos != nullptr; ++i) {
-      const VGPSPosition& p = track->GetPositions().GetPrev(pos);
-      const int64_t time = track->GetTimes().GetPrev(timePos);
-      int32_t x = 0;
-      int32_t y = 0;
-      GeoToClient(Base::TruncToInt32(p.GetX()), Base::TruncToInt32(p.GetY()), &x, &y);
-      track->AppendTrackPoint(x, y, time, false);
-    }
-  } catch (...) {
-    // The pixel track stays partial until the next pass.
-  }
+  RebuildPixelTracks(object);
 }
 
 // ---------------------------------------------------------------------------
@@ -600,39 +536,7 @@ void VMapWndTeleAtlas::OnPaintMap(HDC hdc, const RECT* printRect) {
 }
 
 void VMapWndTeleAtlas::DrawEmptyMap(HDC hdc, const RECT& client) {
-  ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  int textLeft = client.left + 10;
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDB_EMPTY_MAP), RT_BITMAP);
-  HBITMAP symbol = module != nullptr
-                       ? ::LoadBitmapA(module, MAKEINTRESOURCEA(IDB_EMPTY_MAP))
-                       : nullptr;
-  if (symbol != nullptr) {
-    BITMAP info{};
-    ::GetObjectA(symbol, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(hdc);
-    if (memory != nullptr) {
-      HGDIOBJ old = ::SelectObject(memory, symbol);
-      ::BitBlt(hdc, client.left + 10, client.top + 10, info.bmWidth, info.bmHeight, memory, 0, 0,
-               SRCCOPY);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
-    }
-    textLeft += info.bmWidth + 5;
-    ::DeleteObject(symbol);
-  }
-  const bool japanese = m_pOwner != nullptr && m_pOwner->GetLanguageCode() == 81;
-  HFONT font = ::CreateFontA(japanese ? 12 : -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                             japanese ? "MS PGothic" : "MS Shell Dlg");
-  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(hdc, font) : nullptr;
-  const CString text = LoadText(kIdsEmptyMap, "No map picture is loaded.");
-  RECT textRect{textLeft, client.top + 10, client.right, client.bottom};
-  ::DrawTextA(hdc, text, -1, &textRect, DT_END_ELLIPSIS);
-  if (font != nullptr) {
-    ::SelectObject(hdc, oldFont);
-    ::DeleteObject(font);
-  }
+  DrawPlaceholder(hdc, client, LoadText(kIdsEmptyMap, "No map picture is loaded."));
 }
 
 HDC VMapWndTeleAtlas::BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer) {
@@ -754,12 +658,6 @@ void VMapWndTeleAtlas::OnSize(UINT nType, int cx, int cy) {
   VMapWnd::OnSize(nType, cx, cy);
   if (m_pBitmap != nullptr) m_pBitmap->OnSize();
   m_bViewChanged = true;
-}
-
-HCURSOR VMapWndTeleAtlas::LoadModuleCursor(UINT id, LPCSTR fallback) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
-  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
-  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
 }
 
 bool VMapWndTeleAtlas::InEdgeZone(POINT point) const {

@@ -132,7 +132,6 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   void OnPaintMap(HDC hdc, const RECT* rect);
   HDC BeginPaintBuffer(HDC target, const RECT& rect, bool doubleBuffer);
   void EndPaintBuffer(HDC target, const RECT& rect, HDC memory);
-  void DrawObjectTrack(VGPSObject* object);
   void DrawEmptyMap(HDC hdc, const RECT& client);
   void AddLocationAt(POINT point);
   // The view changed: flag it and repaint the whole window with erasing.
@@ -140,8 +139,6 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   // Back to the standard cursor, with the focus, after a mode ended.
   void ResetCursor();
   bool InEdgeZone(POINT point) const;
-  // The module's cursor, or a system one when the module has none.
-  static HCURSOR LoadModuleCursor(UINT id, LPCSTR fallback);
 };
 
 namespace Maps {

@@ -68,7 +68,6 @@ class VOptionDlgTeleAtlas : public VOlePropertyPage, public VAnchorLayout {
   const VTeleAtlasOptions& GetOptions() const { return m_options; }
   HBRUSH GetColourBrush() const { return m_pBrush; }
 
-  VMapWndTeleAtlas* m_pMapWnd;
   bool m_bReadOnlyFile;
   VTeleAtlasOptions m_options;
   HBRUSH m_pBrush = nullptr;
@@ -79,9 +78,9 @@ class VOptionDlgTeleAtlas : public VOlePropertyPage, public VAnchorLayout {
  private:
   void ReplaceBrush();
   // The map window while it still exists; null for a page without one.
-  VMapWndTeleAtlas* LiveMap() const;
+  VMapWndTeleAtlas* LiveMap() const { return m_mapRef.Get(); }
 
-  HWND m_hMapWnd = nullptr;
+  VMapWndRef<VMapWndTeleAtlas> m_mapRef;
   FileChooser m_fileChooser;
   ColourChooser m_colourChooser;
 };

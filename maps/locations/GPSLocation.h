@@ -12,8 +12,12 @@ class VGPSLocation {
   VGPSLocation() = default;
   VGPSLocation(const char* bitmap, const char* text, int32_t x, int32_t y)
       : m_strBitmap(bitmap), m_strText(text), m_nX(x), m_nY(y) {}
+  VGPSLocation(const CString& bitmap, const CString& text, int32_t x, int32_t y)
+      : m_strBitmap(bitmap), m_strText(text), m_nX(x), m_nY(y) {}
   VGPSLocation(const VGPSLocation&) = default;
   VGPSLocation& operator=(const VGPSLocation&) = default;
+  VGPSLocation(VGPSLocation&&) noexcept = default;
+  VGPSLocation& operator=(VGPSLocation&&) noexcept = default;
 
   CString GetText() const { return m_strText; }
   CString GetBitmap() const { return m_strBitmap; }

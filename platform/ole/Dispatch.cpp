@@ -144,6 +144,12 @@ const DispResult& DispResult::Check() const {
 
 Variant DispResult::Converted(VARTYPE vt) const {
   Check();
+  // A result by reference through a null pointer (also behind a VARIANT
+  // reference) would be read at address 0 by the conversion.
+  for (const VARIANT* v = value.Get(); v && (v->vt & VT_BYREF);
+       v = v->vt == (VT_BYREF | VT_VARIANT) ? v->pvarVal : nullptr) {
+    if (!v->byref) throw AutomationError(E_INVALIDARG, dispid, L"");
+  }
   Variant out;
   // Invariant: numbers written as text by the object do not depend on our locale.
   const HRESULT converted =

@@ -161,9 +161,12 @@ AFX_MESSAGEBOX_PROC AfxSetMessageBoxProc(AFX_MESSAGEBOX_PROC pfn) {
 int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
   const CWinApp* app = AfxGetApp();
   const char* caption = app != nullptr ? app->m_pszAppName : nullptr;
-  HWND owner = ::GetActiveWindow();
-  if (g_pfnMessageBox != nullptr) return g_pfnMessageBox(owner, lpszText, caption, nType);
-  return ::MessageBoxA(owner, lpszText, caption, nType);
+  return AfxShowMessageBox(::GetActiveWindow(), lpszText, caption, nType);
+}
+
+int AfxShowMessageBox(HWND owner, const char* lpszText, const char* lpszCaption, UINT nType) {
+  if (g_pfnMessageBox != nullptr) return g_pfnMessageBox(owner, lpszText, lpszCaption, nType);
+  return ::MessageBoxA(owner, lpszText, lpszCaption, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

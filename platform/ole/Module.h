@@ -91,6 +91,8 @@ void AfxModuleTerm();
 
 // A message box owned by the active window, caption the application name.
 int AfxMessageBox(const char* lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// A message box over owner, through the same seam as AfxMessageBox.
+int AfxShowMessageBox(HWND owner, const char* lpszText, const char* lpszCaption, UINT nType);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = -1);
 
 // Replaces the message box behind AfxMessageBox (tests record instead of

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,77 @@ TEST_F(ConfigGpsTest, SecondHostAppliesOnlyColoursAtOnceFromAByReferenceCopy) {
   // Applied again later from the copy: still readable.
   a->ctrl->ApplyGpsObjectConfiguration(false);
   EXPECT_EQ(a->ctrl->GetGpsObjects().GetCount(), 2);
+}
+
+// Every slot that takes a host VARIANT, given what a host may get wrong: the
+// array by reference through a null pointer (which once crashed the host),
+// null arrays, a VARIANT reference to nothing, the wrong shape or element
+// type. Each slot answers its own refusal and changes nothing: no
+// configuration loaded, the kept GPS-object lines and the object list as
+// they were.
+TEST_F(ConfigGpsTest, MalformedHostVariantsAreRefusedBySlotAndChangeNothing) {
+  ITelmiraActiveX8* telmira8 = nullptr;
+  ASSERT_EQ(a->ctrl->GetControllingUnknown()->QueryInterface(
+                __uuidof(ITelmiraActiveX8), reinterpret_cast<void**>(&telmira8)),
+            S_OK);
+  VARIANT kept = MakeLines({"GPSObj_1=DisplayName=Kept"});
+  ASSERT_EQ(a->telmira->SetGpsObjectConfiguration(kept), S_OK);
+  VariantClear(&kept);
+
+  SAFEARRAY* nullArray = nullptr;
+  VARIANT sound = MakeLines({"GPSObj_1=DisplayName=Car"});
+  SAFEARRAYBOUND two[2] = {{1, 0}, {1, 0}};
+  Base::SafeArray matrix(SafeArrayCreate(VT_BSTR, 2, two));
+  Base::SafeArray numbers(Base::MakeInt32Array(std::vector<int32_t>{1}));
+  Base::Bstr text = Base::Bstr::FromMb("GPSObj_1=DisplayName=Car", CP_ACP);
+  const auto make = [](VARTYPE vt, void* pointer) {
+    VARIANT v;
+    std::memset(&v, 0, sizeof v);
+    v.vt = vt;
+    v.byref = pointer;
+    return v;
+  };
+  VARIANT doubleRef = make(VT_BYREF | VT_VARIANT, &sound);
+  const struct {
+    const char* name;
+    VARIANT value;
+  } cases[] = {
+      {"array by reference, null pointer", make(VT_BYREF | VT_ARRAY | VT_BSTR, nullptr)},
+      {"array by reference to null", make(VT_BYREF | VT_ARRAY | VT_BSTR, &nullArray)},
+      {"null array", make(VT_ARRAY | VT_BSTR, nullptr)},
+      {"VARIANT reference, null pointer", make(VT_BYREF | VT_VARIANT, nullptr)},
+      {"VARIANT reference to a VARIANT reference", make(VT_BYREF | VT_VARIANT, &doubleRef)},
+      {"two dimensions", make(VT_ARRAY | VT_BSTR, matrix.Get())},
+      {"declared BSTR, holds I4", make(VT_ARRAY | VT_BSTR, numbers.Get())},
+      {"I4 list", make(VT_ARRAY | VT_I4, numbers.Get())},
+      {"one BSTR", make(VT_BSTR, text.Get())},
+      {"BSTR by reference, null pointer", make(VT_BYREF | VT_BSTR, nullptr)},
+  };
+  const INT_PTR objects = a->ctrl->GetGpsObjects().GetCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(a->telmira->LoadConfiguration(c.value), E_FAIL);
+    EXPECT_EQ(a->telmira->SetGpsObjectConfiguration(c.value), E_INVALIDARG);
+    ULONG handle = 0xDEADBEEF;
+    EXPECT_EQ(telmira8->AddGpsObject(c.value, 0, &handle), S_OK);
+    EXPECT_EQ(handle, 0u);
+  }
+  VariantClear(&sound);
+  EXPECT_FALSE(a->ctrl->IsConfigurationLoaded());
+  EXPECT_EQ(a->ctrl->GetGpsObjects().GetCount(), objects);
+  a->ctrl->ApplyGpsObjectConfiguration(false);
+  ASSERT_NE(a->Entry(1), nullptr);
+  EXPECT_STREQ(a->Entry(1)->GetDisplayName(), "Kept");
+
+  // Nothing at all is no list: not loaded, and the GPS-object lines are gone.
+  VARIANT empty;
+  VariantInit(&empty);
+  EXPECT_EQ(a->telmira->LoadConfiguration(empty), E_FAIL);
+  EXPECT_EQ(a->telmira->SetGpsObjectConfiguration(empty), S_OK);
+  a->Entry(1)->SetDisplayName("Other");
+  a->ctrl->ApplyGpsObjectConfiguration(false);
+  EXPECT_STREQ(a->Entry(1)->GetDisplayName(), "Other");
+  telmira8->Release();
 }
 
 TEST_F(ConfigGpsTest, GermanLocaleDoesNotChangeTheNumbers) {

@@ -112,11 +112,12 @@ TEST_F(ConfigListTest, NullAndNonArrayArguments) {
   EXPECT_EQ(c.telmira->LoadConfiguration(v), E_FAIL);
   EXPECT_FALSE(c.ctrl->IsConfigurationLoaded());
 
-  // An array of numbers holds no readable line: loaded, nothing changed.
+  // An array of numbers is no list of lines: refused, nothing changed.
   v.vt = VT_ARRAY | VT_I4;
   v.parray = Base::MakeInt32Array(std::vector<int32_t>{1, 2, 3});
-  EXPECT_EQ(c.telmira->LoadConfiguration(v), S_OK);
+  EXPECT_EQ(c.telmira->LoadConfiguration(v), E_FAIL);
   VariantClear(&v);
+  EXPECT_FALSE(c.ctrl->IsConfigurationLoaded());
   EXPECT_EQ(c.Save().size(), 28u);
 }
 

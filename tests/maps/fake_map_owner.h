@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,22 @@ class FakeMapWndOwner : public IMapWndOwner {
   const VGPSPosition& GetMapSecondCorner() const override { return secondCorner; }
   bool IsTrackDisplayed() const override { return trackDisplayed; }
   bool IsMeasurementRunning() const override { return measurementRunning; }
-  bool IsBrisenHost() const override { return false; }
+  bool IsBrisenHost() const override { return brisenHost; }
   int32_t GetLanguageCode() const override { return languageCode; }
   const CString& GetHostDirectory() const override { return hostDirectory; }
+  const CString& GetHostDirectory1() const override { return hostDirectory1; }
   const CString& GetHostDirectory3() const override { return hostDirectory3; }
   CString ResolveRelativePath(const CString& path, const CString& baseDirectory) const override {
     return path.IsEmpty() ? CString() : baseDirectory + path;
   }
-  void SetOverlayRect(const RECT*, bool) override { calls.push_back("SetOverlayRect"); }
-  void RefreshObjectsOnMap(HDC, const RECT*, bool) override {
+  void SetOverlayRect(const RECT* rect, bool resetRegion) override {
+    calls.push_back("SetOverlayRect");
+    overlayResets.push_back(resetRegion);
+    if (rect != nullptr) overlayRect = *rect;
+  }
+  void RefreshObjectsOnMap(HDC hdc, const RECT* rect, bool keepPositions) override {
     calls.push_back("RefreshObjectsOnMap");
+    if (onRefresh) onRefresh(hdc, rect, keepPositions);
   }
   void ShowHelp(uint32_t data, uint32_t command) override {
     helpCalls.push_back({data, command});
@@ -63,8 +70,15 @@ class FakeMapWndOwner : public IMapWndOwner {
   VGPSPosition secondCorner{0.0, 0.0};
   bool trackDisplayed = true;
   bool measurementRunning = false;
+  bool brisenHost = false;
+  // The resetRegion flag of every SetOverlayRect, and the last rectangle.
+  std::vector<bool> overlayResets;
+  RECT overlayRect{0, 0, 0, 0};
+  // Paints the overlay's stand-in when the map window prints.
+  std::function<void(HDC, const RECT*, bool)> onRefresh;
   int32_t languageCode = 1;
   CString hostDirectory;
+  CString hostDirectory1;
   CString hostDirectory3;
   std::vector<std::string> calls;
   std::vector<HelpCall> helpCalls;

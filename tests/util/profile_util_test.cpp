@@ -99,11 +99,61 @@ TEST_F(ProfileTest, StringListFromHandWrittenFile) {
   EXPECT_EQ(IniReadStringList(text, File(), "s", "L"), "first\r\n\r\nplain; text\r\nopen");
 }
 
-TEST_F(ProfileTest, DamagedCountIsCapped) {
-  ASSERT_TRUE(m_folder.Write("test.ini", "[S]\r\nL_Count=2000000000\r\nL_1=\"x\"\r\n"));
+// A damaged count reads no more lines than the file holds.
+TEST_F(ProfileTest, DamagedCountIsBoundedByTheLinesPresent) {
+  ASSERT_TRUE(m_folder.Write("test.ini", "[S]\r\nL_Count=2000000000\r\nL_1=\"x\"\r\nL_3=z\r\n"));
   CString text;
-  IniReadStringList(text, File(), "S", "L");
-  EXPECT_EQ(text.GetLength(), 1 + 2 * (100000 - 1));
+  EXPECT_EQ(IniReadStringList(text, File(), "S", "L"), "x\r\n\r\nz");
+}
+
+// A batch of entries: keys holding their value already are not written (a
+// file needing no change stays byte for byte), a few changes keep every
+// line around them, many are written as one rewrite that keeps the other
+// keys of the section and the other sections.
+TEST_F(ProfileTest, EntriesAreWrittenInOnePassAndKeepTheRest) {
+  const std::string before = "; the file's own comment\r\n[First]\r\na=1\r\n";
+  const std::string after = "[Other]\r\nn_0=other\r\n";
+  const std::string original =
+      before + "[S]\r\n; a comment\r\nkeep=1\r\nn_0=0\r\nquoted=\"x\"\r\n" + after;
+  ASSERT_TRUE(m_folder.Write("test.ini", original));
+  EXPECT_TRUE(IniWriteEntries(File(), "S", {{"N_0", "0"}, {"quoted", " \"x\" "}}));
+  EXPECT_EQ(m_folder.Read("test.ini"), original) << "nothing changed, nothing written";
+
+  EXPECT_TRUE(IniWriteEntries(File(), "S", {{"n_0", "5"}, {"new", "\"a\"\"b\""}}));
+  const std::string few = m_folder.Read("test.ini");
+  EXPECT_NE(few.find("; a comment"), std::string::npos) << few;
+  EXPECT_EQ(IniReadInt(File(), "S", "n_0", -1), 5);
+  EXPECT_NE(few.find("new=\"a\"\"b\""), std::string::npos) << few;
+
+  ProfileEntries many;
+  for (int i = 0; i < 100; ++i)
+    many.emplace_back(CString(("n_" + std::to_string(i)).c_str()), CString(std::to_string(i * 3).c_str()));
+  for (auto& line : StringListEntries("t", "one\r\n\"two\"")) many.push_back(line);
+  EXPECT_TRUE(IniWriteEntries(File(), "S", many));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(IniReadInt(File(), "S", ("n_" + std::to_string(i)).c_str(), -1), i * 3);
+  CString list;
+  EXPECT_EQ(IniReadStringList(list, File(), "S", "t"), "one\r\n\"two\"");
+  EXPECT_EQ(IniReadInt(File(), "S", "keep", -1), 1);
+  const std::string rewritten = m_folder.Read("test.ini");
+  EXPECT_NE(rewritten.find("new=\"a\"\"b\""), std::string::npos);
+  EXPECT_EQ(rewritten.substr(0, before.size() + 5), before + "[S]\r\n");
+  EXPECT_EQ(rewritten.substr(rewritten.size() - after.size()), after);
+
+  // A section the file does not have yet is added after what it holds.
+  EXPECT_TRUE(IniWriteEntries(File(), "New", many));
+  EXPECT_EQ(IniReadInt(File(), "New", "n_99", -1), 297);
+  EXPECT_EQ(m_folder.Read("test.ini").substr(0, rewritten.size()), rewritten);
+  char other[16] = {};
+  IniReadString(File(), "Other", "n_0", other, sizeof other, "");
+  EXPECT_STREQ(other, "other");
+
+  // A file that cannot be read now is not rewritten from nothing.
+  HANDLE lock = CreateFileA(File(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(IniWriteEntries(File(), "S", many));
+  CloseHandle(lock);
+  EXPECT_EQ(IniReadInt(File(), "S", "keep", -1), 1);
 }
 
 TEST(ParseProfileValue, Table) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "maps/locations/DialogDriver.h"
 #include "maps/locations/LocationFile.h"
@@ -89,6 +91,35 @@ TEST_F(LocationFileTest, MissingFileOrDamagedCountGivesNothing) {
   IniWriteInt(File(), "LOCATIONS", "y_0", 1);
   Maps::LoadLocations(Dir(), loaded);
   EXPECT_EQ(loaded.GetSize(), 1);
+}
+
+// The claimed count and the entries present bound the read together: no
+// entry at or past the count, none past the list's cap, and a huge count
+// costs only the entries the file holds.
+TEST_F(LocationFileTest, CountAndEntriesPresentBoundTheRead) {
+  const struct {
+    int count;
+    std::vector<int> entries;
+    std::vector<int> loaded;
+  } cases[] = {
+      {1, {0, 1}, {0}},
+      {INT_MAX, {0, 5000, Maps::kMaxLocationCount}, {0, 5000}},
+      {3, {2, 0}, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    DeleteFileA(File());
+    IniWriteInt(File(), "LOCATIONS", "Count", c.count);
+    for (int i : c.entries) {
+      IniWriteInt(File(), "LOCATIONS", ("x_" + std::to_string(i)).c_str(), i + 1);
+      IniWriteInt(File(), "LOCATIONS", ("y_" + std::to_string(i)).c_str(), 7);
+    }
+    VGPSLocationArray loaded;
+    Maps::LoadLocations(Dir(), loaded);
+    std::vector<int> numbers;
+    for (INT_PTR i = 0; i < loaded.GetSize(); ++i) numbers.push_back(loaded[i].m_nX - 1);
+    EXPECT_EQ(numbers, c.loaded);
+  }
 }
 
 TEST_F(LocationFileTest, UnwritableFileIsReported) {

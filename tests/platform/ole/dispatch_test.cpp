@@ -144,6 +144,14 @@ TEST_F(DispatchTest, ResultsConvertOrThrow) {
       {"text as a number", [&] { driver.Call(AxTest::kEcho, L"abc").Int32(); }, DISP_E_TYPEMISMATCH},
       {"too large for 16 bits", [&] { driver.Call(AxTest::kEcho, 70000).Int16(); }, DISP_E_OVERFLOW},
       {"a number as an object", [&] { driver.Call(AxTest::kEcho, 5).Dispatch(); }, DISP_E_TYPEMISMATCH},
+      {"a result by reference through a null pointer",
+       [&] {
+         DispResult result = driver.Call(AxTest::kEcho, 5);
+         result.value->vt = VT_BYREF | VT_I4;
+         result.value->plVal = nullptr;
+         result.Int32();
+       },
+       E_INVALIDARG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,12 @@
+// Drawing of the arcs with centre lines and their legend symbol.
+#include "figra/FigraKinds.h"
+
+namespace Figra {
+
+// TODO(#14): the drawing frame and this kind's renderers; nothing is drawn yet.
+void VFigraObject3DArc::Draw(const VDrawContext&) {}
+
+// TODO(#14): this kind's legend symbol.
+void VFigraObject3DArc::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+
+}  // namespace Figra

@@ -1,0 +1,491 @@
+// VProfileReader: the one-pass INI parser and its lookups.
+#include "util/ProfileReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "util/ProfileUtil.h"
+
+namespace {
+
+constexpr int kFullPathSize = 261;
+// The system reads a number from at most this many characters of the value.
+constexpr size_t kIntTextLimit = 29;
+// An outside count of lines is capped, as IniReadStringList caps it.
+constexpr int kMaxListLines = 100000;
+
+bool IsProfileSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1a;
+}
+
+// Appends the text in lower case: ASCII directly, anything else through
+// the code page's case mapping.
+void AppendLower(std::string& out, const char* text, size_t length) {
+  const size_t start = out.size();
+  out.append(text, length);
+  for (size_t i = start; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x80) {
+      Base::Mb::MakeLower(out.data() + start, static_cast<int>(length), CP_ACP);
+      return;
+    }
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + ('a' - 'A'));
+  }
+}
+
+std::string Lower(const char* text, size_t length) {
+  std::string lower;
+  AppendLower(lower, text, length);
+  return lower;
+}
+
+// Without the white space around it, as section names are compared.
+std::string TrimmedLower(const char* text) {
+  if (!text) return std::string();
+  const char* first = text;
+  const char* last = text + strlen(text);
+  while (first < last && IsProfileSpace(*first)) ++first;
+  while (last > first && IsProfileSpace(last[-1])) --last;
+  return Lower(first, static_cast<size_t>(last - first));
+}
+
+// FNV-1a over the section and the name, its bits mixed so that the low bits
+// a table uses depend on every byte.
+uint32_t HashName(uint32_t section, const char* name, size_t length) {
+  uint64_t hash = 1469598103934665603ull ^ section;
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= static_cast<unsigned char>(name[i]);
+    hash *= 1099511628211ull;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<uint32_t>(hash);
+}
+
+// A section id that no section has: the table of sections uses it.
+constexpr uint32_t kSectionNames = 0xFFFFFFFFu;
+
+bool ReadWholeFile(const char* path, std::string& bytes) {
+  bytes.clear();
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != FALSE && size.QuadPart >= 0 && size.QuadPart < INT_MAX;
+  if (ok) {
+    // One read of the size the file has; a file that grew meanwhile is read
+    // on to its end.
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+    char chunk[4096];
+    while (ok && bytes.size() < static_cast<size_t>(INT_MAX) &&
+           (ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0)
+      bytes.append(chunk, got);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+std::string WideToAnsi(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+// The text of a file with a byte-order mark in the ANSI code page.
+std::string ToAnsi(const std::string& bytes) {
+  const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    const bool bigEndian = at(0) == 0xFE;
+    std::wstring wide;
+    wide.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      wide += static_cast<wchar_t>(bigEndian ? (at(i) << 8 | at(i + 1)) : (at(i + 1) << 8 | at(i)));
+    return WideToAnsi(wide);
+  }
+  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    const char* utf8 = bytes.data() + 3;
+    const int length = static_cast<int>(bytes.size() - 3);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, length, wide.data(), n);
+    return WideToAnsi(wide);
+  }
+  return std::string();
+}
+
+bool HasByteOrderMark(const std::string& bytes) {
+  const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  return (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) ||
+         (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF);
+}
+
+// n when the name is "<prefix>_<n>" with n as "%d" writes a number from 0;
+// -1 otherwise. prefixLength receives the length before the "_".
+int NameNumber(const char* name, size_t length, size_t& prefixLength) {
+  size_t underscore = length;
+  while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;
+  const size_t digits = length - underscore;
+  if (digits == 0 || digits > 10 || underscore == 0 || name[underscore - 1] != '_') return -1;
+  if (name[underscore] == '0' && digits > 1) return -1;
+  long long n = 0;
+  for (size_t i = underscore; i < length; ++i) n = n * 10 + (name[i] - '0');
+  if (n > INT_MAX) return -1;
+  prefixLength = underscore - 1;
+  return static_cast<int>(n);
+}
+
+// The value as the system's string read gives it: one pair of enclosing
+// double or single quotes removed.
+void Unquote(const char*& text, size_t& length) {
+  if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
+    ++text;
+    length -= 2;
+  }
+}
+
+// The system's 32-bit read of a value: white space, a sign, a base prefix,
+// digits of that base; it wraps instead of failing.
+int ProfileInt(const char* text, size_t length) {
+  length = std::min(length, kIntTextLimit);
+  size_t i = 0;
+  while (i < length && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  unsigned base = 10;
+  if (i + 1 < length && text[i] == '0') {
+    const char marker = text[i + 1];
+    base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
+  uint32_t result = 0;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    unsigned digit = 36;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'z') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'Z') digit = static_cast<unsigned>(c - 'A' + 10);
+    if (digit >= base) break;
+    result = result * base + digit;
+  }
+  return static_cast<int>(negative ? 0u - result : result);
+}
+
+}  // namespace
+
+VProfileReader::VProfileReader(const char* file) {
+  char path[kFullPathSize];
+  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return;
+  if (!ReadWholeFile(path, m_text)) return;
+  m_loaded = true;
+  m_converted = HasByteOrderMark(m_text);
+  if (m_converted) m_text = ToAnsi(m_text);
+  Parse();
+  BuildTables();
+}
+
+void VProfileReader::Parse() {
+  std::string& text = m_text;
+  m_names.reserve(text.size() / 2);
+  m_entries.reserve(text.size() / 16);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lineStart = start;
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    size_t first = start, last = end;
+    start = end + 1;
+    while (first < last && IsProfileSpace(text[first])) ++first;
+    while (last > first && IsProfileSpace(text[last - 1])) --last;
+    if (first == last) continue;
+
+    if (text[first] == '[') {
+      // A header without "]" is dropped; the keys after it stay in the
+      // section before. The search stays on the line: a file of such lines
+      // would otherwise be read back to its start for each of them.
+      size_t close = last;
+      while (close > first && text[close - 1] != ']') --close;
+      if (close == first) continue;
+      --close;
+      size_t nameFirst = first + 1, nameLast = close;
+      while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
+      while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
+      // The body starts after the header's line break (CR LF taken whole).
+      const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+      const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, text.size());
+      if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
+      Section section{{static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameLast - nameFirst)},
+                      static_cast<uint32_t>(m_entries.size()),
+                      0,
+                      static_cast<uint32_t>(bodyBegin),
+                      static_cast<uint32_t>(text.size())};
+      AppendLower(m_names, text.data() + nameFirst, nameLast - nameFirst);
+      m_sections.push_back(section);
+      continue;
+    }
+
+    // A line without "=" is a key without a value, which reads as missing.
+    size_t nameEnd = last;
+    size_t valueStart = std::string::npos;
+    // Only on this line: a line without "=" must not cost the rest of the file.
+    const void* found = memchr(text.data() + first, '=', last - first);
+    const size_t equals =
+        found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string::npos;
+    if (equals != std::string::npos) {
+      nameEnd = equals;
+      while (nameEnd > first && IsProfileSpace(text[nameEnd - 1])) --nameEnd;
+      valueStart = equals + 1;
+      while (valueStart < last && IsProfileSpace(text[valueStart])) ++valueStart;
+    }
+    // Keys before any section header belong to a section without a name.
+    if (m_sections.empty())
+      m_sections.push_back(Section{{0, 0}, 0, 0, 0, static_cast<uint32_t>(text.size())});
+    Entry entry{static_cast<uint32_t>(m_sections.size() - 1),
+                {static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameEnd - first)},
+                {static_cast<uint32_t>(first), static_cast<uint32_t>(nameEnd - first)},
+                {},
+                valueStart != std::string::npos};
+    AppendLower(m_names, text.data() + first, nameEnd - first);
+    if (entry.hasValue) {
+      entry.value = {static_cast<uint32_t>(valueStart), static_cast<uint32_t>(last - valueStart)};
+      // Ends the value in place: what follows it on its line is white space.
+      if (last < text.size()) text[last] = '\0';
+    }
+    m_entries.push_back(entry);
+    ++m_sections.back().entryCount;
+  }
+}
+
+namespace {
+
+// A table of at least twice as many slots as it will hold, a power of two.
+size_t TableSize(size_t count) {
+  size_t size = 8;
+  while (size < 2 * count) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+VProfileReader::Span VProfileReader::NameOf(Table table, uint32_t index, uint32_t& section) const {
+  switch (table) {
+    case Table::Sections:
+      section = kSectionNames;
+      return m_sections[index].name;
+    case Table::Keys:
+      section = m_entries[index].section;
+      return m_entries[index].name;
+    case Table::Prefixes:
+    default:
+      section = m_prefixes[index].section;
+      return m_prefixes[index].name;
+  }
+}
+
+VProfileReader::Slot& VProfileReader::Probe(Table table, uint32_t section, const char* name,
+                                            size_t length) {
+  std::vector<Slot>& slots = m_tables[static_cast<int>(table)];
+  const uint32_t hash = HashName(section, name, length);
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots[i];
+    if (slot.index == 0) {
+      slot.hash = hash;
+      return slot;
+    }
+    if (slot.hash != hash) continue;
+    uint32_t itemSection = 0;
+    const Span itemName = NameOf(table, slot.index - 1, itemSection);
+    if (itemSection == section && itemName.length == length &&
+        m_names.compare(itemName.offset, length, name, length) == 0)
+      return slot;
+  }
+}
+
+int64_t VProfileReader::Lookup(Table table, uint32_t section, const std::string& name) const {
+  const std::vector<Slot>& slots = m_tables[static_cast<int>(table)];
+  if (slots.empty()) return -1;
+  const uint32_t hash = HashName(section, name.data(), name.size());
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots[i];
+    if (slot.index == 0) return -1;
+    if (slot.hash != hash) continue;
+    uint32_t itemSection = 0;
+    const Span itemName = NameOf(table, slot.index - 1, itemSection);
+    if (itemSection == section && itemName.length == name.size() &&
+        m_names.compare(itemName.offset, itemName.length, name) == 0)
+      return slot.index - 1;
+  }
+}
+
+void VProfileReader::BuildTables() {
+  // The first section and the first key of a name count.
+  m_tables[static_cast<int>(Table::Sections)].assign(TableSize(m_sections.size()), Slot{});
+  for (uint32_t i = 0; i < m_sections.size(); ++i) {
+    const Span name = m_sections[i].name;
+    Slot& slot = Probe(Table::Sections, kSectionNames, m_names.data() + name.offset, name.length);
+    if (slot.index == 0) slot.index = i + 1;
+  }
+  m_tables[static_cast<int>(Table::Keys)].assign(TableSize(m_entries.size()), Slot{});
+  for (uint32_t i = 0; i < m_entries.size(); ++i) {
+    const Entry& entry = m_entries[i];
+    const char* name = m_names.data() + entry.name.offset;
+    Slot& slot = Probe(Table::Keys, entry.section, name, entry.name.length);
+    if (slot.index != 0) continue;
+    slot.index = i + 1;
+    size_t prefixLength = 0;
+    const int number = entry.hasValue ? NameNumber(name, entry.name.length, prefixLength) : -1;
+    if (number >= 0)
+      m_prefixes.push_back(Prefix{entry.section, {entry.name.offset, static_cast<uint32_t>(prefixLength)},
+                                  static_cast<uint32_t>(number)});
+  }
+  // One record per prefix, holding its highest number.
+  std::vector<Prefix> numbered;
+  numbered.swap(m_prefixes);
+  m_tables[static_cast<int>(Table::Prefixes)].assign(TableSize(numbered.size()), Slot{});
+  for (const Prefix& p : numbered) {
+    Slot& slot = Probe(Table::Prefixes, p.section, m_names.data() + p.name.offset, p.name.length);
+    if (slot.index == 0) {
+      m_prefixes.push_back(p);
+      slot.index = static_cast<uint32_t>(m_prefixes.size());
+    } else {
+      Prefix& known = m_prefixes[slot.index - 1];
+      known.highest = std::max(known.highest, p.highest);
+    }
+  }
+}
+
+const VProfileReader::Section* VProfileReader::FindSection(const char* name) const {
+  if (!name) return nullptr;
+  const int64_t index = Lookup(Table::Sections, kSectionNames, TrimmedLower(name));
+  return index < 0 ? nullptr : &m_sections[static_cast<size_t>(index)];
+}
+
+const VProfileReader::Entry* VProfileReader::Find(const Section& section,
+                                                  const std::string& lowerKey) const {
+  const int64_t index =
+      Lookup(Table::Keys, static_cast<uint32_t>(&section - m_sections.data()), lowerKey);
+  if (index < 0) return nullptr;
+  const Entry& entry = m_entries[static_cast<size_t>(index)];
+  return entry.hasValue ? &entry : nullptr;
+}
+
+const VProfileReader::Entry* VProfileReader::Find(const char* section, const char* key) const {
+  const Section* s = FindSection(section);
+  return s && key ? Find(*s, Lower(key, strlen(key))) : nullptr;
+}
+
+int VProfileReader::ReadInt(const char* section, const char* key, int defaultValue) const {
+  return IntOf(Find(section, key), defaultValue);
+}
+
+int VProfileReader::IntOf(const Entry* entry, int defaultValue) const {
+  if (!entry) return defaultValue;
+  const char* value = m_text.data() + entry->value.offset;
+  size_t length = entry->value.length;
+  Unquote(value, length);
+  return length == 0 ? defaultValue : ProfileInt(value, length);
+}
+
+CString VProfileReader::ReadString(const char* section, const char* key, const char* defaultText) const {
+  const Entry* entry = Find(section, key);
+  if (!entry) return CString(defaultText ? defaultText : "");
+  const char* value = m_text.data() + entry->value.offset;
+  size_t length = entry->value.length;
+  Unquote(value, length);
+  return CString(value, static_cast<int>(length));
+}
+
+CString VProfileReader::ReadStringList(const char* section, const char* name) const {
+  const Section* s = FindSection(section);
+  if (!s || !name) return CString();
+  const std::string base = Lower(name, strlen(name));
+  int count = IntOf(Find(*s, base + "_count"), 0);
+  const int64_t prefix =
+      Lookup(Table::Prefixes, static_cast<uint32_t>(s - m_sections.data()), base);
+  const int highest = prefix < 0 ? 0 : static_cast<int>(m_prefixes[static_cast<size_t>(prefix)].highest);
+  count = std::min({count, highest, kMaxListLines});
+  std::string joined;
+  std::string key = base + "_";
+  const size_t keyStem = key.size();
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) joined += "\r\n";
+    key.resize(keyStem);
+    key += std::to_string(i);
+    const Entry* entry = Find(*s, key);
+    if (!entry) continue;
+    // The stored form: the terminator after the value ends the parse.
+    const char* position = m_text.data() + entry->value.offset;
+    CString line;
+    ParseProfileValue(position, line);
+    joined.append(line.GetString(), static_cast<size_t>(line.GetLength()));
+  }
+  return CString(joined.c_str(), static_cast<int>(joined.size()));
+}
+
+std::vector<int> VProfileReader::EntryNumbers(const char* section, const char* prefix, int limit) const {
+  std::vector<int> numbers;
+  const Section* s = FindSection(section);
+  if (!s || !prefix) return numbers;
+  const std::string wanted = Lower(prefix, strlen(prefix));
+  const uint32_t id = static_cast<uint32_t>(s - m_sections.data());
+  for (uint32_t i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i) {
+    const Entry& entry = m_entries[i];
+    if (!entry.hasValue) continue;
+    const char* name = m_names.data() + entry.name.offset;
+    size_t prefixLength = 0;
+    const int number = NameNumber(name, entry.name.length, prefixLength);
+    if (number < 0 || number >= limit || prefixLength != wanted.size() ||
+        wanted.compare(0, prefixLength, name, prefixLength) != 0)
+      continue;
+    // Only the first key of a name counts.
+    if (Lookup(Table::Keys, id, std::string(name, entry.name.length)) == static_cast<int64_t>(i))
+      numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+const char* VProfileReader::FindStored(const char* section, const char* key) const {
+  const Entry* entry = Find(section, key);
+  return entry ? m_text.data() + entry->value.offset : nullptr;
+}
+
+std::vector<std::pair<CString, CString>> VProfileReader::ReadSection(const char* section) const {
+  std::vector<std::pair<CString, CString>> keys;
+  const Section* s = FindSection(section);
+  if (!s) return keys;
+  const uint32_t id = static_cast<uint32_t>(s - m_sections.data());
+  for (uint32_t i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i) {
+    const Entry& entry = m_entries[i];
+    if (!entry.hasValue) continue;
+    const std::string lower(m_names, entry.name.offset, entry.name.length);
+    if (Lookup(Table::Keys, id, lower) != static_cast<int64_t>(i)) continue;
+    keys.emplace_back(CString(m_text.data() + entry.rawName.offset, static_cast<int>(entry.rawName.length)),
+                      CString(m_text.data() + entry.value.offset, static_cast<int>(entry.value.length)));
+  }
+  return keys;
+}
+
+bool VProfileReader::FindSectionBody(const char* section, size_t& begin, size_t& end) const {
+  const Section* s = FindSection(section);
+  if (!s || m_converted || (s->name.length == 0 && s->bodyBegin == 0)) return false;
+  begin = s->bodyBegin;
+  end = s->bodyEnd;
+  return true;
+}
+
+bool VProfileReader::ReadFileBytes(const char* path, std::string& bytes) {
+  return path && ReadWholeFile(path, bytes);
+}

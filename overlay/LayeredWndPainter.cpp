@@ -1,6 +1,8 @@
 // VLayeredWndPainter: the passes that build the overlay's picture (tracks
 // with their marks, image marks, labels, graphic objects), the alpha pass and
-// the hand-over to the layered window.
+// the hand-over to the layered window; what the painter keeps from paint to
+// paint (pictures, drawing context, sprites, mark images, labels, the tracks
+// of the last window paint) and the thinning of tracks.
 #include "overlay/LayeredWndPainter.h"
 
 #include <gdiplus.h>
@@ -283,16 +285,9 @@ class LabelSprite {
               float labelX, Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
               const Gdiplus::StringFormat& format, uint32_t background,
               std::vector<uint32_t>& pixels) const {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     Base::MemoryDC dc(nullptr);
     void* bits = nullptr;
-    Base::UniqueBitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    Base::UniqueBitmap bitmap(Base::MakeDibSection32(m_width, m_height, false, &bits));
     if (!dc.Get() || !bitmap.Get() || !bits) return false;
     Base::SelectObjectScope select(dc.Get(), bitmap.Get());
     uint32_t* values = static_cast<uint32_t*>(bits);

@@ -1,7 +1,11 @@
-// VLayeredWndPainter: builds the overlay's picture from scratch on every
-// paint (tracks with their marks, image marks, labels, graphic objects) into
-// a 32-bit DIB section, turns it into per-pixel alpha and hands it to the
-// layered window; records the hit regions of the marks while it draws.
+// VLayeredWndPainter: builds the overlay's picture on every paint (tracks
+// with their marks, image marks, labels, graphic objects) into a 32-bit DIB
+// section, turns it into per-pixel alpha and hands it to the layered window;
+// records the hit regions of the marks while it draws. Its pictures,
+// drawing context, fonts, mark images, sprites and the tracks of the last
+// window paint stay while size and options do, and tracks are thinned
+// before GDI+ sees them, so that a paint costs what is visible and what
+// changed, not the number of track points.
 #pragma once
 
 #include <windows.h>

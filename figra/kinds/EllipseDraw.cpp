@@ -4,58 +4,43 @@
 #include <numbers>
 #include <vector>
 
-#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraDCInternal.h"
 #include "figra/FigraKinds.h"
+#include "figra/kinds/CentredShape.h"
 #include "figra/kinds/EllipsePolygon.h"
-#include "figra/kinds/FillDrawFrame.h"
 #include "platform/NumericCast.h"
 
 namespace Figra {
 
 namespace {
 
-bool IsScreenSize(VFigraType type) { return type == 33; }
-bool IsWorldSize(VFigraType type) { return type == 34 || type == 35; }
+static_assert(int{VFigraObjectEllipse::kDimWidth} == kCentredWidth &&
+              int{VFigraObjectEllipse::kDimHeight} == kCentredHeight &&
+              int{VFigraObjectEllipse::kFillColor} == kCentredFill);
+
+// No turn of the contexts: RotationAngle turns only the world-size ellipse,
+// about its own view centre.
+constexpr VCentredShapeKind kEllipse = {33, {34, 35}, false};
+
+void DrawScreenEllipse(VFigraDC& dc, int x, int y, double width, double height,
+                       VDCBaseDrawData& data) {
+  dc.DrawEllipse(x, y, width, height, data);
+}
 
 }  // namespace
 
 void VFigraObjectEllipse::Draw(const VDrawContext& context) {
-  // No turn of the contexts: RotationAngle turns only the world-size
-  // ellipse, about its own view centre.
-  VFillDrawFrame filled(*this, context, kFillColor, false);
-  VDrawFrame& frame = filled.Get();
-  const VFigraType type = GetType();
-  if (!frame.IsReady() || !(IsScreenSize(type) || IsWorldSize(type))) return;
-  const double width = GetOwnValue(kDimWidth), height = GetOwnValue(kDimHeight);
-  const VPoint3D& position = frame.GetPosition();
-  for (int i = 0; i < frame.GetCount(); ++i) {
-    if (!frame.IsDrawnInto(i)) continue;
-    VFigraDC& dc = frame.GetDC(i);
-    if (IsScreenSize(type)) {
-      dc.DrawEllipse(frame.GetPixelX(), frame.GetPixelY(), width, height, frame.GetBaseData());
-      frame.DrawPixelLabel(i);
-      continue;
-    }
-    // The gate takes shape and label together.
-    if (frame.IsHidden(i, position.GetY())) continue;
-    dc.DrawEllipse3D(position, width, height, frame.GetRotationAngle(), frame.GetBaseData(), IsGPS(),
-                     false, 0.0);
-    frame.DrawWorldLabel(i);
-  }
+  DrawCentredShape(*this, context, kEllipse, DrawScreenEllipse,
+                   [this](VFigraDC& dc, const VPoint3D& position, double width, double height,
+                          VDrawFrame& frame) {
+                     dc.DrawEllipse3D(position, width, height, frame.GetRotationAngle(),
+                                      frame.GetBaseData(), IsGPS(), false, 0.0);
+                   });
 }
 
 void VFigraObjectEllipse::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
-  if (!dc) return;
-  VLegendFrameOptions options;
-  options.fillColour = GetOwnValue(kFillColor);
-  VLegendFrame legend(*this, *dc, rect, options);
-  if (!IsScreenSize(GetType()) && !IsWorldSize(GetType())) return;
-  const int w = legend.GetWidth(), h = legend.GetHeight();
-  dc->DrawEllipse(legend.GetCentreX(), legend.GetCentreY(), DCDetail::T(0.9 * w),
-                  DCDetail::T(0.5 * h), legend.GetLineData());
-  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+  DrawCentredShapeLegend(*this, dc, rect, kEllipse, DrawScreenEllipse);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,54 +1,40 @@
 // Drawing of the rectangles and their legend symbol, with the drawing
 // context's world-size rectangle.
-#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraDCInternal.h"
 #include "figra/FigraKinds.h"
-#include "figra/kinds/FillDrawFrame.h"
+#include "figra/kinds/CentredShape.h"
 
 namespace Figra {
 
 namespace {
 
-bool IsScreenSize(VFigraType type) { return type == 36; }
-bool IsWorldSize(VFigraType type) { return type == 37 || type == 38; }
+static_assert(int{VFigraObjectRectangle::kDimWidth} == kCentredWidth &&
+              int{VFigraObjectRectangle::kDimHeight} == kCentredHeight &&
+              int{VFigraObjectRectangle::kFillColor} == kCentredFill);
+
+// The contexts turn about the position: the world-size corners turn through
+// the transformation, the screen-size rectangle not at all.
+constexpr VCentredShapeKind kRectangle = {36, {37, 38}, true};
+
+void DrawScreenRectangle(VFigraDC& dc, int x, int y, double width, double height,
+                         VDCBaseDrawData& data) {
+  dc.DrawRectangle(x, y, width, height, data);
+}
 
 }  // namespace
 
 void VFigraObjectRectangle::Draw(const VDrawContext& context) {
-  // The contexts turn about the position: the world-size corners turn
-  // through the transformation, the screen-size rectangle not at all.
-  VFillDrawFrame filled(*this, context, kFillColor, true);
-  VDrawFrame& frame = filled.Get();
-  const VFigraType type = GetType();
-  if (!frame.IsReady() || !(IsScreenSize(type) || IsWorldSize(type))) return;
-  const double width = GetOwnValue(kDimWidth), height = GetOwnValue(kDimHeight);
-  const VPoint3D& position = frame.GetPosition();
-  for (int i = 0; i < frame.GetCount(); ++i) {
-    if (!frame.IsDrawnInto(i)) continue;
-    VFigraDC& dc = frame.GetDC(i);
-    if (IsScreenSize(type)) {
-      dc.DrawRectangle(frame.GetPixelX(), frame.GetPixelY(), width, height, frame.GetBaseData());
-      frame.DrawPixelLabel(i);
-      continue;
-    }
-    // The gate takes shape and label together.
-    if (frame.IsHidden(i, position.GetY())) continue;
-    dc.DrawRectangle3D(position, width, height, frame.GetBaseData(), IsGPS(), false);
-    frame.DrawWorldLabel(i);
-  }
+  DrawCentredShape(*this, context, kRectangle, DrawScreenRectangle,
+                   [this](VFigraDC& dc, const VPoint3D& position, double width, double height,
+                          VDrawFrame& frame) {
+                     dc.DrawRectangle3D(position, width, height, frame.GetBaseData(), IsGPS(),
+                                        false);
+                   });
 }
 
 void VFigraObjectRectangle::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
-  if (!dc) return;
-  VLegendFrameOptions options;
-  options.fillColour = GetOwnValue(kFillColor);
-  VLegendFrame legend(*this, *dc, rect, options);
-  if (!IsScreenSize(GetType()) && !IsWorldSize(GetType())) return;
-  const int w = legend.GetWidth(), h = legend.GetHeight();
-  dc->DrawRectangle(legend.GetCentreX(), legend.GetCentreY(), DCDetail::T(0.9 * w),
-                    DCDetail::T(0.5 * h), legend.GetLineData());
-  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+  DrawCentredShapeLegend(*this, dc, rect, kRectangle, DrawScreenRectangle);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,29 +15,13 @@
 namespace {
 
 using namespace Figra;
-using FigraTest::NearBox;
-using FigraTest::PixelBox;
-using FigraTest::Probe;
-using FigraTest::ShapesRenderTest;
+using namespace FigraTest;
 
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-class BoxWhdTest : public ShapesRenderTest {
- protected:
-  VFigraObject* Box(VFigraType type, std::vector<const char*> keys) {
-    keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const char* key : keys) ini += std::string(key) + "\r\n";
-    VFigraObject* object = Load(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
-  }
-};
+using BoxWhdTest = ShapesRenderTest;
 
 TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
-  const std::vector<const char*> spec = {"X1=10", "Y1=0", "Z1=5", "SIZE_X=4", "SIZE_Y=3",
+  const std::vector<std::string> spec = {"X1=10", "Y1=0", "Z1=5", "SIZE_X=4", "SIZE_Y=3",
                                          "SIZE_Z=2"};
   const struct {
     VFigraType type;
@@ -61,9 +45,9 @@ TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " scale " + std::to_string(c.scale) + " " + c.angle);
     transformation.scale = c.scale;
-    std::vector<const char*> keys = spec;
+    std::vector<std::string> keys = spec;
     keys.push_back(c.angle);
-    VFigraObject* object = Box(c.type, keys);
+    VFigraObject* object = Blue(c.type, keys);
     ClearPictures();
     Draw(object);
     // Corner 0 is (8, 0, 4), corner 6 (12, 3, 6); bottom face first.
@@ -75,9 +59,9 @@ TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
   }
   transformation.scale = 5;
   const auto drawn = [&](VFigraType type) {
-    std::vector<const char*> keys = spec;
+    std::vector<std::string> keys = spec;
     keys.push_back("RotationAngle=30");
-    return Drawn(Box(type, keys));
+    return Drawn(Blue(type, keys));
   };
   EXPECT_TRUE(drawn(14) == drawn(27));
 }
@@ -120,7 +104,7 @@ TEST_F(BoxWhdTest, TheLabelAtPointOneUnlessTheControllerHidesIt) {
     SCOPED_TRACE(hides);
     controller.textQuestions.clear();
     controller.hides = [&](LONG, double) { return hides; };
-    VFigraObject* object = Box(14, {"X1=-10", "Y1=20", "SIZE_X=20", "SIZE_Y=10", "VALUE=7"});
+    VFigraObject* object = Blue(14, {"X1=-10", "Y1=20", "SIZE_X=20", "SIZE_Y=10", "VALUE=7"});
     ClearPictures();
     Draw(object);
     ASSERT_EQ(controller.textQuestions.size(), 1u);
@@ -143,7 +127,7 @@ TEST_F(BoxWhdTest, SizesAndPositionsThatAreNotNumbersOrHuge) {
                {VFigraObject3DWHD::kSizeX, -1e12}, {-1, nan}, {-1, 1e15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.entry) + " " + std::to_string(c.value));
-    VFigraObject* object = Box(14, {"SIZE_X=20", "SIZE_Y=10", "RotationAngle=30"});
+    VFigraObject* object = Blue(14, {"SIZE_X=20", "SIZE_Y=10", "RotationAngle=30"});
     if (c.entry < 0) {
       SetStandard(object, VFigraObject::kX1, c.value);
     } else {
@@ -154,7 +138,7 @@ TEST_F(BoxWhdTest, SizesAndPositionsThatAreNotNumbersOrHuge) {
   }
   // A box far wider than the view, within 32 bits of pixels: its top face
   // crosses the whole view.
-  VFigraObject* object = Box(14, {"SIZE_X=1e9", "SIZE_Y=10"});
+  VFigraObject* object = Blue(14, {"SIZE_X=1e9", "SIZE_Y=10"});
   ClearPictures();
   Draw(object);
   EXPECT_EQ(PickAt(0, 90), 0);

@@ -18,34 +18,16 @@
 namespace {
 
 using namespace Figra;
-using FigraTest::NearBox;
-using FigraTest::PixelBox;
-using FigraTest::Probe;
-using FigraTest::ShapesRenderTest;
+using namespace FigraTest;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
 
-class EllipseRectangleTest : public ShapesRenderTest {
- protected:
-  VFigraObject* Shape(VFigraType type, std::vector<const char*> keys) {
-    keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const char* key : keys) ini += std::string(key) + "\r\n";
-    VFigraObject* object = Load(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
-  }
-};
+using EllipseRectangleTest = ShapesRenderTest;
 
 TEST_F(EllipseRectangleTest, EachTypeAtTwoScalesAndTurned) {
   const struct Case {
     VFigraType type;
     double scale;
-    std::vector<const char*> keys;
+    std::vector<std::string> keys;
     PixelBox box;
     std::vector<Probe> probes;
   } cases[] = {
@@ -82,7 +64,7 @@ TEST_F(EllipseRectangleTest, EachTypeAtTwoScalesAndTurned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " scale " + std::to_string(c.scale) + " " + c.keys[0]);
     transformation.scale = c.scale;
-    VFigraObject* object = Shape(c.type, c.keys);
+    VFigraObject* object = Blue(c.type, c.keys);
     ClearPictures();
     Draw(object);
     EXPECT_TRUE(NearBox(PickBox(0), c.box));
@@ -92,7 +74,7 @@ TEST_F(EllipseRectangleTest, EachTypeAtTwoScalesAndTurned) {
 
 TEST_F(EllipseRectangleTest, PairsDrawAlikeAndTheScreenFormsIgnoreTheTurn) {
   const auto drawn = [&](VFigraType type, const char* angle) {
-    return Drawn(Shape(type, {"IsGPS=1", "X1=10", "Y1=5", "DimWidth=60", "DimHeight=30",
+    return Drawn(Blue(type, {"IsGPS=1", "X1=10", "Y1=5", "DimWidth=60", "DimHeight=30",
                               "FillColor=65280", angle, "VALUE=3"}));
   };
   EXPECT_TRUE(drawn(34, "RotationAngle=30") == drawn(35, "RotationAngle=30"));
@@ -118,7 +100,7 @@ TEST_F(EllipseRectangleTest, MarkingFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const bool screen = c.type == 33 || c.type == 36;
-    VFigraObject* object = Shape(c.type, {screen ? "X1=100" : "X1=0", screen ? "Y1=50" : "Y1=0",
+    VFigraObject* object = Blue(c.type, {screen ? "X1=100" : "X1=0", screen ? "Y1=50" : "Y1=0",
                                           "IsGPS=1", "DimWidth=40", "DimHeight=20", "IsMarked=1"});
     ClearPictures();
     Draw(object);
@@ -143,7 +125,7 @@ TEST_F(EllipseRectangleTest, FillAndInversion) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::to_string(type) + " " + c.fill + (c.invert ? " inverted" : ""));
       const bool screen = type == 33 || type == 36;
-      VFigraObject* object = Shape(type, {screen ? "X1=100" : "X1=0", screen ? "Y1=100" : "Y1=0",
+      VFigraObject* object = Blue(type, {screen ? "X1=100" : "X1=0", screen ? "Y1=100" : "Y1=0",
                                           "IsGPS=1", "DimWidth=40", "DimHeight=20", c.fill});
       context.invertColours = c.invert;
       ClearPictures();
@@ -161,7 +143,7 @@ TEST_F(EllipseRectangleTest, AFillThatFollowsASignalShowsTheValueOfThisPaint) {
   for (const VFigraType type : {34, 37}) {
     SCOPED_TRACE(type);
     VFigraObject* object =
-        Shape(type, {"IsGPS=1", "DimWidth=40", "DimHeight=20", "FillColor=VIRTUAL:fill"});
+        Blue(type, {"IsGPS=1", "DimWidth=40", "DimHeight=20", "FillColor=VIRTUAL:fill"});
     host->SetValue(fill, 65280.0);
     ClearPictures();
     Draw(object);
@@ -184,7 +166,7 @@ TEST_F(EllipseRectangleTest, TheGateTakesShapeAndLabelOfTheWorldForms) {
     SCOPED_TRACE(c.type);
     controller.textQuestions.clear();
     const bool screen = c.type == 33 || c.type == 36;
-    VFigraObject* object = Shape(c.type, {screen ? "X1=100" : "X1=0", screen ? "Y1=100" : "Y1=0",
+    VFigraObject* object = Blue(c.type, {screen ? "X1=100" : "X1=0", screen ? "Y1=100" : "Y1=0",
                                           "IsGPS=1", "DimWidth=40", "DimHeight=20", "VALUE=5"});
     ClearPictures();
     Draw(object);
@@ -207,14 +189,14 @@ TEST_F(EllipseRectangleTest, OnlyTheWorldEllipseIsLeftOutOfView) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const bool screen = c.type == 33;
-    VFigraObject* object = Shape(c.type, {screen ? "X1=150" : "X1=50", screen ? "Y1=150" : "Y1=-50",
+    VFigraObject* object = Blue(c.type, {screen ? "X1=150" : "X1=50", screen ? "Y1=150" : "Y1=-50",
                                           "IsGPS=1", "DimWidth=40", "DimHeight=20"});
     ClearPictures();
     Draw(object);
     EXPECT_EQ(PickAt(130, 150) == 0, c.drawn);
   }
   // A world ellipse that encloses the whole view is drawn.
-  VFigraObject* object = Shape(34, {"DimWidth=600", "DimHeight=600", "FillColor=0"});
+  VFigraObject* object = Blue(34, {"DimWidth=600", "DimHeight=600", "FillColor=0"});
   ClearPictures();
   Draw(object);
   EXPECT_EQ(PickAt(50, 50), 0);
@@ -225,7 +207,7 @@ TEST_F(EllipseRectangleTest, ShapesFarLargerThanTheViewAreCutBeforeGdiplus) {
   // (a world y of -(1e6 - 50) puts the circles' centre below it).
   const struct Case {
     VFigraType type;
-    std::vector<const char*> keys;
+    std::vector<std::string> keys;
     int top;  // the row of the top edge
   } cases[] = {
       {34, {"Y1=-999950", "DimWidth=2e6", "DimHeight=2e6"}, 50},
@@ -239,9 +221,9 @@ TEST_F(EllipseRectangleTest, ShapesFarLargerThanTheViewAreCutBeforeGdiplus) {
   for (const Case& c : cases) {
     for (const bool filled : {false, true}) {
       SCOPED_TRACE(std::to_string(c.type) + " " + c.keys.back() + (filled ? " filled" : ""));
-      std::vector<const char*> keys = c.keys;
+      std::vector<std::string> keys = c.keys;
       keys.push_back(filled ? "FillColor=0" : "FillColor=-1");
-      VFigraObject* object = Shape(c.type, keys);
+      VFigraObject* object = Blue(c.type, keys);
       ClearPictures();
       Draw(object);
       // Above the edge nothing, below it the inside (filled or not).
@@ -261,7 +243,7 @@ TEST_F(EllipseRectangleTest, ValuesThatAreNotNumbersOrHuge) {
                               int{VFigraObjectEllipse::kDimHeight}}) {
         SCOPED_TRACE(std::to_string(type) + " " + std::to_string(which) + " " +
                      std::to_string(value));
-        VFigraObject* object = Shape(type, {"IsGPS=1", "DimWidth=40", "DimHeight=20",
+        VFigraObject* object = Blue(type, {"IsGPS=1", "DimWidth=40", "DimHeight=20",
                                             "FillColor=0", "IsMarked=1", "RotationAngle=30"});
         if (which == -2) {
           SetStandard(object, VFigraObject::kRotationAngle, value);

@@ -16,22 +16,12 @@
 namespace {
 
 using namespace Figra;
-using FigraTest::NearBox;
-using FigraTest::PixelBox;
-using FigraTest::Probe;
-using FigraTest::ShapesRenderTest;
+using namespace FigraTest;
 
 class PolylineTest : public ShapesRenderTest {
  protected:
   VFigraObject3DPolyline* Polyline(std::vector<std::string> keys, VFigraType type = 19) {
-    keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const std::string& key : keys) ini += key + "\r\n";
-    auto* object = Load<VFigraObject3DPolyline>(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
+    return Blue<VFigraObject3DPolyline>(type, std::move(keys));
   }
   // Each segment's two world points, as DrawLine3D asked the transformation.
   std::vector<std::string> Segments() const {
@@ -170,7 +160,7 @@ TEST_F(PolylineTest, ChainsShowThePixelsOfTheirSegmentsDrawnOneByOne) {
   auto* object = Polyline({"XArray=0;10;10;20;25;30;1e7;40;45;50;60;70",
                            "YArray=0;10;10;20;35;20;0;4;10;-20;30;40", "NUMBER_OF_POINTS=-1"});
   object->GetArray(VFigraObject3DPolyline::kYArray).SetRawValueAt(10, std::nan(""));
-  const FigraTest::Pictures chained = Drawn(object);
+  const Pictures chained = Drawn(object);
   ASSERT_GT(PickCount(0), 0);
 
   ClearPictures();

@@ -7,23 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "RecordingFigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra_fixture.h"
-#include "figra_render_fixture.h"
+#include "shapes_render_fixture.h"
 
 namespace {
 
 using namespace Figra;
-using FigraTest::Dib;
-using FigraTest::RecordingFigraDC;
+using namespace FigraTest;
 
-constexpr COLORREF kBackground = RGB(1, 1, 1);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 
-class ShapesLegendTest : public FigraTest::FigraHostTest {
+class ShapesLegendTest : public ShapesRenderTest {
  protected:
   // Draws the object's symbol into a cell of that size; the cell's pixels
   // stay in cell, the calls in legend.calls.
@@ -37,15 +30,6 @@ class ShapesLegendTest : public FigraTest::FigraHostTest {
     legend->Clear();
     object->DrawLegendSymbol(legend.get(), CRect(0, 0, width, height));
     legend->GetGraphics()->Flush(Gdiplus::FlushIntentionSync);
-  }
-  VFigraObject* Object(VFigraType type, std::vector<const char*> keys) {
-    keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const char* key : keys) ini += std::string(key) + "\r\n";
-    VFigraObject* object = Load(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    return object;
   }
   // "Name(args)" of every drawing call.
   std::vector<std::string> Calls() const {
@@ -63,7 +47,7 @@ class ShapesLegendTest : public FigraTest::FigraHostTest {
 TEST_F(ShapesLegendTest, EachKindsFigureInA40By20Cell) {
   const struct {
     VFigraType type;
-    std::vector<const char*> keys;
+    std::vector<std::string> keys;
     std::vector<std::string> calls;
     // Pixels of the cell and their colour.
     std::vector<std::pair<POINT, COLORREF>> pixels;
@@ -101,7 +85,7 @@ TEST_F(ShapesLegendTest, EachKindsFigureInA40By20Cell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    DrawCell(Object(c.type, c.keys), 40, 20);
+    DrawCell(Blue(c.type, c.keys), 40, 20);
     EXPECT_EQ(Calls(), c.calls);
     for (const auto& [point, colour] : c.pixels) {
       EXPECT_EQ(cell->At(point.x, point.y), colour) << "at " << point.x << "," << point.y;
@@ -112,9 +96,9 @@ TEST_F(ShapesLegendTest, EachKindsFigureInA40By20Cell) {
 }
 
 TEST_F(ShapesLegendTest, AnOddCellTakesTheLargerHalves) {
-  DrawCell(Object(33, {}), 21, 13);
+  DrawCell(Blue(33, {}), 21, 13);
   EXPECT_EQ(Calls(), std::vector<std::string>{"DrawEllipse(11,7,18,6)"});
-  DrawCell(Object(37, {}), 21, 13);
+  DrawCell(Blue(37, {}), 21, 13);
   EXPECT_EQ(Calls(), std::vector<std::string>{"DrawRectangle(11,7,18,6,0)"});
 }
 

@@ -16,6 +16,11 @@
 
 namespace FigraTest {
 
+// The pen colours the tests draw in, and the selection pen's.
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
 // Every pixel of the main and the pick picture.
 struct Pictures {
   std::vector<COLORREF> main;
@@ -32,6 +37,20 @@ struct Probe {
 
 class ShapesRenderTest : public FigraRenderTest {
  protected:
+  // An object of that TYPE from INI lines, connected, in blue (so that the
+  // red selection frame stands out).
+  template <class Kind = Figra::VFigraObject>
+  Kind* Blue(Figra::VFigraType type, std::vector<std::string> keys) {
+    keys.insert(keys.begin(), "COLOR=16711680");
+    std::string ini = "[FIGRA_OBJECT_1]\r\n";
+    for (const std::string& key : keys) ini += key + "\r\n";
+    Kind* object = Load<Kind>(type, ini);
+    if (!object) return nullptr;
+    CString errors;
+    object->ConnectSignals(errors);
+    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
+    return object;
+  }
   Pictures Snapshot() const {
     Pictures pictures;
     for (int y = 0; y < kSize; ++y) {

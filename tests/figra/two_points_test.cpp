@@ -16,35 +16,17 @@
 namespace {
 
 using namespace Figra;
-using FigraTest::NearBox;
-using FigraTest::PixelBox;
-using FigraTest::Probe;
-using FigraTest::ShapesRenderTest;
+using namespace FigraTest;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-class TwoPointsTest : public ShapesRenderTest {
- protected:
-  // Blue, so that the red selection frame stands out.
-  VFigraObject* Line(VFigraType type, std::vector<const char*> keys) {
-    keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const char* key : keys) ini += std::string(key) + "\r\n";
-    VFigraObject* object = Load(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
-  }
-};
+using TwoPointsTest = ShapesRenderTest;
 
 TEST_F(TwoPointsTest, EachTypeDrawsItsShapeAtTwoScalesAndTurned) {
   const struct Case {
     VFigraType type;
     double scale;
     const char* angle;
-    std::vector<const char*> keys;
+    std::vector<std::string> keys;
     PixelBox box;
     std::vector<Probe> probes;
   } cases[] = {
@@ -73,9 +55,9 @@ TEST_F(TwoPointsTest, EachTypeDrawsItsShapeAtTwoScalesAndTurned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " scale " + std::to_string(c.scale) + " " + c.angle);
     transformation.scale = c.scale;
-    std::vector<const char*> keys = c.keys;
+    std::vector<std::string> keys = c.keys;
     keys.push_back(c.angle);
-    VFigraObject* object = Line(c.type, keys);
+    VFigraObject* object = Blue(c.type, keys);
     ClearPictures();
     Draw(object);
     EXPECT_TRUE(NearBox(PickBox(0), c.box));
@@ -87,7 +69,7 @@ TEST_F(TwoPointsTest, EachTypeDrawsItsShapeAtTwoScalesAndTurned) {
 
 TEST_F(TwoPointsTest, PairsDrawAlikeAndThePixelLineIgnoresTheTurn) {
   const auto drawn = [&](VFigraType type, const char* angle) {
-    return Drawn(Line(type, {angle, "X1=-20", "Y1=-10", "X2=50", "Y2=30", "Z2=5", "VALUE=2"}));
+    return Drawn(Blue(type, {angle, "X1=-20", "Y1=-10", "X2=50", "Y2=30", "Z2=5", "VALUE=2"}));
   };
   EXPECT_TRUE(drawn(12, "RotationAngle=30") == drawn(25, "RotationAngle=30"));
   EXPECT_TRUE(drawn(13, "RotationAngle=30") == drawn(26, "RotationAngle=30"));
@@ -98,7 +80,7 @@ TEST_F(TwoPointsTest, PairsDrawAlikeAndThePixelLineIgnoresTheTurn) {
 TEST_F(TwoPointsTest, MarkedLinesShowTheirFrameAndBoxesNone) {
   const struct {
     VFigraType type;
-    std::vector<const char*> keys;
+    std::vector<std::string> keys;
     std::vector<double> frame;  // x, y, width, height; empty: no frame
   } cases[] = {
       {11, {"X1=20", "Y1=150", "X2=80", "Y2=120"}, {20, 120, 60, 30}},
@@ -109,9 +91,9 @@ TEST_F(TwoPointsTest, MarkedLinesShowTheirFrameAndBoxesNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    std::vector<const char*> keys = c.keys;
+    std::vector<std::string> keys = c.keys;
     keys.push_back("IsMarked=1");
-    VFigraObject* object = Line(c.type, keys);
+    VFigraObject* object = Blue(c.type, keys);
     ClearPictures();
     Draw(object);
     const auto frames = dc.Of("DrawSelectionFrame");
@@ -145,7 +127,7 @@ TEST_F(TwoPointsTest, LabelsAtPointOneAndTheGateOfTheWorldTypes) {
     SCOPED_TRACE(std::to_string(c.type) + (c.hides ? " hidden" : ""));
     controller.textQuestions.clear();
     controller.hides = [&](LONG, double) { return c.hides; };
-    VFigraObject* object = Line(c.type, {"X1=20", "Y1=30", "Z1=4", "X2=60", "Y2=40", c.value});
+    VFigraObject* object = Blue(c.type, {"X1=20", "Y1=30", "Z1=4", "X2=60", "Y2=40", c.value});
     ClearPictures();
     Draw(object);
     const size_t labels = dc.Count("DrawTextBox") + dc.Count("DrawTextBox3D");
@@ -244,7 +226,7 @@ TEST_F(TwoPointsTest, PositionsThatAreNotNumbersOrLieFarAwayDrawWhatIsInView) {
   for (const VFigraType type : {11, 12, 13}) {
     for (const double x2 : {nan, inf, -inf, 1e300, -1e12, 1e9}) {
       SCOPED_TRACE(std::to_string(type) + " x2 " + std::to_string(x2));
-      VFigraObject* object = Line(type, {"X1=20", "Y1=20"});
+      VFigraObject* object = Blue(type, {"X1=20", "Y1=20"});
       SetOwn(object, VFigraObject3D2Points::kX2, x2);
       SetOwn(object, VFigraObject3D2Points::kY2, type == 11 ? 20 : -20);
       ClearPictures();

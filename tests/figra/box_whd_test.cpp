@@ -110,7 +110,9 @@ TEST_F(BoxWhdTest, TheLabelAtPointOneUnlessTheControllerHidesIt) {
     ASSERT_EQ(controller.textQuestions.size(), 1u);
     EXPECT_EQ(controller.textQuestions[0].worldY, 20.0);
     ASSERT_EQ(dc.Count("DrawTextBox3D"), hides ? 0u : 1u);
-    if (!hides) EXPECT_EQ(dc.Of("DrawTextBox3D")[0].args, (std::vector<double>{-10, 20, 0, 0, 0, 0}));
+    if (!hides) {
+      EXPECT_EQ(dc.Of("DrawTextBox3D")[0].args, (std::vector<double>{-10, 20, 0, 0, 0, 0}));
+    }
     EXPECT_EQ(PickAt(80, 75), 0) << "the box is drawn either way";
   }
   controller.hides = nullptr;

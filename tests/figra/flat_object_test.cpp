@@ -431,4 +431,22 @@ TEST_F(FlatLegendTest, DrawsInTheObjectsPenAndFillWithoutFrame) {
   object->DrawLegendSymbol(nullptr, CRect(0, 0, 41, 21));
 }
 
+TEST_F(FlatObjectTest, FontsThatDoNotExistOrHaveNoSensibleSizeDrawNoHarm) {
+  const char* const fonts[][2] = {{"FontFamily=No Such Font Family", "FontSize=9"},
+                                  {"FontFamily=MS Shell Dlg", "FontSize=1000000"},
+                                  {"FontFamily=MS Shell Dlg", "FontSize=-40"},
+                                  {"FontFamily=MS Shell Dlg", "FontSize=0"}};
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(std::string(font[0]) + " " + font[1]);
+    ClearPictures();
+    VFigraObject* object = Flat(7, {"X1=20", "Y1=20", "VALUE=3", font[0], font[1]});
+    VFigraObject* good = Flat(3, {"X1=150", "Y1=150", "SIZE=10", "FillColor=255"});
+    Draw(object, 1);
+    dc.SetPickIndex(2);
+    good->Draw(context);
+    EXPECT_EQ(PickAt(150, 150), 2);
+    EXPECT_EQ(dc.Count("DrawTextBox"), 1u);
+  }
+}
+
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
 }
 
 TEST_F(BoxWhdTest, EachFaceIsClippedByItself) {
-  // Pixel x = 100 + x + z / 2, y = 100 - y: faces are rows.
-  transformation.zShift = 0.5;
+  // z plays no part here: each face is a row from x 80 to 120, the edges
+  // between them columns at x 80 and 120.
   const struct {
     double height;
     double limit;
@@ -77,9 +77,9 @@ TEST_F(BoxWhdTest, EachFaceIsClippedByItself) {
   } cases[] = {
       // The bottom raised to 1 and left out; the top face and the edges
       // from 1 to 3.
-      {3, 1, 1, 3, {{100, 97, true}, {77, 98, true}, {100, 99, false}, {100, 100, false}}},
+      {3, 1, 1, 3, {{100, 97, true}, {80, 98, true}, {100, 99, false}, {80, 100, false}}},
       // Both below the limit: nothing.
-      {3, 5, 5, 5, {{100, 95, false}, {100, 97, false}, {77, 96, false}}},
+      {3, 5, 5, 5, {{100, 95, false}, {100, 97, false}, {80, 96, false}}},
       // A negative height puts the top below: it is raised and left out.
       {-3, -1, 0, -1, {{100, 100, true}, {100, 101, false}, {100, 103, false}}},
   };

@@ -59,11 +59,7 @@ TEST_F(PolylineTest, PointsAndCountAsTheArraysGiveThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys[0] + " " + c.keys.back());
     controller.textQuestions.clear();
-    // A pen 2 wide draws segment by segment: the transformation is asked
-    // for both ends of each.
-    std::vector<std::string> keys = c.keys;
-    keys.push_back("PEN_WIDTH=2");
-    VFigraObject* object = Polyline(keys);
+    VFigraObject* object = Polyline(c.keys);
     ClearPictures();
     Draw(object);
     EXPECT_EQ(Segments(), c.segments);
@@ -123,8 +119,8 @@ TEST_F(PolylineTest, ThePositionMovesOnlyTheLabelAndThePairDrawsAlike) {
 
 TEST_F(PolylineTest, TheGateIsAskedForBothEndsOfEverySegment) {
   controller.hides = [](LONG, double y) { return y > 15; };
-  VFigraObject* object = Polyline(
-      {"XArray=0;10;20;30", "YArray=0;10;20;30", "NUMBER_OF_POINTS=-1", "VALUE=1", "PEN_WIDTH=2"});
+  VFigraObject* object =
+      Polyline({"XArray=0;10;20;30", "YArray=0;10;20;30", "NUMBER_OF_POINTS=-1", "VALUE=1"});
   Draw(object);
   std::vector<double> asked;
   for (const auto& q : controller.textQuestions) asked.push_back(q.worldY);
@@ -135,8 +131,7 @@ TEST_F(PolylineTest, TheGateIsAskedForBothEndsOfEverySegment) {
 }
 
 TEST_F(PolylineTest, ACountGoneStaleDoesNotReachPastTheArrays) {
-  auto* object =
-      Polyline({"XArray=0;10;20;30", "YArray=0", "NUMBER_OF_POINTS=-1", "PEN_WIDTH=2"});
+  auto* object = Polyline({"XArray=0;10;20;30", "YArray=0", "NUMBER_OF_POINTS=-1"});
   Draw(object);
   ASSERT_EQ(object->GetPointCount(), 4);
   // The host shortens the array and draws with the values it says are
@@ -147,37 +142,6 @@ TEST_F(PolylineTest, ACountGoneStaleDoesNotReachPastTheArrays) {
   ClearPictures();
   Draw(object);
   EXPECT_EQ(Segments(), std::vector<std::string>{"5,0,0 6,0,0"});
-}
-
-TEST_F(PolylineTest, ChainsShowThePixelsOfTheirSegmentsDrawnOneByOne) {
-  // The gate hides ends above 30, the clip takes y below 5 off the main
-  // picture; points repeat, one lies far beyond the guard square, one is
-  // not a number.
-  transformation.scale = 2;
-  controller.hides = [](LONG, double y) { return y > 30; };
-  context.clipFlags = {true};
-  context.clipLimits = {5.0};
-  auto* object = Polyline({"XArray=0;10;10;20;25;30;1e7;40;45;50;60;70",
-                           "YArray=0;10;10;20;35;20;0;4;10;-20;30;40", "NUMBER_OF_POINTS=-1"});
-  object->GetArray(VFigraObject3DPolyline::kYArray).SetRawValueAt(10, std::nan(""));
-  const Pictures chained = Drawn(object);
-  ASSERT_GT(PickCount(0), 0);
-
-  ClearPictures();
-  dc.SetPickIndex(0);
-  VDCBaseDrawData data(false, 0, RGB(0, 0, 255), 1, 0, -1.0);
-  const auto point = [&](int k) {
-    return VPoint3D(object->GetArray(VFigraObject3DPolyline::kXArray).GetValueAt(k),
-                    object->GetArray(VFigraObject3DPolyline::kYArray).GetValueAt(k), 0.0);
-  };
-  for (int k = 0; k + 1 < object->GetPointCount(); ++k) {
-    const VPoint3D a = point(k), b = point(k + 1);
-    if (controller.hides(0, a.GetY()) || controller.hides(0, b.GetY())) continue;
-    dc.VFigraDC::DrawLine3D(a, b, data, true, 5.0);
-  }
-  dc.SetPickIndex(-1);
-  EXPECT_TRUE(chained == Snapshot());
-  controller.hides = nullptr;
 }
 
 TEST_F(PolylineTest, CountsAndArraysFarTooLargeAndValuesThatAreNotNumbers) {

@@ -176,9 +176,8 @@ TEST_F(TwoPointsTest, TheClipHidesWorldSegmentsFromTheMainPictureOnly) {
 }
 
 TEST_F(TwoPointsTest, TheClipRaisesTheFacesOfTheTwoCornerBox) {
-  // Pixel x = 100 + x + z / 2, y = 100 - y: faces are rows, the edges
-  // between them columns.
-  transformation.zShift = 0.5;
+  // z plays no part here: each face is a row from x 80 to 120, the edges
+  // between them columns at x 80 and 120.
   const struct {
     double y1, y2;
     std::vector<std::string> corners;
@@ -188,15 +187,15 @@ TEST_F(TwoPointsTest, TheClipRaisesTheFacesOfTheTwoCornerBox) {
       // from y = 5 to 8.
       {2, 8,
        {"-20,5,0", "20,5,0", "-20,5,10", "20,5,10", "-20,8,0", "20,8,0", "-20,8,10", "20,8,10"},
-       {{100, 92, true}, {80, 93, true}, {125, 94, true}, {100, 95, false}}},
+       {{100, 92, true}, {80, 94, true}, {120, 93, true}, {100, 95, false}, {80, 96, false}}},
       // Both faces below the limit: nothing, though the corners are asked.
       {2, 3,
        {"-20,5,0", "20,5,0", "-20,5,10", "20,5,10", "-20,5,0", "20,5,0", "-20,5,10", "20,5,10"},
-       {{100, 95, false}, {80, 95, false}}},
+       {{100, 95, false}, {80, 95, false}, {80, 97, false}}},
       // Not cut: both faces.
       {6, 8,
        {"-20,6,0", "20,6,0", "-20,6,10", "20,6,10", "-20,8,0", "20,8,0", "-20,8,10", "20,8,10"},
-       {{100, 92, true}, {100, 94, true}, {80, 93, true}}},
+       {{100, 92, true}, {100, 94, true}, {80, 93, true}, {100, 93, false}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.y1) + " to " + std::to_string(c.y2));

@@ -21,7 +21,7 @@ using namespace FigraTest;
 using BoxWhdTest = ShapesRenderTest;
 
 TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
-  const std::vector<std::string> spec = {"X1=10", "Y1=0", "Z1=5", "SIZE_X=4", "SIZE_Y=3",
+  const std::vector<std::string> standing = {"X1=10", "Y1=0", "Z1=5", "SIZE_X=4", "SIZE_Y=3",
                                          "SIZE_Z=2"};
   const struct {
     VFigraType type;
@@ -45,7 +45,7 @@ TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " scale " + std::to_string(c.scale) + " " + c.angle);
     transformation.scale = c.scale;
-    std::vector<std::string> keys = spec;
+    std::vector<std::string> keys = standing;
     keys.push_back(c.angle);
     VFigraObject* object = Blue(c.type, keys);
     ClearPictures();
@@ -59,7 +59,7 @@ TEST_F(BoxWhdTest, TheBoxStandsOnPointOneAtTwoScalesAndTurned) {
   }
   transformation.scale = 5;
   const auto drawn = [&](VFigraType type) {
-    std::vector<std::string> keys = spec;
+    std::vector<std::string> keys = standing;
     keys.push_back("RotationAngle=30");
     return Drawn(Blue(type, keys));
   };

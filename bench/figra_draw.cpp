@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,10 +183,32 @@ int main() {
     for (int y = 0; y < kHeight; y += 9)
       for (int x = 0; x < kWidth; x += 9) picked += overlay->HitTestFigraObject(POINT{x, y}) != nullptr;
 
+    // What each kind adds: the objects of one TYPE alone.
+    std::vector<std::pair<Figra::VFigraType, double>> perType;
+    {
+      std::vector<Figra::VFigraType> types;
+      for (const Figra::VFigraObject* object : objects) {
+        if (std::find(types.begin(), types.end(), object->GetType()) == types.end()) {
+          types.push_back(object->GetType());
+        }
+      }
+      for (const Figra::VFigraType type : types) {
+        std::vector<Figra::VFigraObject*> some;
+        for (Figra::VFigraObject* object : objects) {
+          if (object->GetType() == type) some.push_back(object);
+        }
+        FigraOverlayTestAccess::SetDisplayList(ctrl, some);
+        perType.emplace_back(type, timePaint() - without);
+      }
+      FigraOverlayTestAccess::SetDisplayList(ctrl, objects);
+    }
+
     const long gdiBefore = UiTest::GdiObjectsInUse();
     const Clock::time_point leakStart = Clock::now();
-    for (int i = 0; i < kLeakPaints; ++i) overlay->Paint(rect);
-    const double leakAverage = Ms(Clock::now() - leakStart) / kLeakPaints;
+    // NAVREL_BENCH_QUICK set: ten paints, for a look at the other figures.
+    const int leakPaints = std::getenv("NAVREL_BENCH_QUICK") ? 10 : kLeakPaints;
+    for (int i = 0; i < leakPaints; ++i) overlay->Paint(rect);
+    const double leakAverage = Ms(Clock::now() - leakStart) / leakPaints;
     const long gdiAfter = UiTest::GdiObjectsInUse();
 
     std::printf("figra_draw: %zu graphic objects (%d bitmaps of a %d-frame strip, %d polylines of "
@@ -196,8 +219,11 @@ int main() {
     std::printf("  added by the graphic objects           %9.2f ms (goal < 50 ms)\n", with - without);
     std::printf("  pick samples that found an object      %9d\n", picked);
     std::printf("  GDI objects before and after %d paints %ld -> %ld (%s), %.2f ms a paint\n",
-                kLeakPaints, gdiBefore, gdiAfter, gdiAfter == gdiBefore ? "unchanged" : "CHANGED",
+                leakPaints, gdiBefore, gdiAfter, gdiAfter == gdiBefore ? "unchanged" : "CHANGED",
                 leakAverage);
+
+    std::printf("  added by the objects of one TYPE alone:\n");
+    for (const auto& [type, ms] : perType) std::printf("    TYPE %4ld  %9.2f ms\n", type, ms);
 
     FigraOverlayTestAccess::SetDisplayList(ctrl, {});
     delete holder;

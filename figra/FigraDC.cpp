@@ -373,17 +373,102 @@ bool VFigraDC::IsVisible(const POINT& p1, const POINT& p2, const POINT& p3,
 namespace {
 
 // The device context under each graphics this thread's contexts made.
+// With the segments a line batch gathers: all of one colour and width,
+// bands (four points each) of wide pens or ends (two each) of thin ones.
 struct Surface {
-  const Gdiplus::Graphics* graphics;
-  HDC dc;
+  const Gdiplus::Graphics* graphics = nullptr;
+  HDC dc = nullptr;
+  int gathering = 0;
+  COLORREF colour = 0;
+  double width = 0.0;
+  std::vector<POINT> points;
+  // The pen of the last gathered segment, checked in full then; the state
+  // of the graphics stays as it is while a batch lives.
+  const Gdiplus::Pen* pen = nullptr;
+  Gdiplus::ARGB penColour = 0;
+  REAL penWidth = 0.0f;
 };
 thread_local std::vector<Surface> t_surfaces;
+// GDI fills a path of many figures in time that grows faster than their
+// number: gathered segments are drawn sixteen at a time.
+constexpr size_t kBatchPoints = 64;
+
+Surface* FindSurface(const Gdiplus::Graphics& graphics) {
+  for (Surface& s : t_surfaces) {
+    if (s.graphics == &graphics) return &s;
+  }
+  return nullptr;
+}
+
+COLORREF ToColorRef(const Gdiplus::Color& c) { return RGB(c.GetR(), c.GetG(), c.GetB()); }
+
+LONG Round(REAL v) { return static_cast<LONG>(std::floor(static_cast<double>(v) + 0.5)); }
+
+// Draws what the surface gathered, in one call for all its segments.
+void FlushSegments(Surface& surface) {
+  if (surface.points.empty()) return;
+  HDC dc = surface.dc;
+  if (surface.width <= 1.0) {
+    Base::UniquePen thin(CreatePen(PS_SOLID, 1, surface.colour));
+    if (thin) {
+      Base::SelectObjectScope select(dc, thin.Get());
+      const std::vector<DWORD> counts(surface.points.size() / 2, 2);
+      PolyPolyline(dc, surface.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+      for (size_t i = 1; i < surface.points.size(); i += 2) {
+        SetPixelV(dc, surface.points[i].x, surface.points[i].y, surface.colour);
+      }
+    }
+  } else {
+    Base::UniqueBrush fill(CreateSolidBrush(surface.colour));
+    if (fill) {
+      Base::SelectObjectScope select(dc, fill.Get());
+      const int mode = SetPolyFillMode(dc, WINDING);
+      const std::vector<INT> counts(surface.points.size() / 4, 4);
+      BeginPath(dc);
+      PolyPolygon(dc, surface.points.data(), counts.data(), static_cast<int>(counts.size()));
+      EndPath(dc);
+      FillPath(dc);
+      if (mode) SetPolyFillMode(dc, mode);
+    }
+  }
+  surface.points.clear();
+}
+
+bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half);
+
+void GatherSegment(Surface& surface, const PointF& a, const PointF& b) {
+  if (surface.width <= 1.0) {
+    surface.points.push_back({Round(a.X), Round(a.Y)});
+    surface.points.push_back({Round(b.X), Round(b.Y)});
+  } else {
+    AddBand(surface.points, a, b, surface.width / 2.0);
+  }
+  if (surface.points.size() >= kBatchPoints) FlushSegments(surface);
+}
+
+// Before anything else is drawn on a graphics, what it gathered comes first.
+void FlushSegments(const Gdiplus::Graphics& graphics) {
+  if (Surface* surface = FindSurface(graphics)) FlushSegments(*surface);
+}
+
+// The band of a segment with the pen's width, widened before it is rounded
+// as GDI+ does; every band turns the same way, so that under winding filling
+// overlapping bands add up rather than cancel.
+bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half) {
+  const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return false;
+  const double nx = dy / length * half, ny = -dx / length * half;
+  out.push_back({Round(R(a.X + nx)), Round(R(a.Y + ny))});
+  out.push_back({Round(R(b.X + nx)), Round(R(b.Y + ny))});
+  out.push_back({Round(R(b.X - nx)), Round(R(b.Y - ny))});
+  out.push_back({Round(R(a.X - nx)), Round(R(a.Y - ny))});
+  return true;
+}
 
 HDC PlainSurface(Gdiplus::Graphics& graphics) {
-  HDC dc = nullptr;
-  for (const Surface& s : t_surfaces) {
-    if (s.graphics == &graphics) dc = s.dc;
-  }
+  const Surface* surface = FindSurface(graphics);
+  HDC dc = surface ? surface->dc : nullptr;
   if (!dc) return nullptr;
   const Gdiplus::SmoothingMode smoothing = graphics.GetSmoothingMode();
   if (smoothing != Gdiplus::SmoothingModeDefault && smoothing != Gdiplus::SmoothingModeNone &&
@@ -407,10 +492,6 @@ HDC PlainSurface(Gdiplus::Graphics& graphics) {
   return dc;
 }
 
-COLORREF ToColorRef(const Gdiplus::Color& c) { return RGB(c.GetR(), c.GetG(), c.GetB()); }
-
-LONG Round(REAL v) { return static_cast<LONG>(std::floor(static_cast<double>(v) + 0.5)); }
-
 // The figure as a GDI path (coordinates already inside the guard square).
 void BuildPath(HDC dc, const PointF* points, int count, bool closed) {
   BeginPath(dc);
@@ -423,15 +504,46 @@ void BuildPath(HDC dc, const PointF* points, int count, bool closed) {
 }  // namespace
 
 void VFigraDC::RegisterSurface(const Gdiplus::Graphics* graphics, HDC dc) {
-  t_surfaces.push_back({graphics, dc});
+  Surface surface;
+  surface.graphics = graphics;
+  surface.dc = dc;
+  t_surfaces.push_back(std::move(surface));
 }
 
 void VFigraDC::UnregisterSurface(const Gdiplus::Graphics* graphics) {
+  if (Surface* surface = FindSurface(*graphics)) FlushSegments(*surface);
   std::erase_if(t_surfaces, [graphics](const Surface& s) { return s.graphics == graphics; });
+}
+
+VDCLineBatch::VDCLineBatch(VFigraDC& dc) : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()) {
+  for (const auto& graphics : {m_main, m_pick}) {
+    if (Surface* surface = graphics ? FindSurface(*graphics) : nullptr) ++surface->gathering;
+  }
+}
+
+VDCLineBatch::~VDCLineBatch() {
+  for (const auto& graphics : {m_main, m_pick}) {
+    Surface* surface = graphics ? FindSurface(*graphics) : nullptr;
+    if (!surface) continue;
+    if (--surface->gathering > 0) continue;
+    FlushSegments(*surface);
+    surface->pen = nullptr;
+  }
 }
 
 bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count, bool closed) {
+  Surface* gathering = FindSurface(graphics);
+  if (gathering && (gathering->gathering == 0 || closed || count != 2)) gathering = nullptr;
+  if (gathering && gathering->pen == &pen) {
+    // The same pen as the segment before: only what a caller may change.
+    Gdiplus::Color colour;
+    if (pen.GetWidth() == gathering->penWidth && pen.GetColor(&colour) == Gdiplus::Ok &&
+        colour.GetValue() == gathering->penColour) {
+      GatherSegment(*gathering, points[0], points[1]);
+      return true;
+    }
+  }
   if (count < 2 || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
       pen.GetDashStyle() != Gdiplus::DashStyleSolid ||
       pen.GetAlignment() != Gdiplus::PenAlignmentCenter ||
@@ -446,6 +558,20 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   if (!dc) return false;
   const COLORREF rgb = ToColorRef(colour);
   const int edges = closed ? count : count - 1;
+  Surface& surface = *FindSurface(graphics);
+  if (gathering) {
+    if (!surface.points.empty() && (surface.colour != rgb || surface.width != width)) {
+      FlushSegments(surface);
+    }
+    surface.colour = rgb;
+    surface.width = width;
+    surface.pen = &pen;
+    surface.penColour = colour.GetValue();
+    surface.penWidth = pen.GetWidth();
+    GatherSegment(surface, points[0], points[1]);
+    return true;
+  }
+  FlushSegments(surface);
 
   if (width <= 1.0) {
     // One pixel wide, both ends included.
@@ -470,20 +596,12 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   Base::SelectObjectScope select(dc, fill.Get());
   const int mode = SetPolyFillMode(dc, WINDING);
   const double half = width / 2.0;
+  std::vector<POINT> bands;
+  for (int i = 0; i < edges; ++i) AddBand(bands, points[i], points[(i + 1) % count], half);
   BeginPath(dc);
-  for (int i = 0; i < edges; ++i) {
-    const PointF& a = points[i];
-    const PointF& b = points[(i + 1) % count];
-    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0.0) continue;
-    // Every part turns the same way, so that under winding filling the
-    // overlaps add up rather than cancel.
-    const double nx = dy / length * half, ny = -dx / length * half;
-    MoveToEx(dc, Round(R(a.X + nx)), Round(R(a.Y + ny)), nullptr);
-    LineTo(dc, Round(R(b.X + nx)), Round(R(b.Y + ny)));
-    LineTo(dc, Round(R(b.X - nx)), Round(R(b.Y - ny)));
-    LineTo(dc, Round(R(a.X - nx)), Round(R(a.Y - ny)));
+  for (size_t i = 0; i < bands.size(); i += 4) {
+    MoveToEx(dc, bands[i].x, bands[i].y, nullptr);
+    PolylineTo(dc, &bands[i + 1], 3);
     CloseFigure(dc);
   }
   if (pen.GetLineJoin() == Gdiplus::LineJoinRound) {
@@ -517,6 +635,7 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
   }
   HDC dc = PlainSurface(graphics);
   if (!dc) return false;
+  FlushSegments(graphics);
   Base::UniqueBrush gdiBrush(CreateSolidBrush(ToColorRef(colour)));
   if (!gdiBrush) return false;
   Base::SelectObjectScope select(dc, gdiBrush.Get());
@@ -606,7 +725,9 @@ void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, 
                           PointF b) {
   if (!ClipToGuard(a, b)) return;
   const PointF line[2] = {a, b};
-  if (!StrokeWithGdi(graphics, pen, line, 2, false)) graphics.DrawLine(&pen, a, b);
+  if (StrokeWithGdi(graphics, pen, line, 2, false)) return;
+  FlushSegments(graphics);
+  graphics.DrawLine(&pen, a, b);
 }
 
 void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
@@ -615,6 +736,7 @@ void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   if (clipped.size() < 2) return;
   const int n = static_cast<int>(clipped.size());
   if (!StrokeWithGdi(graphics, pen, clipped.data(), n, true)) {
+    FlushSegments(graphics);
     graphics.DrawPolygon(&pen, clipped.data(), n);
   }
 }
@@ -625,6 +747,7 @@ void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
   if (clipped.size() < 3) return;
   const int n = static_cast<int>(clipped.size());
   if (!FillWithGdi(graphics, brush, clipped.data(), n)) {
+    FlushSegments(graphics);
     graphics.FillPolygon(&brush, clipped.data(), n, Gdiplus::FillModeAlternate);
   }
 }
@@ -674,7 +797,9 @@ void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& 
                                const RectF& rect) {
   if (RectInsideGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
-    if (!StrokeWithGdi(graphics, pen, corners.data(), 4, true)) graphics.DrawRectangle(&pen, rect);
+    if (StrokeWithGdi(graphics, pen, corners.data(), 4, true)) return;
+    FlushSegments(graphics);
+    graphics.DrawRectangle(&pen, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
     StrokePolygon(graphics, pen, corners.data(), 4);
@@ -685,7 +810,9 @@ void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& 
                              const RectF& rect) {
   if (RectInsideGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
-    if (!FillWithGdi(graphics, brush, corners.data(), 4)) graphics.FillRectangle(&brush, rect);
+    if (FillWithGdi(graphics, brush, corners.data(), 4)) return;
+    FlushSegments(graphics);
+    graphics.FillRectangle(&brush, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
     FillPolygon(graphics, brush, corners.data(), 4);
@@ -695,6 +822,7 @@ void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& 
 void VFigraDC::StrokeEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const RectF& rect) {
   if (RectInsideGuard(rect)) {
+    FlushSegments(graphics);
     graphics.DrawEllipse(&pen, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = EllipseCorners(rect);
@@ -705,6 +833,7 @@ void VFigraDC::StrokeEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
 void VFigraDC::FillEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                            const RectF& rect) {
   if (RectInsideGuard(rect)) {
+    FlushSegments(graphics);
     graphics.FillEllipse(&brush, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = EllipseCorners(rect);

@@ -295,6 +295,24 @@ class VFigraDC {
   std::unique_ptr<Gdiplus::Pen> m_selectionPen;
 };
 
+// While one lives, the opaque solid segments drawn on the context's two
+// pictures are gathered and drawn a few at a time (at once when it ends, or
+// as soon as another figure, colour or width comes): the same pixels with a
+// fraction of the calls, for kinds that draw many segments in a row. The
+// graphics' transform and clip stay as they are while it lives.
+class VDCLineBatch {
+ public:
+  explicit VDCLineBatch(VFigraDC& dc);
+  VDCLineBatch(const VDCLineBatch&) = delete;
+  VDCLineBatch& operator=(const VDCLineBatch&) = delete;
+  ~VDCLineBatch();
+
+ private:
+  // Held, so that the pictures stay as they are until the segments are drawn.
+  std::shared_ptr<Gdiplus::Graphics> m_main;
+  std::shared_ptr<Gdiplus::Graphics> m_pick;
+};
+
 // Filled by the painter for one paint pass; the lists have one entry per
 // drawing context.
 struct VDrawContext {

@@ -38,14 +38,18 @@ void VFigraObject3DPolyline::Draw(const VDrawContext& context) {
     VFigraDC& dc = frame.GetDC(i);
     const bool clip = frame.GetClipFlag(i);
     const double limit = frame.GetClipLimit(i);
-    VPoint3D a = point(0);
-    for (int k = 0; k + 1 < n; ++k) {
-      const VPoint3D b = point(k + 1);
-      // Both ends are asked, always.
-      const bool aHidden = frame.IsHidden(i, a.GetY());
-      const bool bHidden = frame.IsHidden(i, b.GetY());
-      if (!aHidden && !bHidden) dc.DrawLine3D(a, b, frame.GetBaseData(), clip, limit);
-      a = b;
+    {
+      // Thousands of segments of one pen: drawn together, before the label.
+      VDCLineBatch batch(dc);
+      VPoint3D a = point(0);
+      for (int k = 0; k + 1 < n; ++k) {
+        const VPoint3D b = point(k + 1);
+        // Both ends are asked, always.
+        const bool aHidden = frame.IsHidden(i, a.GetY());
+        const bool bHidden = frame.IsHidden(i, b.GetY());
+        if (!aHidden && !bHidden) dc.DrawLine3D(a, b, frame.GetBaseData(), clip, limit);
+        a = b;
+      }
     }
     if (frame.HasLabel() && !frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
   }

@@ -212,6 +212,27 @@ TEST_F(FigraOverlayTest, ObjectsOfSeveralKindsShowWhereTheirPositionsLieAndAreCl
   probes.push_back({Make(8, {"X1=" + Lon(50), "Y1=" + Lat(150), "VERTICAL_LINE=40",
                              "COLOR=16711680", "VALUE_TRANSPARENT=1", "FontSize=1"}),
                     {50, 130}, kBlue, {56, 130}});
+  // A world segment from (40, 200) to (120, 200), pen 3.
+  probes.push_back({Make(12, {"X1=" + Lon(40), "Y1=" + Lat(200), "X2=" + Lon(120),
+                              "Y2=" + Lat(200), "PEN_WIDTH=3", "COLOR=33023"}),
+                    {80, 200}, kOrange, {80, 205}});
+  // A wire box between (140, 180) and (180, 220): its edges, not its inside.
+  probes.push_back({Make(13, {"X1=" + Lon(140), "Y1=" + Lat(180), "X2=" + Lon(180),
+                              "Y2=" + Lat(220), "PEN_WIDTH=2", "COLOR=40960"}),
+                    {160, 180}, kGreen, {160, 200}});
+  // A screen rectangle of 30 by 20 pixels at (230, 200), filled.
+  probes.push_back({Make(36, {"X1=230", "Y1=200", "DimWidth=30", "DimHeight=20",
+                              "COLOR=16711680", "FillColor=16711680"}),
+                    {230, 200}, kBlue, {230, 213}});
+  // A world ellipse of 0.04 by 0.02 degrees (40 by 20 pixels) at (310, 200).
+  probes.push_back({Make(34, {"X1=" + Lon(310), "Y1=" + Lat(200), "DimWidth=0.04",
+                              "DimHeight=0.02", "COLOR=16711808", "FillColor=16711808"}),
+                    {310, 200}, kViolet, {310, 214}});
+  // A polyline through (40, 260), (120, 280) and (200, 260), pen 3.
+  probes.push_back({Make(32, {"XArray=" + Lon(40) + ";" + Lon(120) + ";" + Lon(200),
+                              "YArray=" + Lat(260) + ";" + Lat(280) + ";" + Lat(260),
+                              "NUMBER_OF_POINTS=3", "PEN_WIDTH=3", "COLOR=16711680"}),
+                    {160, 270}, kBlue, {160, 264}});
   for (const Probe& p : probes) ASSERT_NE(p.object, nullptr);
   std::vector<Figra::VFigraObject*> list;
   for (const Probe& p : probes) list.push_back(p.object);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,44 @@ TEST_F(FigraRenderTest, OpaqueFiguresHandedToGdiGiveTheSamePixelsAsGdiplus) {
   }
   SelectObject(otherDC, old);
   DeleteDC(otherDC);
+}
+
+TEST_F(FigraRenderTest, ALineBatchDrawsTheSamePixelsInTheSameOrder) {
+  // Zig-zags of thin and wide segments, a filled square over part of them,
+  // then a wide segment under a half-transparent one: drawn plainly and in
+  // a batch.
+  const auto scene = [&](bool batched) {
+    ClearPictures();
+    dc.SetPickIndex(4);
+    std::optional<VDCLineBatch> batch;
+    if (batched) batch.emplace(dc);
+    for (const int width : {1, 3}) {
+      VDCBaseDrawData line(false, 0, RGB(200, 0, 0), width, 0, -1.0);
+      for (int k = 0; k < 40; ++k) {
+        dc.DrawLine(5 + 4 * k, 40 * width + (k % 2) * 15, 9 + 4 * k, 40 * width + ((k + 1) % 2) * 15,
+                    line);
+      }
+    }
+    dc.SetPickIndex(6);
+    VDCBaseDrawData square(false, 0, RGB(0, 0, 255), 1, 0, static_cast<double>(RGB(0, 0, 255)));
+    dc.DrawSquare(150, 130, 30, square);
+    dc.SetPickIndex(4);
+    VDCBaseDrawData thick(false, 0, RGB(0, 0, 200), 5, 0, -1.0);
+    dc.DrawLine(10, 170, 190, 170, thick);
+    VDCBaseDrawData faint(false, 50, RGB(0, 200, 0), 2, 0, -1.0);
+    dc.DrawLine(10, 160, 190, 180, faint);
+    batch.reset();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) pixels.push_back(main.At(x, y));
+    return std::make_pair(pixels, PickPicture());
+  };
+  const auto plain = scene(false);
+  const auto batched = scene(true);
+  EXPECT_EQ(plain.first, batched.first);
+  EXPECT_EQ(plain.second, batched.second);
+  EXPECT_EQ(PickAt(150, 130), 6) << "the square lies over the segments";
+  EXPECT_EQ(PickAt(100, 170), 4);
 }
 
 TEST(FigraDCFont, TheSameFontIsNotBuiltAgain) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "figra/BitmapFrameCache.h"
+#include "figra/PixelClip.h"
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
 
@@ -613,74 +615,25 @@ void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D 
   (void)p4;
   Gdiplus::Bitmap* source = data.GetBitmap();
   if (!m_graphics || !source) return;
-  const INT width = static_cast<INT>(source->GetWidth());
-  const INT height = static_cast<INT>(source->GetHeight());
-  if (width <= 0 || height <= 0) return;
-
-  Gdiplus::Bitmap work(width, height, PixelFormat32bppARGB);
-  if (work.GetLastStatus() != Gdiplus::Ok) return;
-  std::unique_ptr<Gdiplus::Bitmap> mask;
-  if (m_pickGraphics) {
-    mask.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
-    if (mask && mask->GetLastStatus() != Gdiplus::Ok) mask.reset();
-  }
-
-  const Gdiplus::Rect all(0, 0, width, height);
-  Gdiplus::BitmapData src{}, dst{}, msk{};
-  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &src) !=
-      Gdiplus::Ok) {
-    return;
-  }
-  if (work.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &dst) !=
-      Gdiplus::Ok) {
-    source->UnlockBits(&src);
-    return;
-  }
-  if (mask && mask->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &msk) !=
-                  Gdiplus::Ok) {
-    mask.reset();
-  }
-
-  const uint32_t key = data.GetTransparentColour();
-  const uint32_t alpha = uint32_t{data.GetAlpha()} << 24;
-  const uint32_t pick = 0xFF000000u | (uint32_t{GetRValue(m_pickColor)} << 16) |
-                        (uint32_t{GetGValue(m_pickColor)} << 8) | GetBValue(m_pickColor);
-  for (INT row = 0; row < height; ++row) {
-    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(src.Scan0) +
-                                                       static_cast<ptrdiff_t>(row) * src.Stride);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(dst.Scan0) +
-                                            static_cast<ptrdiff_t>(row) * dst.Stride);
-    uint32_t* outMask = mask ? reinterpret_cast<uint32_t*>(static_cast<BYTE*>(msk.Scan0) +
-                                                          static_cast<ptrdiff_t>(row) * msk.Stride)
-                             : nullptr;
-    for (INT col = 0; col < width; ++col) {
-      const uint32_t c = in[col] & 0x00FFFFFFu;
-      if (c == key) {
-        out[col] = 0;
-        if (outMask) outMask[col] = 0;
-      } else {
-        out[col] = (invert ? (c ^ 0x00FFFFFFu) : c) | alpha;
-        if (outMask) outMask[col] = pick;
-      }
-    }
-  }
-  if (mask) mask->UnlockBits(&msk);
-  work.UnlockBits(&dst);
-  source->UnlockBits(&src);
-
   const PointF destination[3] = {P(p1.GetXInt(), p1.GetYInt()), P(p2.GetXInt(), p2.GetYInt()),
                                  P(p3.GetXInt(), p3.GetYInt())};
-  if (data.GetFrameCount() <= 1) {
-    m_graphics->DrawImage(&work, destination, 3);
-    if (mask && m_pickGraphics) m_pickGraphics->DrawImage(mask.get(), destination, 3);
-    return;
+  // A picture that far away is not in any view, and too big a figure for GDI+.
+  for (const PointF& corner : destination) {
+    if (!IsSafePixel(corner.X, corner.Y)) return;
   }
-  const INT frameWidth = width / data.GetFrameCount();
-  const REAL sx = R(static_cast<double>(data.GetFrameIndex()) * frameWidth);
-  m_graphics->DrawImage(&work, destination, 3, sx, 0, R(frameWidth), R(height), Gdiplus::UnitPixel);
-  if (mask && m_pickGraphics) {
-    m_pickGraphics->DrawImage(mask.get(), destination, 3, sx, 0, R(frameWidth), R(height),
-                              Gdiplus::UnitPixel);
+  // Only the frame drawn is converted, and only when the record's cache
+  // does not hold it already.
+  VBitmapFrameCache once;
+  VBitmapFrameCache& cache = data.GetFrameCache() ? *data.GetFrameCache() : once;
+  const int index = data.GetFrameIndex();
+  const int count = data.GetFrameCount();
+  const uint32_t key = data.GetTransparentColour();
+  Gdiplus::Bitmap* frame = cache.GetFrame(*source, index, count, key, data.GetAlpha(), invert);
+  if (!frame) return;
+  m_graphics->DrawImage(frame, destination, 3);
+  if (!m_pickGraphics) return;
+  if (Gdiplus::Bitmap* mask = cache.GetMask(*source, index, count, key, m_pickColor)) {
+    m_pickGraphics->DrawImage(mask, destination, 3);
   }
 }
 

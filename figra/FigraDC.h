@@ -134,6 +134,61 @@ class VFigraDC {
   // lies in it; always true without a transformation.
   bool IsVisible(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4) const;
 
+  // A world segment; with an end below the limit it is left out of the main
+  // picture, yet its pick line is drawn (the two-point kind's renderer,
+  // which the curve and the polynomial over a range draw with).
+  void DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool clip, double clipLimit);
+
+  // --- World renderers of the arc, curve, polynomial, bitmap and park-control
+  // kinds (figra/kinds/ArcDraw.cpp, CurveDraw.cpp, PolynomDraw.cpp,
+  // PolynomWithRangeDraw.cpp, BitmapDraw.cpp, ParkControlDraw.cpp). Each
+  // line goes to the main picture and at once, at the pen's width, to the
+  // pick picture; nothing is drawn without main graphics. A world point is
+  // clipped when clip is set and its y is below clipLimit.
+
+  // The arc around centre from startAngle over sweep (compass degrees: 0 on
+  // +y, 90 on +x), sampled with an adaptive step and drawn only where it
+  // meets the view; with centreLines the radii to both ends.
+  void DrawArc3D(VPoint3D centre, double radius, double startAngle, double sweep,
+                 VDCBaseDrawData& data, bool centreLines, bool clip, double clipLimit);
+  // From start along +y (-y when backwards) bending off on a circle of the
+  // signed radius for at most a quarter turn, until the world |y| passes
+  // maxDistance.
+  void DrawCurve3D(VPoint3D start, double radius, double maxDistance, VDCBaseDrawData& data,
+                   bool backwards, bool clip, double clipLimit);
+  // x = position.x + c0 + c1 t + c2 t^2 + c3 t^3 at the world y t, from the
+  // position's y until t reaches maxDistance, in steps of
+  // maxDistance / max(1, points - 1); every gapPeriod-th segment left out,
+  // a tickLength-pixel tick at every tickPeriod-th sample.
+  void DrawPolynom3D(VPoint3D position, double c0, double c1, double c2, double c3, double points,
+                     double maxDistance, VDCBaseDrawData& data, int32_t gapPeriod,
+                     int32_t tickPeriod, int32_t tickLength, bool clip, double clipLimit);
+  // The same polynomial at offsets t from the position's y, from lower to
+  // upper in steps of step, the last point exactly at upper.
+  void DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, double c2, double c3,
+                              double lower, double upper, double step, VDCBaseDrawData& data,
+                              int32_t gapPeriod, int32_t tickPeriod, int32_t tickLength,
+                              bool clip, double clipLimit);
+  // The record's frame width by height pixels around the view position of
+  // a world centre, turned by the transformation's rotation.
+  void DrawBitmap3D(VPoint3D centre, VDCBitmapDrawData& data, int width, int height,
+                    bool highlight);
+  // One state of the park control's car: its outline and cross lines (parts
+  // bit 0) and the sensor mark (bit 1), or with bitmap data only the car
+  // picture.
+  void DrawParkControl(VPoint3D position, double carOffsetY, double sizeX, double sizeY,
+                       VDCBaseDrawData& data, double sensorOffsetX, double sensorOffsetY,
+                       double sensorDistance, uint32_t sensorColor, uint32_t parts, double angle,
+                       VDCBitmapDrawData* bitmapData, bool invert, bool clip, double clipLimit);
+
+  // --- Previews of these kinds' legend symbols, inside rect (origin 0, 0).
+  void DrawArcPreview(RECT* rect, VDCBaseDrawData& data, bool closed);
+  void DrawCurvePreview(RECT* rect, VDCBaseDrawData& data);
+  void DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& data);
+  void DrawParkControlPreview(RECT* rect, VDCBaseDrawData& data, VDCBitmapDrawData* bitmapData);
+  // Nothing for a record without a bitmap.
+  void DrawBitmapPreview(RECT* rect, VDCBitmapDrawData& data);
+
   // Contexts whose GDI+ start-up succeeded and that are not yet destroyed
   // (start-up and shut-down are balanced per context).
   static int GetActiveGdiplusSessions();

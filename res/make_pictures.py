@@ -172,6 +172,15 @@ def location_icon(x, y):
     return (255, 255, 255)
 
 
+def figra_substitute(x, y):
+    # A broken picture: a grey frame on white with a red diagonal cross.
+    if x in (0, 31) or y in (0, 31):
+        return (128, 128, 128)
+    if abs(x - y) <= 1 or abs(x + y - 31) <= 1:
+        return (200, 0, 0)
+    return WHITE
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("navrel.bmp", 16, 15, toolbox)
@@ -181,6 +190,7 @@ def main():
     write_bmp("map_chooser.bmp", 18 * 5, 18, map_chooser)
     write_bmp("row_buttons.bmp", 16 * 20, 16, row_buttons)
     write_bmp("location.bmp", 16, 16, location_icon)
+    write_bmp("figra_substitute.bmp", 32, 32, figra_substitute)
     write_cur("arrow_up.cur", 16, 0, arrow_up)
     write_cur("arrow_right.cur", 31, 16, rotate(arrow_up, 1))
     write_cur("arrow_down.cur", 16, 31, rotate(arrow_up, 2))

@@ -1,9 +1,89 @@
-// Drawing of the polynomial lines and their legend symbol.
+// Drawing of the polynomial lines (the kind's Draw, its world renderer and
+// its legend symbol) and the preview that both polynomial kinds draw.
+#include <cmath>
+
+#include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
+#include "figra/PixelClip.h"
+#include "platform/NumericCast.h"
 
 namespace Figra {
 
-// TODO(#14): the drawing frame and this kind's renderers; nothing is drawn yet.
+namespace {
+
+// More segments than any view has pixels; ends a step so small, or a
+// position so far below the maximum distance, that the samples never end.
+constexpr int kMaxPolynomSamples = 10000;
+
+double Polynom(double c0, double c1, double c2, double c3, double t) {
+  return c0 + c1 * t + c2 * t * t + c3 * t * t * t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// World renderer
+
+void VFigraDC::DrawPolynom3D(VPoint3D position, double c0, double c1, double c2, double c3,
+                             double points, double maxDistance, VDCBaseDrawData& data,
+                             int32_t gapPeriod, int32_t tickPeriod, int32_t tickLength, bool clip,
+                             double clipLimit) {
+  if (!m_graphics) return;
+  if (!(maxDistance > 0.0)) return;
+  // NaN counts as too few points.
+  const double n = points - 1.0 >= 1.0 ? points - 1.0 : 1.0;
+  const double step = maxDistance / n;
+  Gdiplus::Pen& pen = data.GetPen();
+  const double x = position.GetX(), z = position.GetZ();
+  double t = position.GetY();
+  VPixelPoint previous = TransformToPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
+  bool startClipped = clip && t < clipLimit;
+  for (int i = 1; t < maxDistance && i <= kMaxPolynomSamples; ++i) {
+    const double next = t + step;
+    if (!(next > t)) break;
+    t = next;
+    const VPixelPoint q = TransformToPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
+    const bool clipped = clip && t < clipLimit;
+    const bool gap = gapPeriod > 1 && i % gapPeriod == 0;
+    if (!clipped && !gap && !startClipped) {
+      DrawPixelLine(*this, pen, previous.x, previous.y, q.x, q.y);
+    } else {
+      startClipped = false;
+    }
+    if (tickPeriod > 0 && i % tickPeriod == 0) {
+      DrawPixelLine(*this, pen, q.x + tickLength, q.y, q.x, q.y);
+    }
+    previous = q;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Preview
+
+void VFigraDC::DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& data) {
+  if (!m_graphics || !rect) return;
+  const int w = rect->right - rect->left;
+  const int h = rect->bottom - rect->top;
+  const int cy = h / 3;
+  Gdiplus::GraphicsPath path;
+  Gdiplus::Point previous(0, cy);
+  for (int x = 0; x < w; ++x) {
+    const Gdiplus::Point p(x, Base::TruncToInt32(cy - std::sin(0.3 * x) * 5.0));
+    if (!withRange || (w / 4 <= x && x <= 3 * (w / 4))) path.AddLine(previous, p);
+    previous = p;
+  }
+  m_graphics->DrawPath(&data.GetPen(), &path);
+  if (!withRange) return;
+  Gdiplus::Pen marks(Gdiplus::Color(255, 0, 0, 0), 1.0f);
+  for (const int markX : {w / 4 - 1, 3 * (w / 4)}) {
+    m_graphics->DrawLine(&marks, markX, h / 3 - 7, markX, h / 3 + 5);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The kind
+
+// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
 void VFigraObject3DPolynom::Draw(const VDrawContext&) {}
 
 // TODO(#14): this kind's legend symbol.

@@ -1,7 +1,21 @@
 // Drawing of the lines and boxes between two points and their legend symbol.
+#include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
+#include "figra/PixelClip.h"
 
 namespace Figra {
+
+// TODO(#14): the two-point kind's own renderer replaces this stand-in, which
+// the curve and the polynomial over a range need meanwhile.
+void VFigraDC::DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool clip,
+                          double clipLimit) {
+  if (!m_graphics) return;
+  const bool visible = !(clip && (p1.GetY() < clipLimit || p2.GetY() < clipLimit));
+  const VPixelPoint a = TransformToPixel(*this, p1);
+  const VPixelPoint b = TransformToPixel(*this, p2);
+  if (visible) DrawPixelLineMainOnly(*this, data.GetPen(), a.x, a.y, b.x, b.y);
+  PickPixelLine(*this, data.GetPen().GetWidth(), a.x, a.y, b.x, b.y);
+}
 
 // TODO(#14): the drawing frame and this kind's renderers; nothing is drawn yet.
 void VFigraObject3D2Points::Draw(const VDrawContext&) {}

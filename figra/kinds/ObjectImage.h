@@ -1,0 +1,42 @@
+// Figra::VObjectImage: the picture of a bitmap or park-control object (the
+// strip read from its file, or the substitute picture of the language
+// library), the cache of the frame last drawn, and the GDI+ session that
+// keeps GDI+ running for as long as the picture exists: objects load their
+// pictures when their signals are connected, outside any drawing context.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "figra/BitmapFrameCache.h"
+#include "platform/CString.h"
+
+namespace Figra {
+
+// The bitmap resource shown when an object's picture cannot be read.
+constexpr UINT kSubstitutePictureId = 10;
+
+struct VObjectImage {
+  VObjectImage();
+  ~VObjectImage();
+  VObjectImage(const VObjectImage&) = delete;
+  VObjectImage& operator=(const VObjectImage&) = delete;
+
+  // Shut down by the destructor after the bitmaps are released.
+  ULONG_PTR gdiplusToken = 0;
+  // 32-bit ARGB, in memory (the file is not kept open).
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  // Read from the object's file (not the substitute picture).
+  bool loaded = false;
+  VBitmapFrameCache frames;
+};
+
+// The picture of file (absolute, or relative to folder) or, when it cannot
+// be read, the substitute picture from the resource chain (loaded false;
+// without a bitmap when that is missing too). Null for an empty folder: the
+// object has no picture at all.
+std::shared_ptr<VObjectImage> LoadObjectImage(const CString& file, const CString& folder);
+
+}  // namespace Figra

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "figra/BitmapFrameCache.h"
-#include "figra/PixelClip.h"
+#include "figra/FigraDCInternal.h"
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
 
@@ -32,17 +32,10 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // 255 cubed: the first value whose digits would need a fourth place.
 constexpr int64_t kPickValueLimit = 16581375;
 
-// Truncation toward zero of a double coordinate (NaN and out-of-range give
-// INT32_MIN), kept as a double so that sums and differences never overflow.
-double T(double value) { return static_cast<double>(Base::TruncToInt32(value)); }
-
-REAL R(double value) { return static_cast<REAL>(value); }
-
-PointF P(double x, double y) { return PointF(R(x), R(y)); }
-
-RectF Box(double left, double top, double width, double height) {
-  return RectF(R(left), R(top), R(width), R(height));
-}
+using DCDetail::Box;
+using DCDetail::P;
+using DCDetail::R;
+using DCDetail::T;
 
 LOGFONTA DefaultFont(int languageCode) {
   LOGFONTA font;
@@ -180,6 +173,7 @@ void VFigraDC::FlushPick() const {
 // Fonts
 
 void VFigraDC::SetFont(const LOGFONTA& font) {
+  if (m_font && std::memcmp(&font, &m_logFont, sizeof font) == 0) return;
   m_logFont = font;
   if (m_graphics && m_mainDC) m_font = CreateFont(m_mainDC, m_logFont);
 }
@@ -359,6 +353,184 @@ bool VFigraDC::IsVisible(const POINT& p1, const POINT& p2, const POINT& p3,
 }
 
 // ---------------------------------------------------------------------------
+// The guard square
+
+bool VFigraDC::IsInsideGuard(double x, double y) {
+  return -kGuardLimit <= x && x <= kGuardLimit && -kGuardLimit <= y && y <= kGuardLimit;
+}
+
+bool VFigraDC::ClipToGuard(PointF& a, PointF& b) {
+  double x1 = a.X, y1 = a.Y, x2 = b.X, y2 = b.Y;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    return false;
+  }
+  if (IsInsideGuard(x1, y1) && IsInsideGuard(x2, y2)) return true;
+  // Liang-Barsky against the square.
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 + kGuardLimit, kGuardLimit - x1, y1 + kGuardLimit, kGuardLimit - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  a = P(x1 + t0 * dx, y1 + t0 * dy);
+  b = P(x1 + t1 * dx, y1 + t1 * dy);
+  return true;
+}
+
+std::vector<PointF> VFigraDC::ClipToGuard(const PointF* points, int count) {
+  std::vector<PointF> result;
+  if (!points || count <= 0) return result;
+  bool inside = true;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return result;
+    inside = inside && IsInsideGuard(points[i].X, points[i].Y);
+  }
+  result.assign(points, points + count);
+  if (inside) return result;
+  // Sutherland-Hodgman, one side of the square after the other.
+  struct Side {
+    int axis;      // 0 x, 1 y
+    double sign;   // +1: keep coordinate <= limit, -1: keep >= -limit
+  };
+  constexpr Side sides[4] = {{0, 1.0}, {0, -1.0}, {1, 1.0}, {1, -1.0}};
+  for (const Side& side : sides) {
+    if (result.empty()) break;
+    const auto coordinate = [&](const PointF& p) { return side.axis == 0 ? p.X : p.Y; };
+    const auto in = [&](const PointF& p) { return side.sign * coordinate(p) <= kGuardLimit; };
+    std::vector<PointF> next;
+    next.reserve(result.size() + 4);
+    for (size_t i = 0; i < result.size(); ++i) {
+      const PointF& cur = result[i];
+      const PointF& prev = result[(i + result.size() - 1) % result.size()];
+      const bool curIn = in(cur), prevIn = in(prev);
+      if (curIn != prevIn) {
+        const double limit = side.sign * kGuardLimit;
+        const double t = (limit - coordinate(prev)) / (coordinate(cur) - coordinate(prev));
+        next.push_back(P(prev.X + t * (cur.X - prev.X), prev.Y + t * (cur.Y - prev.Y)));
+      }
+      if (curIn) next.push_back(cur);
+    }
+    result.swap(next);
+  }
+  return result;
+}
+
+void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, PointF a,
+                          PointF b) {
+  if (ClipToGuard(a, b)) graphics.DrawLine(&pen, a, b);
+}
+
+void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const PointF* points, int count) {
+  const std::vector<PointF> clipped = ClipToGuard(points, count);
+  if (clipped.size() >= 2) {
+    graphics.DrawPolygon(&pen, clipped.data(), static_cast<INT>(clipped.size()));
+  }
+}
+
+void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const PointF* points, int count) {
+  const std::vector<PointF> clipped = ClipToGuard(points, count);
+  if (clipped.size() >= 3) {
+    graphics.FillPolygon(&brush, clipped.data(), static_cast<INT>(clipped.size()),
+                         Gdiplus::FillModeAlternate);
+  }
+}
+
+namespace {
+
+bool RectInsideGuard(const RectF& r) {
+  return VFigraDC::IsInsideGuard(r.X, r.Y) &&
+         VFigraDC::IsInsideGuard(static_cast<double>(r.X) + r.Width,
+                                 static_cast<double>(r.Y) + r.Height);
+}
+
+bool RectMissesGuard(const RectF& r) {
+  const double l = std::min<double>(r.X, static_cast<double>(r.X) + r.Width);
+  const double rr = std::max<double>(r.X, static_cast<double>(r.X) + r.Width);
+  const double t = std::min<double>(r.Y, static_cast<double>(r.Y) + r.Height);
+  const double b = std::max<double>(r.Y, static_cast<double>(r.Y) + r.Height);
+  return !(std::isfinite(l) && std::isfinite(rr) && std::isfinite(t) && std::isfinite(b)) ||
+         rr < -VFigraDC::kGuardLimit || l > VFigraDC::kGuardLimit ||
+         b < -VFigraDC::kGuardLimit || t > VFigraDC::kGuardLimit;
+}
+
+std::vector<PointF> RectCorners(const RectF& r) {
+  const double x2 = static_cast<double>(r.X) + r.Width, y2 = static_cast<double>(r.Y) + r.Height;
+  return {P(r.X, r.Y), P(x2, r.Y), P(x2, y2), P(r.X, y2)};
+}
+
+// Chords no more than a quarter pixel inside the outline, at most 16384.
+std::vector<PointF> EllipseCorners(const RectF& r) {
+  const double rx = std::abs(r.Width) / 2.0, ry = std::abs(r.Height) / 2.0;
+  const double cx = r.X + r.Width / 2.0, cy = r.Y + r.Height / 2.0;
+  const double radius = std::max(rx, ry);
+  const double step = radius > 2.0 ? std::sqrt(2.0 / radius) : 1.0;
+  const int n = static_cast<int>(std::clamp(std::ceil(2.0 * std::numbers::pi / step), 8.0, 16384.0));
+  std::vector<PointF> points;
+  points.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / n;
+    points.push_back(P(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+  }
+  return points;
+}
+
+}  // namespace
+
+void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                               const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    graphics.DrawRectangle(&pen, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    StrokePolygon(graphics, pen, corners.data(), 4);
+  }
+}
+
+void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                             const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    graphics.FillRectangle(&brush, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    FillPolygon(graphics, brush, corners.data(), 4);
+  }
+}
+
+void VFigraDC::StrokeEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    graphics.DrawEllipse(&pen, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = EllipseCorners(rect);
+    StrokePolygon(graphics, pen, corners.data(), static_cast<int>(corners.size()));
+  }
+}
+
+void VFigraDC::FillEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    graphics.FillEllipse(&brush, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = EllipseCorners(rect);
+    FillPolygon(graphics, brush, corners.data(), static_cast<int>(corners.size()));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Selection frames and pick echoes
 
 double VFigraDC::GetSelectionFrameSize(double extent) const {
@@ -368,7 +540,7 @@ double VFigraDC::GetSelectionFrameSize(double extent) const {
 
 void VFigraDC::OutlineSelection(double left, double top, double width, double height) {
   if (!m_graphics || !m_selectionPen) return;
-  m_graphics->DrawRectangle(m_selectionPen.get(), Box(left, top, width, height));
+  StrokeRectangle(*m_graphics, *m_selectionPen, Box(left, top, width, height));
 }
 
 void VFigraDC::DrawSelectionFrame(int x, int y, int width, int height) {
@@ -387,28 +559,28 @@ void VFigraDC::DrawSelectionFrame(const RectF& rect) {
 void VFigraDC::PickLine(REAL x1, REAL y1, REAL x2, REAL y2, REAL width) {
   if (!m_pickGraphics || !m_pickPen) return;
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawLine(m_pickPen.get(), x1, y1, x2, y2);
+  StrokeLine(*m_pickGraphics, *m_pickPen, PointF(x1, y1), PointF(x2, y2));
 }
 
 void VFigraDC::PickEllipse(const RectF& rect, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
-  if (filled) m_pickGraphics->FillEllipse(m_pickBrush.get(), rect);
+  if (filled) FillEllipse(*m_pickGraphics, *m_pickBrush, rect);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawEllipse(m_pickPen.get(), rect);
+  StrokeEllipse(*m_pickGraphics, *m_pickPen, rect);
 }
 
 void VFigraDC::PickPolygon(const PointF* points, int count, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush || !points || count < 2) return;
-  if (filled) m_pickGraphics->FillPolygon(m_pickBrush.get(), points, count, Gdiplus::FillModeAlternate);
+  if (filled) FillPolygon(*m_pickGraphics, *m_pickBrush, points, count);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawPolygon(m_pickPen.get(), points, count);
+  StrokePolygon(*m_pickGraphics, *m_pickPen, points, count);
 }
 
 void VFigraDC::PickRectangle(const RectF& rect, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
-  if (filled) m_pickGraphics->FillRectangle(m_pickBrush.get(), rect);
+  if (filled) FillRectangle(*m_pickGraphics, *m_pickBrush, rect);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawRectangle(m_pickPen.get(), rect);
+  StrokeRectangle(*m_pickGraphics, *m_pickPen, rect);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,13 +591,13 @@ void VFigraDC::DrawCross(int x, int y, double size, VDCBaseDrawData& data) {
   const double h = T(size * 0.5);
   const PointF a1 = P(x - h, y + h), a2 = P(x + h, y - h);
   const PointF b1 = P(x - h, y - h), b2 = P(x + h, y + h);
-  m_graphics->DrawLine(&data.GetPen(), a1, a2);
-  m_graphics->DrawLine(&data.GetPen(), b1, b2);
+  StrokeLine(*m_graphics, data.GetPen(), a1, a2);
+  StrokeLine(*m_graphics, data.GetPen(), b1, b2);
   if (data.IsSelected() && m_selectionPen) {
     const double hf = T(GetSelectionFrameSize(size) * 0.5);
     const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
                              P(x - hf, y - hf)};
-    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+    StrokePolygon(*m_graphics, *m_selectionPen, frame, 4);
   }
   const REAL width = data.GetPen().GetWidth();
   PickLine(a1.X, a1.Y, a2.X, a2.Y, width);
@@ -437,13 +609,11 @@ void VFigraDC::DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool
   const double h = T(size * 0.5);
   const PointF points[4] = {P(x - h, y + h), P(x + h, y + h), P(x + h, y - h), P(x - h, y - h)};
   if (frameOnly) {
-    if (m_selectionPen) m_graphics->DrawPolygon(m_selectionPen.get(), points, 4);
+    if (m_selectionPen) StrokePolygon(*m_graphics, *m_selectionPen, points, 4);
     return;
   }
-  if (data.HasFill()) {
-    m_graphics->FillPolygon(&data.GetFillBrush(), points, 4, Gdiplus::FillModeAlternate);
-  }
-  m_graphics->DrawPolygon(&data.GetPen(), points, 4);
+  if (data.HasFill()) FillPolygon(*m_graphics, data.GetFillBrush(), points, 4);
+  StrokePolygon(*m_graphics, data.GetPen(), points, 4);
   if (data.IsSelected()) DrawSquare(x, y, GetSelectionFrameSize(size), data, true);
   PickPolygon(points, 4, data.HasFill(), data.GetPen().GetWidth());
 }
@@ -452,15 +622,13 @@ void VFigraDC::DrawTriangle(int x, int y, double size, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double h = T(size * 0.5);
   const PointF points[3] = {P(x - h, y + h), P(x + h, y + h), P(x, y - h)};
-  if (data.HasFill()) {
-    m_graphics->FillPolygon(&data.GetFillBrush(), points, 3, Gdiplus::FillModeAlternate);
-  }
-  m_graphics->DrawPolygon(&data.GetPen(), points, 3);
+  if (data.HasFill()) FillPolygon(*m_graphics, data.GetFillBrush(), points, 3);
+  StrokePolygon(*m_graphics, data.GetPen(), points, 3);
   if (data.IsSelected() && m_selectionPen) {
     const double hf = T(GetSelectionFrameSize(size) * 0.5);
     const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
                              P(x - hf, y - hf)};
-    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+    StrokePolygon(*m_graphics, *m_selectionPen, frame, 4);
   }
   PickPolygon(points, 3, data.HasFill(), data.GetPen().GetWidth());
 }
@@ -470,11 +638,11 @@ void VFigraDC::DrawRectangle(int x, int y, double width, double height, VDCBaseD
   if (!m_graphics) return;
   const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
   if (frameOnly) {
-    if (m_selectionPen) m_graphics->DrawRectangle(m_selectionPen.get(), rect);
+    if (m_selectionPen) StrokeRectangle(*m_graphics, *m_selectionPen, rect);
     return;
   }
-  if (data.HasFill()) m_graphics->FillRectangle(&data.GetFillBrush(), rect);
-  m_graphics->DrawRectangle(&data.GetPen(), rect);
+  if (data.HasFill()) FillRectangle(*m_graphics, data.GetFillBrush(), rect);
+  StrokeRectangle(*m_graphics, data.GetPen(), rect);
   if (data.IsSelected()) {
     DrawRectangle(x, y, GetSelectionFrameSize(width), GetSelectionFrameSize(height), data, true);
   }
@@ -484,8 +652,8 @@ void VFigraDC::DrawRectangle(int x, int y, double width, double height, VDCBaseD
 void VFigraDC::DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
-  if (data.HasFill()) m_graphics->FillEllipse(&data.GetFillBrush(), rect);
-  m_graphics->DrawEllipse(&data.GetPen(), rect);
+  if (data.HasFill()) FillEllipse(*m_graphics, data.GetFillBrush(), rect);
+  StrokeEllipse(*m_graphics, data.GetPen(), rect);
   if (data.IsSelected()) {
     const double fw = GetSelectionFrameSize(width);
     const double fh = GetSelectionFrameSize(height);
@@ -496,7 +664,7 @@ void VFigraDC::DrawEllipse(int x, int y, double width, double height, VDCBaseDra
 
 void VFigraDC::DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data) {
   if (!m_graphics) return;
-  m_graphics->DrawLine(&data.GetPen(), P(x1, y1), P(x2, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x1, y1), P(x2, y2));
   if (data.IsSelected()) {
     const int64_t w = std::llabs(int64_t{x2} - x1);
     const int64_t h = std::llabs(int64_t{y2} - y1);
@@ -509,7 +677,7 @@ void VFigraDC::DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data) {
 void VFigraDC::DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double x2 = T(x + length);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x2, y));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, y, Base::SaturateLong(Base::TruncToInt64(x2 - x)), 0);
   }
@@ -519,7 +687,7 @@ void VFigraDC::DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& 
 void VFigraDC::DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double y2 = T(y - length);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x, y2));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, Base::TruncToInt32(y2), 0,
                        Base::SaturateLong(Base::TruncToInt64(y - y2)));
@@ -531,7 +699,7 @@ void VFigraDC::DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawDat
   if (!m_graphics) return;
   const double x2 = T(x + dx);
   const double y2 = T(y - dy);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x2, y2));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, Base::TruncToInt32(y2), Base::SaturateLong(Base::TruncToInt64(x2 - x)),
                        Base::SaturateLong(Base::TruncToInt64(y - y2)));
@@ -553,32 +721,41 @@ void VFigraDC::DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data
   DrawTextAt(P(T(point.GetX()) + dx, T(point.GetY()) + dy), text, data, font);
 }
 
-void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
-                          const LOGFONTA* font) {
-  if (!m_graphics) return;
-  const std::shared_ptr<Gdiplus::Font> textFont = font ? CreateFont(m_mainDC, *font) : m_font;
-  if (!textFont) return;
-  const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
-  const INT length = static_cast<INT>(wide.size());
-
+RectF VFigraDC::MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& text,
+                               const Gdiplus::Font& font, const VDCTextDrawData& data,
+                               PointF origin, REAL& shift) {
   // Measured as starting at the origin and moved by the alignment here:
   // not every GDI+ applies the alignment to a box measured from a point.
   Gdiplus::StringFormat measureFormat(&data.GetStringFormat());
   measureFormat.SetAlignment(Gdiplus::StringAlignmentNear);
   RectF box;
-  m_graphics->MeasureString(wide.c_str(), length, textFont.get(), origin, &measureFormat, &box);
+  graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, origin, &measureFormat,
+                         &box);
   switch (data.GetStringFormat().GetAlignment()) {
     case Gdiplus::StringAlignmentCenter: box.X = origin.X - box.Width / 2; break;
     case Gdiplus::StringAlignmentFar: box.X = origin.X - box.Width; break;
     default: break;
   }
-  REAL shift = 0;
+  shift = 0;
   if (data.IsCentredVertically()) {
     shift = box.Height / 2;
   } else if (data.IsAbove()) {
     shift = box.Height;
   }
   box.Y -= shift;
+  return box;
+}
+
+void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
+                          const LOGFONTA* font) {
+  // A label whose origin lies beyond the guard square is never on screen.
+  if (!m_graphics || !IsInsideGuard(origin.X, origin.Y)) return;
+  const std::shared_ptr<Gdiplus::Font> textFont = font ? CreateFont(m_mainDC, *font) : m_font;
+  if (!textFont) return;
+  const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
+  const INT length = static_cast<INT>(wide.size());
+  REAL shift = 0;
+  RectF box = MeasureTextBox(*m_graphics, wide, *textFont, data, origin, shift);
   origin.Y -= shift;
 
   if (data.IsOpaque()) m_graphics->FillRectangle(&data.GetBackgroundBrush(), box);
@@ -619,7 +796,7 @@ void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D 
                                  P(p3.GetXInt(), p3.GetYInt())};
   // A picture that far away is not in any view, and too big a figure for GDI+.
   for (const PointF& corner : destination) {
-    if (!IsSafePixel(corner.X, corner.Y)) return;
+    if (!IsInsideGuard(corner.X, corner.Y)) return;
   }
   // Only the frame drawn is converted, and only when the record's cache
   // does not hold it already.

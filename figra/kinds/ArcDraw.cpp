@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <numbers>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 #include "platform/NumericCast.h"
 
 namespace Figra {
@@ -52,18 +53,18 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
     bool penDown = false;
     bool first = true;
     bool endReached = false;
-    VPixelPoint previous;
+    VViewPixel previous;
     for (int samples = 0; a <= aEnd && samples < kMaxArcSamples; ++samples) {
       VPoint3D world = pointAt(a);
       const bool clipped = clip && world.GetY() < clipLimit;
-      const VPixelPoint p = TransformToPixel(*this, world);
+      const VViewPixel p = ToViewPixel(*this, world);
       if (clipped) {
         penDown = false;
       } else if (InView(view, p)) {
-        if (!first) DrawPixelLine(*this, pen, previous.x, previous.y, p.x, p.y);
+        if (!first) DrawViewLine(*this, pen, previous, p);
         penDown = true;
       } else {
-        if (penDown) DrawPixelLine(*this, pen, previous.x, previous.y, p.x, p.y);
+        if (penDown) DrawViewLine(*this, pen, previous, p);
         penDown = false;
       }
       const double dy = std::fabs(p.y - previous.y);
@@ -114,12 +115,12 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
       end = toLimit(end);
     }
   }
-  const VPixelPoint pc1 = TransformToPixel(*this, c1);
-  const VPixelPoint pc2 = TransformToPixel(*this, c2);
-  const VPixelPoint ps = TransformToPixel(*this, start);
-  const VPixelPoint pe = TransformToPixel(*this, end);
-  if (startLine) DrawPixelLine(*this, pen, ps.x, ps.y, pc1.x, pc1.y);
-  if (endLine) DrawPixelLine(*this, pen, pe.x, pe.y, pc2.x, pc2.y);
+  const VViewPixel pc1 = ToViewPixel(*this, c1);
+  const VViewPixel pc2 = ToViewPixel(*this, c2);
+  const VViewPixel ps = ToViewPixel(*this, start);
+  const VViewPixel pe = ToViewPixel(*this, end);
+  if (startLine) DrawViewLine(*this, pen, ps, pc1);
+  if (endLine) DrawViewLine(*this, pen, pe, pc2);
 }
 
 // ---------------------------------------------------------------------------
@@ -151,10 +152,34 @@ void VFigraDC::DrawArcPreview(RECT* rect, VDCBaseDrawData& data, bool closed) {
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObject3DArc::Draw(const VDrawContext&) {}
+void VFigraObject3DArc::Draw(const VDrawContext& context) {
+  VDrawFrame frame(*this, context);
+  if (!frame.IsReady()) return;
+  const double divisor = GetOwnValue(kRadiusDivisor);
+  const double radius = divisor == 0.0 ? 0.0 : GetOwnValue(kRadiusDividend) / divisor;
+  const double startAngle = GetOwnValue(kStartAngle);
+  const double sweep = GetOwnValue(kSweepAngle);
+  const bool centreLines = GetOwnValue(kDrawCenterLines) != 0.0;
+  if (GetType() != 18 && GetType() != 31) return;
+  const VPoint3D& position = frame.GetPosition();
+  for (int i = 0; i < frame.GetCount(); ++i) {
+    if (!frame.IsDrawnInto(i)) continue;
+    // A zero radius draws no arc, yet the label.
+    if (radius != 0.0) {
+      frame.GetDC(i).DrawArc3D(position, radius, startAngle, sweep, frame.GetBaseData(),
+                               centreLines, frame.GetClipFlag(i), frame.GetClipLimit(i));
+    }
+    if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
+  }
+}
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObject3DArc::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+void VFigraObject3DArc::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrame legend(*this, *dc, rect);
+  if (GetType() != 18 && GetType() != 31) return;
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawArcPreview(&cell, legend.GetLineData(), GetOwnValue(kDrawCenterLines) != 0.0);
+  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+}
 
 }  // namespace Figra

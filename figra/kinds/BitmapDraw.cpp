@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <vector>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 #include "figra/kinds/ObjectImage.h"
 #include "geometry/CoordTransformation.h"
 #include "platform/Handles.h"
@@ -156,7 +159,7 @@ void VFigraDC::DrawBitmap3D(VPoint3D centre, VDCBitmapDrawData& data, int width,
     outline[i] = Gdiplus::PointF(static_cast<Gdiplus::REAL>(frame[i].GetX()),
                                  static_cast<Gdiplus::REAL>(frame[i].GetY()));
   }
-  m_graphics->DrawPolygon(m_selectionPen.get(), outline, 4);
+  StrokePolygon(*m_graphics, *m_selectionPen, outline, 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,10 +202,96 @@ void VFigraDC::DrawBitmapPreview(RECT* rect, VDCBitmapDrawData& data) {
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObjectBitmap::Draw(const VDrawContext&) {}
+void VFigraObjectBitmap::Draw(const VDrawContext& context) {
+  for (const VFigraDC* dc : context.dcs) {
+    if (!dc) return;
+  }
+  // Before the value update, which may load the picture again.
+  if (m_imageFolder.IsEmpty()) m_imageFolder = context.baseDirectory;
+  // Turned only after the world frame sizes are measured (below).
+  VDrawFrameOptions options;
+  options.rotate = false;
+  options.invertWhenHighlighted = true;
+  VDrawFrame frame(*this, context, options);
+  if (!frame.IsReady()) return;
+  const bool highlight = frame.IsHighlighted();
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObjectBitmap::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+  CString text = frame.GetText();
+  uint32_t key = static_cast<uint32_t>(GetColor());
+  int32_t index = GetBitmapIndex();
+  int32_t count = GetBitmapCount();
+  std::optional<VDCTextDrawData> fileLabel;
+  if (!IsImageLoaded()) {
+    // No picture from the file: its name in black on an opaque box, and the
+    // substitute picture (if any) whole.
+    text = GetBitmapFile().GetText();
+    key = 0xFFFFFF;
+    COLORREF textColour = RGB(0, 0, 0);
+    if (highlight) InvertColor(textColour);
+    fileLabel.emplace(false, frame.GetTransparency(), 6, OPAQUE, textColour,
+                      frame.GetTextBackgroundColour());
+    index = 0;
+    count = 1;
+  }
+  VDCTextDrawData& textData = fileLabel ? *fileLabel : frame.GetTextData();
+  VDCBitmapDrawData bitmapData(frame.IsMarked(), frame.GetTransparency(), GetImage(), key, index,
+                               count);
+  bitmapData.SetFrameCache(GetFrameCache());
+  const bool frameShown = 0 <= index && index < count;
+
+  std::vector<int32_t> widths, heights;
+  LayoutFrames(GetType(), context, context.viewMasks, widths, heights);
+  const VPoint3D& position = frame.GetPosition();
+  VDCRotationGuard rotation(position, frame.GetRotationAngle(), context.dcs);
+
+  if (GetType() == 9) {
+    for (int i = 0; i < frame.GetCount(); ++i) {
+      if (!frame.IsDrawnInto(i)) continue;
+      VFigraDC& dc = frame.GetDC(i);
+      const size_t k = static_cast<size_t>(i);
+      if (frameShown) {
+        dc.DrawBitmap(frame.GetPixelX(), frame.GetPixelY(), bitmapData, widths[k], heights[k],
+                      highlight);
+      }
+      if (!text.IsEmpty()) dc.DrawTextBox(frame.GetPixelX(), frame.GetPixelY(), text, textData, nullptr);
+    }
+  } else if (GetType() == 10 || GetType() == 24) {
+    for (int i = 0; i < frame.GetCount(); ++i) {
+      if (!frame.IsDrawnInto(i) || frame.IsHidden(i, position.GetY())) continue;
+      VFigraDC& dc = frame.GetDC(i);
+      const size_t k = static_cast<size_t>(i);
+      if (frameShown) dc.DrawBitmap3D(position, bitmapData, widths[k], heights[k], highlight);
+      if (!text.IsEmpty()) dc.DrawTextBox3D(position, text, textData, nullptr, 0, 0);
+    }
+  }
+}
+
+void VFigraObjectBitmap::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrame legend(*this, *dc, rect);
+  if (GetType() != 9 && GetType() != 10 && GetType() != 24) return;
+  uint32_t key = legend.GetColour();
+  int32_t index = GetBitmapIndex();
+  int32_t count = GetBitmapCount();
+  CString text = legend.GetText();
+  if (!IsImageLoaded()) {
+    text.Format("%s", GetBitmapFile().GetText().GetString());
+    key = 0xFFFFFF;
+    index = 0;
+    count = 1;
+  } else if (index < 0 || index >= count) {
+    // A frame outside the strip: the whole strip as one frame.
+    index = 0;
+    count = 1;
+  }
+  // Not through the picture's frame cache: the legend would take turns
+  // with the map over it and have the frame converted on every paint.
+  VDCBitmapDrawData bitmapData(false, legend.GetTransparency(), GetImage(), key, index, count);
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawBitmapPreview(&cell, bitmapData);
+  if (!legend.GetText().IsEmpty()) {
+    dc->DrawTextBox(legend.GetCentreX(), legend.GetCentreY(), text, legend.GetTextData(), nullptr);
+  }
+}
 
 }  // namespace Figra

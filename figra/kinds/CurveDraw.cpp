@@ -3,9 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 #include "platform/NumericCast.h"
 
 namespace Figra {
@@ -28,7 +29,7 @@ void VFigraDC::DrawCurve3D(VPoint3D start, double radius, double maxDistance,
   }
   const RECT view = GetViewRectOf(*this);
   Gdiplus::Pen& pen = data.GetPen();
-  VPixelPoint previous = TransformToPixel(*this, start);
+  VViewPixel previous = ToViewPixel(*this, start);
   const double cx = start.GetX() + radius, cy = start.GetY(), cz = start.GetZ();
   const double s = backwards ? -1.0 : 1.0;
   double a = 0.0;
@@ -40,14 +41,14 @@ void VFigraDC::DrawCurve3D(VPoint3D start, double radius, double maxDistance,
                    cy + s * std::fabs(radius * std::sin(a * kDegree)), cz);
     if (std::fabs(world.GetY()) > maxDistance && a >= 2.0 * step) break;
     const bool clipped = clip && world.GetY() < clipLimit;
-    const VPixelPoint p = TransformToPixel(*this, world);
+    const VViewPixel p = ToViewPixel(*this, world);
     if (clipped) {
       penDown = false;
     } else if (InView(view, p)) {
       penDown = true;
-      DrawPixelLine(*this, pen, previous.x, previous.y, p.x, p.y);
+      DrawViewLine(*this, pen, previous, p);
     } else if (penDown) {
-      DrawPixelLine(*this, pen, previous.x, previous.y, p.x, p.y);
+      DrawViewLine(*this, pen, previous, p);
       penDown = false;
     }
     const double dy = std::fabs(p.y - previous.y);
@@ -84,10 +85,39 @@ void VFigraDC::DrawCurvePreview(RECT* rect, VDCBaseDrawData& data) {
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObject3DCurve::Draw(const VDrawContext&) {}
+void VFigraObject3DCurve::Draw(const VDrawContext& context) {
+  VDrawFrame frame(*this, context);
+  if (!frame.IsReady()) return;
+  const double divisor = GetOwnValue(kRadiusDivisor);
+  const int32_t interpretation = Base::TruncToInt32(GetOwnValue(kCurveInterpretation));
+  double radius = divisor == 0.0 ? 0.0 : GetOwnValue(kRadiusDividend) / divisor;
+  if (interpretation & 1) radius = -radius;
+  const bool backwards = (interpretation & 2) != 0;
+  const double maxDistance = GetOwnValue(kCurveMaxDistance);
+  if (GetType() != 15 && GetType() != 28) return;
+  const VPoint3D& position = frame.GetPosition();
+  for (int i = 0; i < frame.GetCount(); ++i) {
+    if (!frame.IsDrawnInto(i)) continue;
+    VFigraDC& dc = frame.GetDC(i);
+    if (radius == 0.0) {
+      // Straight on to the world y of the maximum distance itself.
+      const VPoint3D end(position.GetX(), backwards ? -maxDistance : maxDistance, position.GetZ());
+      dc.DrawLine3D(position, end, frame.GetBaseData(), frame.GetClipFlag(i), frame.GetClipLimit(i));
+    } else {
+      dc.DrawCurve3D(position, radius, maxDistance, frame.GetBaseData(), backwards,
+                     frame.GetClipFlag(i), frame.GetClipLimit(i));
+    }
+    if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
+  }
+}
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObject3DCurve::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+void VFigraObject3DCurve::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrame legend(*this, *dc, rect);
+  if (GetType() != 15 && GetType() != 28) return;
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawCurvePreview(&cell, legend.GetLineData());
+  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+}
 
 }  // namespace Figra

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 #include "figra/kinds/ObjectImage.h"
 #include "figra/kinds/ParkControl.h"
 #include "framework/VOleControl.h"
@@ -139,29 +141,27 @@ void VFigraDC::DrawParkControl(VPoint3D position, double carOffsetY, double size
   for (const VPoint3D* p : {&A, &B, &D, &C, &E, &F, &G, &H, &T}) {
     if (below(*p)) return;
   }
-  const auto pixel = [](const VPoint3D& p) {
-    return VPixelPoint{static_cast<double>(p.GetXInt()), static_cast<double>(p.GetYInt())};
-  };
-  const VPixelPoint pa = pixel(vA), pb = pixel(vB), pd = pixel(vD), pc = pixel(vC);
-  const VPixelPoint pe = TransformToPixel(*this, E), pf = TransformToPixel(*this, F);
-  const VPixelPoint pg = TransformToPixel(*this, G), ph = TransformToPixel(*this, H);
-  const VPixelPoint pt = TransformToPixel(*this, T);
+  const VViewPixel pa = TruncatedPixel(vA), pb = TruncatedPixel(vB);
+  const VViewPixel pd = TruncatedPixel(vD), pc = TruncatedPixel(vC);
+  const VViewPixel pe = ToViewPixel(*this, E), pf = ToViewPixel(*this, F);
+  const VViewPixel pg = ToViewPixel(*this, G), ph = ToViewPixel(*this, H);
+  const VViewPixel pt = ToViewPixel(*this, T);
   if (parts & 1u) {
-    const VPixelPoint lines[6][2] = {{pa, pb}, {pb, pd}, {pd, pc}, {pc, pa}, {pe, pf}, {pg, ph}};
+    const VViewPixel lines[6][2] = {{pa, pb}, {pb, pd}, {pd, pc}, {pc, pa}, {pe, pf}, {pg, ph}};
     Gdiplus::Pen& pen = data.GetPen();
     for (const auto& line : lines) {
-      DrawPixelLineMainOnly(*this, pen, line[0].x, line[0].y, line[1].x, line[1].y);
+      DrawViewLineMainOnly(*this, pen, line[0], line[1]);
     }
     for (const auto& line : lines) {
-      PickPixelLine(*this, pen.GetWidth(), line[0].x, line[0].y, line[1].x, line[1].y);
+      PickViewLine(*this, pen.GetWidth(), line[0], line[1]);
     }
   }
-  if ((parts & 2u) && IsSafePixel(pt.x, pt.y)) {
+  if (parts & 2u) {
     // The mark has no pick echo: the car is picked by its outline.
-    const std::unique_ptr<Gdiplus::Pen> mark = data.ClonePenWithColor(sensorColor);
-    if (mark) {
-      m_graphics->DrawRectangle(mark.get(), static_cast<Gdiplus::REAL>(pt.x - 1),
-                                static_cast<Gdiplus::REAL>(pt.y - 1), 2.0f, 2.0f);
+    if (const std::unique_ptr<Gdiplus::Pen> mark = data.ClonePenWithColor(sensorColor)) {
+      StrokeRectangle(*m_graphics, *mark,
+                      Gdiplus::RectF(static_cast<Gdiplus::REAL>(pt.x - 1),
+                                     static_cast<Gdiplus::REAL>(pt.y - 1), 2.0f, 2.0f));
     }
   }
 }
@@ -189,10 +189,101 @@ void VFigraDC::DrawParkControlPreview(RECT* rect, VDCBaseDrawData& data,
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObject3DParkControl::Draw(const VDrawContext&) {}
+void VFigraObject3DParkControl::Draw(const VDrawContext& context) {
+  for (const VFigraDC* dc : context.dcs) {
+    if (!dc) return;
+  }
+  if (m_imageFolder.IsEmpty()) m_imageFolder = context.baseDirectory;
+  VDrawFrame frame(*this, context);
+  if (!frame.IsReady()) return;
+  if (frame.HasUpdatedValues()) UpdateHistoryTimer(context.time, context.live);
+  if (context.live != m_rememberedLive) {
+    m_rememberedLive = context.live;
+    m_lastSampleTime = 0;
+    m_sampleDue = false;
+    m_trail.clear();
+  }
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObject3DParkControl::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+  const VHistoryData now{frame.GetPosition(),
+                         GetOwnValue(kCarOffsetY),
+                         GetOwnValue(kSizeX),
+                         GetOwnValue(kSizeY),
+                         GetOwnValue(kSensorOffsetX),
+                         GetOwnValue(kSensorOffsetY),
+                         GetOwnValue(kSensorDistance),
+                         GetOwnValue(kAngle)};
+  const double sensorRange = GetOwnValue(kSensorMaxDistance);
+  const auto inRange = [&](double distance) { return 0.0 < distance && distance < sensorRange; };
+  const uint32_t sensorColour = static_cast<uint32_t>(Base::TruncToInt64(GetOwnValue(kSensorColor)));
+  const uint32_t liveParts = inRange(now.sensorDistance) ? 3u : 1u;
+  if (GetType() != 16 && GetType() != 29) return;
+
+  std::optional<VDCBitmapDrawData> picture;
+  if (IsImageLoaded()) {
+    picture.emplace(false, 0, GetImage(), static_cast<uint32_t>(GetColor()), GetBitmapIndex(),
+                    GetBitmapCount());
+    picture->SetFrameCache(GetFrameCache());
+  }
+  const int32_t trailParts = Base::TruncToInt32(GetOwnValue(kHistoryVisible));
+  const double historyCount = GetOwnValue(kHistoryCount);
+  // How many samples are kept: a negative count keeps none; more than the
+  // cap, or a count that is not a number, keeps the cap.
+  const double keep = historyCount < 0.0         ? 0.0
+                      : std::isnan(historyCount) ? kMaxTrailSamples
+                                                 : std::min(historyCount, kMaxTrailSamples);
+  // How many the colours spread over (a negative count as 0).
+  const size_t spread = static_cast<size_t>(std::max(Base::TruncToInt32(historyCount), 0));
+  const uint32_t historyColour = static_cast<uint32_t>(Base::TruncToInt64(GetOwnValue(kHistoryColor)));
+  const bool invert = context.invertColours;
+
+  for (int i = 0; i < frame.GetCount(); ++i) {
+    if (!frame.IsDrawnInto(i)) continue;
+    VFigraDC& dc = frame.GetDC(i);
+    const bool clip = frame.GetClipFlag(i);
+    const double clipLimit = frame.GetClipLimit(i);
+    if (trailParts > 0 && !m_trail.empty()) {
+      const size_t n = std::min(spread, m_trail.size());
+      for (size_t j = 0; j < m_trail.size(); ++j) {
+        const VHistoryData& sample = m_trail[j];
+        uint32_t parts = static_cast<uint32_t>(trailParts);
+        if (!inRange(sample.sensorDistance)) parts &= ~2u;
+        // Without a count to spread over (lowered below 1) all in the oldest colour.
+        const int32_t percent = n > 0 ? static_cast<int32_t>((100 / n) * (j + 1)) : 0;
+        VDCBaseDrawData data(false, frame.GetTransparency(),
+                             BlendColors(frame.GetColour(), historyColour, percent),
+                             frame.GetPenWidth(), frame.GetPenStyle(), -1.0);
+        dc.DrawParkControl(sample.position, sample.carOffsetY, sample.sizeX, sample.sizeY, data,
+                           sample.sensorOffsetX, sample.sensorOffsetY, sample.sensorDistance,
+                           sensorColour, parts, sample.angle, nullptr, invert, clip, clipLimit);
+      }
+    }
+    dc.DrawParkControl(now.position, now.carOffsetY, now.sizeX, now.sizeY, frame.GetBaseData(),
+                       now.sensorOffsetX, now.sensorOffsetY, now.sensorDistance, sensorColour,
+                       liveParts, now.angle, picture ? &*picture : nullptr, invert, clip, clipLimit);
+    // The gate leaves out the label only, never the car.
+    if (!frame.IsHidden(i, now.position.GetY())) frame.DrawWorldLabel(i);
+    if (m_sampleDue) {
+      m_trail.push_back(now);
+      const size_t excess = m_trail.size() > keep ? m_trail.size() - static_cast<size_t>(keep) : 0;
+      m_trail.erase(m_trail.begin(), m_trail.begin() + static_cast<ptrdiff_t>(excess));
+    }
+  }
+}
+
+void VFigraObject3DParkControl::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrameOptions options;
+  options.penWidth = 1;
+  VLegendFrame legend(*this, *dc, rect, options);
+  if (GetType() != 16 && GetType() != 29) return;
+  std::optional<VDCBitmapDrawData> picture;
+  if (IsImageLoaded()) {
+    picture.emplace(false, legend.GetTransparency(), GetImage(), legend.GetColour(),
+                    GetBitmapIndex(), GetBitmapCount());
+  }
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawParkControlPreview(&cell, legend.GetLineData(), picture ? &*picture : nullptr);
+  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+}
 
 }  // namespace Figra

@@ -2,9 +2,10 @@
 // its legend symbol) and the preview that both polynomial kinds draw.
 #include <cmath>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 #include "platform/NumericCast.h"
 
 namespace Figra {
@@ -36,22 +37,22 @@ void VFigraDC::DrawPolynom3D(VPoint3D position, double c0, double c1, double c2,
   Gdiplus::Pen& pen = data.GetPen();
   const double x = position.GetX(), z = position.GetZ();
   double t = position.GetY();
-  VPixelPoint previous = TransformToPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
+  VViewPixel previous = ToViewPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
   bool startClipped = clip && t < clipLimit;
   for (int i = 1; t < maxDistance && i <= kMaxPolynomSamples; ++i) {
     const double next = t + step;
     if (!(next > t)) break;
     t = next;
-    const VPixelPoint q = TransformToPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
+    const VViewPixel q = ToViewPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
     const bool clipped = clip && t < clipLimit;
     const bool gap = gapPeriod > 1 && i % gapPeriod == 0;
     if (!clipped && !gap && !startClipped) {
-      DrawPixelLine(*this, pen, previous.x, previous.y, q.x, q.y);
+      DrawViewLine(*this, pen, previous, q);
     } else {
       startClipped = false;
     }
     if (tickPeriod > 0 && i % tickPeriod == 0) {
-      DrawPixelLine(*this, pen, q.x + tickLength, q.y, q.x, q.y);
+      DrawViewLine(*this, pen, VViewPixel{q.x + tickLength, q.y}, q);
     }
     previous = q;
   }
@@ -83,10 +84,36 @@ void VFigraDC::DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& d
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObject3DPolynom::Draw(const VDrawContext&) {}
+void VFigraObject3DPolynom::Draw(const VDrawContext& context) {
+  VDrawFrame frame(*this, context);
+  if (!frame.IsReady()) return;
+  const double c0 = GetOwnValue(kA) * GetOwnValue(kA2);
+  const double c1 = GetOwnValue(kB) * GetOwnValue(kB2);
+  const double c2 = GetOwnValue(kC) * GetOwnValue(kC2);
+  const double c3 = GetOwnValue(kD) * GetOwnValue(kD2);
+  const int32_t gaps = Base::TruncToInt32(GetOwnValue(kGaps1ofX));
+  const int32_t ticks = Base::TruncToInt32(GetOwnValue(kLines1ofX));
+  const int32_t tickLength = Base::TruncToInt32(GetOwnValue(kLinesLength));
+  const double points = GetOwnValue(kNumberOfPoints);
+  const double maxDistance = GetOwnValue(kMaxDistance);
+  if (GetType() != 17 && GetType() != 30) return;
+  const VPoint3D& position = frame.GetPosition();
+  for (int i = 0; i < frame.GetCount(); ++i) {
+    if (!frame.IsDrawnInto(i)) continue;
+    frame.GetDC(i).DrawPolynom3D(position, c0, c1, c2, c3, points, maxDistance,
+                                 frame.GetBaseData(), gaps, ticks, tickLength,
+                                 frame.GetClipFlag(i), frame.GetClipLimit(i));
+    if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
+  }
+}
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObject3DPolynom::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+void VFigraObject3DPolynom::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrame legend(*this, *dc, rect);
+  if (GetType() != 17 && GetType() != 30) return;
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawPolynomPreview(&cell, false, legend.GetLineData());
+  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+}
 
 }  // namespace Figra

@@ -2,9 +2,11 @@
 // renderer and its legend symbol; the preview is the polynomial's).
 #include <cmath>
 
+#include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
+#include "platform/NumericCast.h"
 
 namespace Figra {
 
@@ -41,8 +43,8 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
       if (tickPeriod > 0 && i % tickPeriod == 0) {
         // At the sample before, to the right for a positive length, and
         // only on the main picture.
-        const VPixelPoint q = TransformToPixel(*this, previous);
-        DrawPixelLineMainOnly(*this, pen, q.x, q.y, q.x + tickLength, q.y);
+        const VViewPixel q = ToViewPixel(*this, previous);
+        DrawViewLineMainOnly(*this, pen, q, VViewPixel{q.x + tickLength, q.y});
       }
     }
     previous = sample;
@@ -56,10 +58,37 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
 // ---------------------------------------------------------------------------
 // The kind
 
-// TODO(#14): the drawing frame and this kind's step; nothing is drawn yet.
-void VFigraObject3DPolynomWithRange::Draw(const VDrawContext&) {}
+void VFigraObject3DPolynomWithRange::Draw(const VDrawContext& context) {
+  VDrawFrame frame(*this, context);
+  if (!frame.IsReady()) return;
+  const double c0 = GetOwnValue(kA) * GetOwnValue(kA2);
+  const double c1 = GetOwnValue(kB) * GetOwnValue(kB2);
+  const double c2 = GetOwnValue(kC) * GetOwnValue(kC2);
+  const double c3 = GetOwnValue(kD) * GetOwnValue(kD2);
+  const int32_t gaps = Base::TruncToInt32(GetOwnValue(kGaps1ofX));
+  const int32_t ticks = Base::TruncToInt32(GetOwnValue(kLines1ofX));
+  const int32_t tickLength = Base::TruncToInt32(GetOwnValue(kLinesLength));
+  const double lower = GetOwnValue(kLowerRange);
+  const double upper = GetOwnValue(kUpperRange);
+  const double step = GetOwnValue(kStepSize);
+  if (GetType() != 39) return;
+  const VPoint3D& position = frame.GetPosition();
+  for (int i = 0; i < frame.GetCount(); ++i) {
+    if (!frame.IsDrawnInto(i)) continue;
+    frame.GetDC(i).DrawPolynomWithRange3D(position, c0, c1, c2, c3, lower, upper, step,
+                                          frame.GetBaseData(), gaps, ticks, tickLength,
+                                          frame.GetClipFlag(i), frame.GetClipLimit(i));
+    if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
+  }
+}
 
-// TODO(#14): this kind's legend symbol.
-void VFigraObject3DPolynomWithRange::DrawLegendSymbol(VFigraDC*, const CRect&) {}
+void VFigraObject3DPolynomWithRange::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
+  if (!dc) return;
+  VLegendFrame legend(*this, *dc, rect);
+  if (GetType() != 39) return;
+  RECT cell = {0, 0, legend.GetWidth(), legend.GetHeight()};
+  dc->DrawPolynomPreview(&cell, true, legend.GetLineData());
+  legend.DrawText(legend.GetCentreX(), legend.GetCentreY());
+}
 
 }  // namespace Figra

@@ -1,7 +1,7 @@
 // Drawing of the lines and boxes between two points and their legend symbol.
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
-#include "figra/PixelClip.h"
+#include "figra/kinds/ViewPixels.h"
 
 namespace Figra {
 
@@ -11,10 +11,10 @@ void VFigraDC::DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool 
                           double clipLimit) {
   if (!m_graphics) return;
   const bool visible = !(clip && (p1.GetY() < clipLimit || p2.GetY() < clipLimit));
-  const VPixelPoint a = TransformToPixel(*this, p1);
-  const VPixelPoint b = TransformToPixel(*this, p2);
-  if (visible) DrawPixelLineMainOnly(*this, data.GetPen(), a.x, a.y, b.x, b.y);
-  PickPixelLine(*this, data.GetPen().GetWidth(), a.x, a.y, b.x, b.y);
+  const VViewPixel a = ToViewPixel(*this, p1);
+  const VViewPixel b = ToViewPixel(*this, p2);
+  if (visible) DrawViewLineMainOnly(*this, data.GetPen(), a, b);
+  PickViewLine(*this, data.GetPen().GetWidth(), a, b);
 }
 
 // TODO(#14): the drawing frame and this kind's renderers; nothing is drawn yet.

@@ -1,5 +1,6 @@
 // Drawing of the arcs with centre lines (the kind's Draw, its world renderer
 // and its legend symbol with the preview it draws).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -15,9 +16,9 @@ namespace Figra {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-// No arc needs more samples: a full turn takes at most 1441 even at the
-// finest step. The cap ends sweeps of very many turns.
-constexpr int kMaxArcSamples = 10000;
+// A full turn takes at most 1441 samples even at the finest step; the cap
+// only guards the loop.
+constexpr int kMaxArcSamples = 4096;
 
 bool IsFinite(const VPoint3D& p) {
   return std::isfinite(p.GetX()) && std::isfinite(p.GetY()) && std::isfinite(p.GetZ());
@@ -45,6 +46,9 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
   };
   const double a0 = startAngle + 90.0;
   const double aEnd = a0 + sweep;
+  // A sweep of more than a turn draws the circle again over itself: it is
+  // sampled for one turn (its end radius stays where the sweep ends).
+  const double sampledEnd = a0 + std::min(sweep, 360.0);
 
   const bool sampled = !(aEnd < a0);
   if (sampled) {
@@ -54,7 +58,7 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
     bool first = true;
     bool endReached = false;
     VViewPixel previous;
-    for (int samples = 0; a <= aEnd && samples < kMaxArcSamples; ++samples) {
+    for (int samples = 0; a <= sampledEnd && samples < kMaxArcSamples; ++samples) {
       VPoint3D world = pointAt(a);
       const bool clipped = clip && world.GetY() < clipLimit;
       const VViewPixel p = ToViewPixel(*this, world);
@@ -79,8 +83,8 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
       // At angles so large that the step no longer changes them the arc ends.
       if (!(next > a)) break;
       a = next;
-      if (a > aEnd && !endReached) {
-        a = aEnd;
+      if (a > sampledEnd && !endReached) {
+        a = sampledEnd;
         endReached = true;
       }
     }

@@ -1,5 +1,6 @@
 // Drawing of the polynomial lines (the kind's Draw, its world renderer and
 // its legend symbol) and the preview that both polynomial kinds draw.
+#include <algorithm>
 #include <cmath>
 
 #include "figra/DrawFrame.h"
@@ -12,9 +13,11 @@ namespace Figra {
 
 namespace {
 
-// More segments than any view has pixels; ends a step so small, or a
-// position so far below the maximum distance, that the samples never end.
-constexpr int kMaxPolynomSamples = 10000;
+// About as many segments as a view has pixels along the line. More would
+// only cost time: a huge number of points, or a position far below the
+// maximum distance, gets a longer step instead, so the line still reaches
+// its end.
+constexpr double kMaxPolynomSegments = 2048.0;
 
 double Polynom(double c0, double c1, double c2, double c3, double t) {
   return c0 + c1 * t + c2 * t * t + c3 * t * t * t;
@@ -33,13 +36,14 @@ void VFigraDC::DrawPolynom3D(VPoint3D position, double c0, double c1, double c2,
   if (!(maxDistance > 0.0)) return;
   // NaN counts as too few points.
   const double n = points - 1.0 >= 1.0 ? points - 1.0 : 1.0;
-  const double step = maxDistance / n;
+  const double step = std::max(maxDistance / n, (maxDistance - position.GetY()) / kMaxPolynomSegments);
   Gdiplus::Pen& pen = data.GetPen();
   const double x = position.GetX(), z = position.GetZ();
   double t = position.GetY();
   VViewPixel previous = ToViewPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
   bool startClipped = clip && t < clipLimit;
-  for (int i = 1; t < maxDistance && i <= kMaxPolynomSamples; ++i) {
+  // The count ends the loop where the step is lost in the size of t.
+  for (int i = 1; t < maxDistance && i <= kMaxPolynomSegments + 1; ++i) {
     const double next = t + step;
     if (!(next > t)) break;
     t = next;

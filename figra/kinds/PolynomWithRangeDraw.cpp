@@ -1,5 +1,6 @@
 // Drawing of the polynomials over a range (the kind's Draw, its world
 // renderer and its legend symbol; the preview is the polynomial's).
+#include <algorithm>
 #include <cmath>
 
 #include "figra/DrawFrame.h"
@@ -12,9 +13,9 @@ namespace Figra {
 
 namespace {
 
-// More segments than any view has pixels; ends a step that is tiny against
-// the range.
-constexpr int kMaxRangeSamples = 10000;
+// About as many segments as a view has pixels along the line: a step tiny
+// against the range is made longer, so the line still covers the range.
+constexpr double kMaxRangeSegments = 2048.0;
 
 }  // namespace
 
@@ -34,9 +35,11 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
     return VPoint3D(x + c0 + c1 * t + c2 * t * t + c3 * t * t * t, y + t, z);
   };
   Gdiplus::Pen& pen = data.GetPen();
+  step = std::max(step, (upper - lower) / kMaxRangeSegments);
   VPoint3D previous = sampleAt(lower);
   double t = lower + step;
-  for (int i = 1; t < upper && i <= kMaxRangeSamples; ++i) {
+  // The count ends the loop where the step is lost in the size of t.
+  for (int i = 1; t < upper && i <= kMaxRangeSegments + 1; ++i) {
     const VPoint3D sample = sampleAt(t);
     if (!(clip && sample.GetY() < clipLimit)) {
       if (!(gapPeriod > 1 && i % gapPeriod == 0)) DrawLine3D(previous, sample, data, clip, clipLimit);

@@ -9,43 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "figra_render_fixture.h"
+#include "sampled_fixture.h"
 
 namespace {
 
 using namespace Figra;
-using FigraTest::FigraRenderTest;
 using FigraTest::NearBox;
 using FigraTest::PixelBox;
 
-class ArcCurveTest : public FigraRenderTest {
- protected:
-  // The object drawn at scale s (world units shrink with it, so the pixels
-  // stay those of scale 1), with the keys given.
-  PixelBox DrawnBox(VFigraType type, double scale, std::vector<std::string> keys) {
-    ClearPictures();
-    transformation.scale = scale;
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const std::string& key : keys) ini += key + "\r\n";
-    VFigraObject* object = Load(type, ini);
-    CString errors;
-    object->ConnectSignals(errors);
-    Draw(object);
-    return PickBox(0);
-  }
-  // A hit within a pixel of (x, y).
-  bool HitNear(int x, int y) const {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (PickAt(x + dx, y + dy) == 0) return true;
-    return false;
-  }
-  static std::string Key(const char* name, double value) {
-    return std::string(name) + "=" + std::to_string(value);
-  }
-};
-
-constexpr PixelBox kEmpty = {200, 200, -1, -1};
+class ArcCurveTest : public FigraTest::SampledDrawTest {};
 
 TEST_F(ArcCurveTest, ArcCasesOnThePickPictureAtTwoScalesAndTurned) {
   // The position is the view's (100, 100); radius 40 pixels at either scale.
@@ -66,7 +38,7 @@ TEST_F(ArcCurveTest, ArcCasesOnThePickPictureAtTwoScalesAndTurned) {
       {"north to east", 40, 0, 90, 0, 0, {100, 60, 141, 101}},
       // No arc: radii to the start and to 0.25 degrees before it.
       {"negative sweep", 40, -90, -30, 1, 0, {60, 100, 101, 101}},
-      {"zero radius", 0, -90, 180, 1, 0, kEmpty},
+      {"zero radius", 0, -90, 180, 1, 0, kNothing},
   };
   for (const auto& c : cases) {
     for (const double scale : {1.0, 2.0}) {
@@ -91,6 +63,14 @@ TEST_F(ArcCurveTest, ArcCasesOnThePickPictureAtTwoScalesAndTurned) {
   EXPECT_EQ(PickAt(100, 80), -1);
   EXPECT_EQ(PickAt(100, 140), -1) << "nothing on the -y side";
   EXPECT_EQ(PickAt(100, 57), -1);
+
+  // More than a turn: the circle once, the end radius where the sweep ends
+  // (450 degrees from west: north).
+  DrawnBox(18, 1.0, {"RADIUS_DIVIDEND=40", "SWEEP_ANGLE=450"});
+  EXPECT_EQ(PickAt(100, 80), 0);
+  EXPECT_EQ(PickAt(80, 100), 0);
+  EXPECT_EQ(PickAt(120, 100), -1);
+  EXPECT_TRUE(HitNear(100, 140));
 }
 
 TEST_F(ArcCurveTest, ArcLeavingTheViewDrawsOnlyTheLinesThatCrossItsEdge) {

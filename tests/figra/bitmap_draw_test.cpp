@@ -306,6 +306,38 @@ TEST_F(BitmapDrawTest, TheFrameIsConvertedOnlyWhenItChanges) {
   EXPECT_EQ(object->GetFrameCache()->GetConversionCount(), 0);
 }
 
+TEST_F(BitmapDrawTest, HostileValuesDrawNothingAndReturn) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    VFigraType type;
+    int property;  // -1 - entry: an own entry
+    double value;
+  } cases[] = {
+      {9, VFigraObject::PropertyOf(VFigraObject::kX1), nan},
+      {9, VFigraObject::PropertyOf(VFigraObject::kY1), 1e300},
+      {9, -1 - VFigraObjectBitmap::kDimWidth, 1e9},  // the frame far beyond every view
+      {9, -1 - VFigraObjectBitmap::kBitmapCount, 1e9},
+      {9, -1 - VFigraObjectBitmap::kBitmapIndex, -inf},
+      {10, VFigraObject::PropertyOf(VFigraObject::kX1), -inf},
+      {10, VFigraObject::PropertyOf(VFigraObject::kRotationAngle), nan},
+      {10, -1 - VFigraObjectBitmap::kDimHeight, nan},
+      {24, -1 - VFigraObjectBitmap::kDimWidth, 1e300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.property));
+    VFigraObjectBitmap* object =
+        Picture(c.type, {"Bitmap_File=strip.bmp", "Bitmap_Count=3", "IsGPS=1", "DimWidth=5",
+                         "DimHeight=5"});
+    const int property = c.property < 0 ? object->GetFirstOwnIndex() - 1 - c.property : c.property;
+    ASSERT_TRUE(object->SetPropertyDouble(property, c.value, 1, 0));
+    ClearPictures();
+    context.valuesUpdated = true;
+    Draw(object);
+    EXPECT_LT(PickCount(0), 200);
+  }
+}
+
 TEST_F(BitmapDrawTest, LegendSymbol) {
   // A strip of four 10 x 10 frames; cell 40 x 20.
   WritePicture("four.bmp", 40, 10, [](int x, int) {

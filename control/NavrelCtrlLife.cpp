@@ -6,12 +6,19 @@
 
 #include "control/KeyboardHook.h"
 #include "control/NavrelApp.h"
+#include "info/InfoWnd.h"
 #include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX2), TelmiraActiveX2)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX3), TelmiraActiveX3)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX4), TelmiraActiveX4)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX5), TelmiraActiveX5)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX6), TelmiraActiveX6)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX8), TelmiraActiveX8)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX9), TelmiraActiveX9)
 END_INTERFACE_MAP()
 
 CNavrelCtrl::CNavrelCtrl() {
@@ -29,6 +36,7 @@ CNavrelCtrl::CNavrelCtrl() {
 }
 
 CNavrelCtrl::~CNavrelCtrl() {
+  ReleaseOptionPages();
   for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;) delete m_gpsObjects.GetNext(pos);
   m_gpsObjects.RemoveAll();
   m_pMasterObject = m_pSecondCursorObject = m_pHighlightedGpsObject = nullptr;
@@ -105,6 +113,12 @@ void CNavrelCtrl::SetColorSignalRecord(uint32_t kind, VHostSignalRecord* record)
   }
   if (m_pColorSignals[kind] != record) delete m_pColorSignals[kind];
   m_pColorSignals[kind] = record;
+  // The track options remember the last signal's name and text of the kind.
+  switch (kind) {
+    case 0: m_trackOptions.SetTrackColorSignal(record); break;
+    case 1: m_trackOptions.SetMarkColorSignal(record); break;
+    default: m_trackOptions.SetMarkFillColorSignal(record); break;
+  }
 }
 
 CString CNavrelCtrl::GetToolTipText(uint32_t hostId, uint32_t type) {
@@ -233,9 +247,12 @@ void CNavrelCtrl::DestroyChildWindows() {
   if (m_displayInfo) DismantleSplitter();
   // The overlay lies over the map window: it goes first.
   DestroyOverlayHolder();
-  // The info window's destruction closes its window.
-  delete m_pInfoWindow;
-  m_pInfoWindow = nullptr;
+  if (VInfoWnd* info = m_pInfoWnd) {
+    m_pInfoWnd = nullptr;
+    // The view deletes itself with its window; its analysis thread ends first.
+    if (::IsWindow(info->GetSafeHwnd())) info->DestroyWindow();
+    else delete info;
+  }
   if (VMapWnd* map = m_pMapWnd) {
     m_pMapWnd = nullptr;
     // A map view deletes itself with its window.

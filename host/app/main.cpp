@@ -32,6 +32,7 @@ void PrintUsage(const Host::HostScript& script) {
       "  --frameless          a window without caption and frame (quick to open and close)\n"
       "  --connect-fakehost   connect the fake host to all seventeen callback points\n"
       "  --ui-activate        UI-activate the control after embedding\n"
+      "  --toolbar            build a toolbar from the control's command table (English pictures)\n"
       "  --script FILE        run FILE's commands after embedding\n"
       "  --pump MS            run the message loop for MS milliseconds (default 0)\n"
       "  --screenshot PATH    save the window as PNG before closing\n"
@@ -39,7 +40,7 @@ void PrintUsage(const Host::HostScript& script) {
       "  --no-embed           embed nothing unless the script does\n"
       "  --demo DIR           the demo run on DIR's data: configuration.txt, gps-objects.txt,\n"
       "                       recording.csv (with the fake host; screenshot before stopping;\n"
-      "                       default size 1024x768)\n"
+      "                       default size 1240x768: the info pane and the whole map)\n"
       "  --play SECONDS       with --demo: play this much of the recording (default all)\n"
       "  --realtime           with --demo: play at the recording's pace\n"
       "  --wait-close         with --demo: stay open until the window is closed\n"
@@ -159,7 +160,7 @@ void RegisterRecordingCommands(Host::HostScript& script, Host::FakeHost** connec
         }
         Host::Recording recording;
         std::string error;
-        if (!Host::LoadRecording(c.args[0], &recording, &error)) {
+        if (!Host::LoadRecording(s.HostFile(c.args[0]), &recording, &error)) {
           std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.c_str());
           return Host::kExitUsage;
         }
@@ -223,6 +224,7 @@ int Run(int argc, char** argv) {
   long pumpMs = 0;
   bool connect = false;
   bool uiActivate = false;
+  bool toolbar = false;
   bool log = false;
   bool embed = true;
   bool controlGiven = false;
@@ -271,6 +273,8 @@ int Run(int argc, char** argv) {
       connect = true;
     } else if (arg == "--ui-activate") {
       uiActivate = true;
+    } else if (arg == "--toolbar") {
+      toolbar = true;
     } else if (arg == "--script") {
       if (!(v = value("--script"))) return Host::kExitUsage;
       scriptFile = v;
@@ -320,7 +324,7 @@ int Run(int argc, char** argv) {
     return Host::kExitUsage;
   }
   if (!demo.empty()) {
-    // Absolute, so that the host directory does not move it.
+    // Absolute: the host's own files are named by it.
     char full[MAX_PATH] = {};
     const DWORD n = GetFullPathNameA(demo.c_str(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH) {
@@ -330,7 +334,7 @@ int Run(int argc, char** argv) {
     demo = full;
     if (!sizeGiven) {
       // Room for the whole demo map.
-      options.width = 1024;
+      options.width = 1240;
       options.height = 768;
     }
     if (!screenshot.empty() && GetFullPathNameA(screenshot.c_str(), MAX_PATH, full, nullptr) > 0) {
@@ -349,9 +353,17 @@ int Run(int argc, char** argv) {
     add("embed", args);
     if (connect || !demo.empty()) add("connect-fakehost", {});
     if (uiActivate) add("uiactivate", {});
+    // The toolbar's pictures lie in the control's language library; a host
+    // builds its toolbar before the control makes its map window.
+    if (toolbar) {
+      add("language", {"1"});
+      add("toolbar", {});
+    }
   }
   if (!demo.empty()) {
-    // The set-up a measurement host makes, then a live measurement.
+    // The set-up a measurement host makes, then a live measurement. The
+    // language comes first: texts keep the language they were first read in.
+    if (!toolbar) add("language", {"1"});
     add("host-directory", {demo});
     add("recording", {InDirectory(demo, "recording.csv")});
     add("load-config", {InDirectory(demo, "configuration.txt")});
@@ -365,7 +377,11 @@ int Run(int argc, char** argv) {
     if (realtime) playArgs.push_back("realtime");
     add("play", playArgs);
     add("pump", {"300"});
-    if (!screenshot.empty()) add("screenshot", {screenshot});
+    if (!screenshot.empty()) {
+      add("screenshot", {screenshot});
+      // Where the map and the info pane lie in the picture.
+      add("layout", {screenshot + ".layout.txt"});
+    }
     if (waitClose) add("wait-close", {});
     add("stop", {});
   }

@@ -4,7 +4,8 @@
 // every object's image mark lies at the pixel that the map's calibration
 // gives for its last position, and its track shows exactly the points the
 // track granularity and the track size leave: the newest ones are marked,
-// the one before them is gone.
+// the one before them is gone. The info pane lies left of the map with a row
+// per object that shows its name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,13 +22,14 @@
 
 #include "control/HostControlInterfaces.h"
 #include "e2e/module_fixture.h"
+#include "e2e/text_probe.h"
 #include "host/HostScript.h"
 #include "host/fakes/FakeHost.h"
 #include "host/fakes/RecordingFile.h"
 
 namespace {
 
-constexpr int kWidth = 1024;  // the host's client area
+constexpr int kWidth = 1240;  // the host's client area: the info pane and the whole map
 constexpr int kHeight = 768;
 constexpr double kPlayedSeconds = 60.0;
 constexpr int kTolerance = 2;  // pixels around an expected position
@@ -137,20 +139,35 @@ long Number(const std::map<std::string, std::string>& settings, const std::strin
 }
 
 // The map's view as the configuration sets it up: the configured centre at
-// the centre of the map window (which fills the host), the calibration's
-// pixels per degree times the zoom factor.
+// the centre of the map window, the calibration's pixels per degree times the
+// zoom factor.
 struct View {
   double x1, y1, lon1, lat1, sx, sy, zoom;
   double lonCentre, latCentre;
+  POINT screenCentre{kWidth / 2, kHeight / 2};  // of the map window, in the picture
 
   POINT Pixel(int32_t lonMicro, int32_t latMicro) const {
     const double cx = x1 + (lonCentre - lon1) * sx;
     const double cy = y1 + (latCentre - lat1) * sy;
-    const double x = kWidth / 2 + ((x1 + (lonMicro / 1e6 - lon1) * sx) - cx) * zoom;
-    const double y = kHeight / 2 + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
+    const double x = screenCentre.x + ((x1 + (lonMicro / 1e6 - lon1) * sx) - cx) * zoom;
+    const double y = screenCentre.y + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
     return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
   }
 };
+
+// The host's layout file beside the screenshot: named windows of the
+// control and their places in the picture.
+std::map<std::string, RECT> ReadLayout(const std::string& path) {
+  std::map<std::string, RECT> windows;
+  std::string text;
+  if (!Host::ReadTextFile(path, &text)) return windows;
+  std::istringstream lines(text);
+  std::string name;
+  int id = 0;
+  RECT r{};
+  while (lines >> name >> id >> r.left >> r.top >> r.right >> r.bottom) windows[name] = r;
+  return windows;
+}
 
 View ViewOf(const std::string& mcal, const std::map<std::string, std::string>& config) {
   auto read = [&](const char* key) {
@@ -193,16 +210,26 @@ std::vector<size_t> AcceptedRows(const std::vector<int64_t>& times, size_t playe
   return accepted;
 }
 
-int RunHost(const std::string& arguments) {
+// Runs the host program; what it prints goes to output.
+int RunHost(const std::string& arguments, std::string* output) {
   std::string cmd = "\"" + BinDirectory() + "navrel-host.exe\" " + arguments;
   std::vector<char> line(cmd.begin(), cmd.end());
   line.push_back('\0');
+  const std::string outFile = BinDirectory() + "demo_test_" + std::to_string(GetCurrentProcessId()) + ".out";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOA si{};
   si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    return -1;
-  }
+  const BOOL started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!started) return -1;
   DWORD code = static_cast<DWORD>(-1);
   if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pi.hProcess, &code);
@@ -211,7 +238,18 @@ int RunHost(const std::string& arguments) {
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  if (output) Host::ReadTextFile(outFile, output);
+  DeleteFileA(outFile.c_str());
   return static_cast<int>(code);
+}
+
+// The height the host reported for its toolbar ("toolbar: N commands, H
+// pixels high"); -1 when it reported none.
+int ToolbarHeight(const std::string& output) {
+  const size_t at = output.find("toolbar: ");
+  if (at == std::string::npos) return -1;
+  const size_t comma = output.find(", ", at);
+  return comma == std::string::npos ? -1 : std::atoi(output.c_str() + comma + 2);
 }
 
 struct DemoObject {
@@ -320,13 +358,19 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
         {"load-config Z:\\no\\such\\configuration.txt", Host::kExitUsage},
         {"gps-config a b", Host::kExitUsage},
         {"create-map now", Host::kExitUsage},
+        {"language", Host::kExitUsage},
+        {"language English", Host::kExitUsage},
         {"host-directory Z:\\no\\such\\folder", Host::kExitCommandFailed},
     };
     for (const auto& f : faults) EXPECT_EQ(run(f.command), f.code) << f.command;
 
-    EXPECT_EQ(run("host-directory \"" + dir + "\"\nload-config configuration.txt\n"
+    EXPECT_EQ(run("language 1\nhost-directory \"" + dir + "\"\nload-config configuration.txt\n"
                   "gps-config gps-objects.txt\ncreate-map\ninitialize\nvisible-rect\n"),
               Host::kExitOk);
+    // The host directory reaches the control; the process stays where it was.
+    char now[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, now);
+    EXPECT_STREQ(now, saved);
 
     Host::ComRef<ITelmiraActiveX> telmira;
     ASSERT_EQ(session.Container().QueryControl(IID_ITelmiraActiveX, telmira), S_OK);
@@ -367,7 +411,7 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
   ASSERT_TRUE(Host::LoadRecording(dir + "\\recording.csv", &recording, &error)) << error;
   Picture strip;
   ASSERT_TRUE(LoadPicture(dir + "\\marks.bmp", &strip));
-  const View view = ViewOf(dir + "\\" + config.at("DataFile") + ".mcal", config);
+  View view = ViewOf(dir + "\\" + config.at("DataFile") + ".mcal", config);
   ASSERT_TRUE(std::isfinite(view.sx) && std::isfinite(view.sy) && view.zoom > 0);
 
   std::vector<DemoObject> demo;
@@ -389,14 +433,49 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
   const std::string shot = BinDirectory() + "demo_test_" + std::to_string(GetCurrentProcessId()) + ".png";
   DeleteFileA(shot.c_str());
   std::ostringstream args;
-  args << "--demo \"" << dir << "\" --frameless --size " << kWidth << "x" << kHeight << " --play "
-       << kPlayedSeconds << " --screenshot \"" << shot << "\"";
-  ASSERT_EQ(RunHost(args.str()), 0) << args.str();
+  args << "--demo \"" << dir << "\" --frameless --toolbar --size " << kWidth << "x" << kHeight
+       << " --play " << kPlayedSeconds << " --screenshot \"" << shot << "\"";
+  std::string output;
+  ASSERT_EQ(RunHost(args.str(), &output), 0) << args.str() << "\n" << output;
+  // The toolbar of the run's twelve toolbar entries (ten commands) lies
+  // over the map.
+  EXPECT_NE(output.find("toolbar: 10 commands"), std::string::npos) << output;
+  EXPECT_EQ(output.find("no pictures"), std::string::npos) << output;
+  const int top = ToolbarHeight(output);
+  ASSERT_GT(top, 10) << output;
+  ASSERT_LT(top, 60) << output;
   Picture picture;
   ASSERT_TRUE(LoadPicture(shot, &picture)) << shot;
-  ASSERT_EQ(picture.width, kWidth);
-  ASSERT_EQ(picture.height, kHeight);
   DeleteFileA(shot.c_str());
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight + top) << "the window grew by the toolbar";
+  const std::map<std::string, RECT> layout = ReadLayout(shot + ".layout.txt");
+  DeleteFileA((shot + ".layout.txt").c_str());
+  ASSERT_TRUE(layout.count("InfoWnd") && layout.count("MapWnd")) << "the info pane is on";
+
+  // The pane: the info column at the left with its configured width, the
+  // map filling the rest; each object's row shows its name.
+  const RECT info = layout.at("InfoWnd");
+  const RECT map = layout.at("MapWnd");
+  EXPECT_LE(info.left, 6);
+  EXPECT_LE(info.top, top + 6);
+  EXPECT_EQ(info.right - info.left, Number(config, "DisplayInfoWidth"));
+  EXPECT_GE(info.bottom, top + kHeight - 6);
+  EXPECT_GE(map.left, info.right);
+  EXPECT_LE(map.left - info.right, 11);
+  EXPECT_GE(map.right, kWidth - 2);
+  view.screenCentre = POINT{map.left + (map.right - map.left) / 2, map.top + (map.bottom - map.top) / 2};
+  {
+    HFONT bold = e2e::InfoFont(true);
+    const int rowHeight = e2e::InfoGpsRowHeight();
+    for (size_t k = 0; k < demo.size(); ++k) {
+      // After the five header buttons, 5 px below the row's top.
+      const POINT title{info.left + 87, info.top + static_cast<LONG>(k) * rowHeight + 5};
+      std::string why;
+      EXPECT_TRUE(e2e::ShowsText(picture, title, demo[k].name, bold, 2, &why)) << why;
+    }
+    DeleteObject(bold);
+  }
 
   // The rows that were played, and what the live tracks keep of them.
   size_t played = 0;

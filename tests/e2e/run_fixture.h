@@ -28,6 +28,14 @@ namespace e2e {
 
 using Lines = std::vector<std::string>;
 
+// Calls slot of a COM interface by number, as a host built elsewhere does.
+template <class... Args>
+HRESULT CallSlot(IUnknown* itf, int slot, Args... args) {
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
+  void* const* vtable = *reinterpret_cast<void* const* const*>(itf);
+  return reinterpret_cast<Method>(vtable[slot])(itf, args...);
+}
+
 // DllCanUnloadNow of the loaded module; S_OK when it is not loaded at all.
 HRESULT ModuleCanUnloadNow();
 
@@ -115,8 +123,9 @@ class MapFiles {
 };
 
 // The configuration that the run restores (picture named relative to the
-// host directory), in the order the control writes its lines.
-Lines RestoredConfiguration(const MapFiles& files);
+// host directory), in the order the control writes its lines; with the info
+// pane of infoWidth pixels when infoWidth > 0.
+Lines RestoredConfiguration(const MapFiles& files, int infoWidth = 0);
 // Car (master, signals "CarLon"/"CarLat") and Bike ("BikeLon"/"BikeLat"),
 // each with its own image mark.
 Lines RestoredObjects(const MapFiles& files);
@@ -154,6 +163,8 @@ class RunFixture : public testing::Test {
   // ledgers and the module end clean.
   void Shutdown();
 
+  // The info pane's width in the restored configuration; 0: no pane.
+  int infoWidth = 0;
   std::unique_ptr<MapFiles> files;
   std::unique_ptr<Host::HostContainer> container;
   Host::FakeHost* host = nullptr;

@@ -6,6 +6,7 @@
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
+#include "figra/kinds/PolynomTerms.h"
 #include "figra/kinds/ViewPixels.h"
 #include "platform/NumericCast.h"
 
@@ -91,21 +92,15 @@ void VFigraDC::DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& d
 void VFigraObject3DPolynom::Draw(const VDrawContext& context) {
   VDrawFrame frame(*this, context);
   if (!frame.IsReady()) return;
-  const double c0 = GetOwnValue(kA) * GetOwnValue(kA2);
-  const double c1 = GetOwnValue(kB) * GetOwnValue(kB2);
-  const double c2 = GetOwnValue(kC) * GetOwnValue(kC2);
-  const double c3 = GetOwnValue(kD) * GetOwnValue(kD2);
-  const int32_t gaps = Base::TruncToInt32(GetOwnValue(kGaps1ofX));
-  const int32_t ticks = Base::TruncToInt32(GetOwnValue(kLines1ofX));
-  const int32_t tickLength = Base::TruncToInt32(GetOwnValue(kLinesLength));
+  const VPolynomTerms p = ReadPolynomTerms(*this);
   const double points = GetOwnValue(kNumberOfPoints);
   const double maxDistance = GetOwnValue(kMaxDistance);
   if (GetType() != 17 && GetType() != 30) return;
   const VPoint3D& position = frame.GetPosition();
   for (int i = 0; i < frame.GetCount(); ++i) {
     if (!frame.IsDrawnInto(i)) continue;
-    frame.GetDC(i).DrawPolynom3D(position, c0, c1, c2, c3, points, maxDistance,
-                                 frame.GetBaseData(), gaps, ticks, tickLength,
+    frame.GetDC(i).DrawPolynom3D(position, p.c0, p.c1, p.c2, p.c3, points, maxDistance,
+                                 frame.GetBaseData(), p.gapPeriod, p.tickPeriod, p.tickLength,
                                  frame.GetClipFlag(i), frame.GetClipLimit(i));
     if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
   }

@@ -6,8 +6,8 @@
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
 #include "figra/FigraKinds.h"
+#include "figra/kinds/PolynomTerms.h"
 #include "figra/kinds/ViewPixels.h"
-#include "platform/NumericCast.h"
 
 namespace Figra {
 
@@ -64,13 +64,7 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
 void VFigraObject3DPolynomWithRange::Draw(const VDrawContext& context) {
   VDrawFrame frame(*this, context);
   if (!frame.IsReady()) return;
-  const double c0 = GetOwnValue(kA) * GetOwnValue(kA2);
-  const double c1 = GetOwnValue(kB) * GetOwnValue(kB2);
-  const double c2 = GetOwnValue(kC) * GetOwnValue(kC2);
-  const double c3 = GetOwnValue(kD) * GetOwnValue(kD2);
-  const int32_t gaps = Base::TruncToInt32(GetOwnValue(kGaps1ofX));
-  const int32_t ticks = Base::TruncToInt32(GetOwnValue(kLines1ofX));
-  const int32_t tickLength = Base::TruncToInt32(GetOwnValue(kLinesLength));
+  const VPolynomTerms p = ReadPolynomTerms(*this);
   const double lower = GetOwnValue(kLowerRange);
   const double upper = GetOwnValue(kUpperRange);
   const double step = GetOwnValue(kStepSize);
@@ -78,9 +72,10 @@ void VFigraObject3DPolynomWithRange::Draw(const VDrawContext& context) {
   const VPoint3D& position = frame.GetPosition();
   for (int i = 0; i < frame.GetCount(); ++i) {
     if (!frame.IsDrawnInto(i)) continue;
-    frame.GetDC(i).DrawPolynomWithRange3D(position, c0, c1, c2, c3, lower, upper, step,
-                                          frame.GetBaseData(), gaps, ticks, tickLength,
-                                          frame.GetClipFlag(i), frame.GetClipLimit(i));
+    frame.GetDC(i).DrawPolynomWithRange3D(position, p.c0, p.c1, p.c2, p.c3, lower, upper, step,
+                                          frame.GetBaseData(), p.gapPeriod, p.tickPeriod,
+                                          p.tickLength, frame.GetClipFlag(i),
+                                          frame.GetClipLimit(i));
     if (!frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
   }
 }

@@ -4,7 +4,6 @@
 // neither hang nor crash.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <limits>
 #include <string>
 #include <vector>
@@ -228,12 +227,7 @@ TEST_F(ArcCurveTest, HostileValuesNeitherHangNorReachGdiplus) {
       {15, {"RADIUS_DIVIDEND=0", Key("CURVE_MAX_DISTANCE", inf)}},
       {15, {Key("Y1", -inf)}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys.front());
-    const auto start = std::chrono::steady_clock::now();
-    DrawnBox(c.type, 1.0, c.keys);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  }
+  for (const auto& c : cases) ExpectQuickDraw(c.type, c.keys);
 }
 
 TEST_F(ArcCurveTest, LegendSymbols) {

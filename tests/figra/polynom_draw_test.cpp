@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <string>
 #include <vector>
@@ -233,12 +232,7 @@ TEST_F(PolynomTest, HostileValuesNeitherHangNorCrash) {
       {39, {Key("LowerRange", -inf), "UpperRange=1"}},
       {39, {"UpperRange=10", Key("StepSize", nan)}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys.front());
-    const auto start = std::chrono::steady_clock::now();
-    DrawnBox(c.type, 1.0, c.keys);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  }
+  for (const auto& c : cases) ExpectQuickDraw(c.type, c.keys);
 }
 
 TEST_F(PolynomTest, LegendSymbols) {

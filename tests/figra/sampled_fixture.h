@@ -4,6 +4,7 @@
 // pixel apart.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -35,6 +36,13 @@ class SampledDrawTest : public FigraRenderTest {
     transformation.scale = scale;
     Draw(Build(type, keys));
     return PickBox(0);
+  }
+  // Draws as DrawnBox does; a loop that never ends would keep it here.
+  void ExpectQuickDraw(Figra::VFigraType type, const std::vector<std::string>& keys) {
+    const auto start = std::chrono::steady_clock::now();
+    DrawnBox(type, 1.0, keys);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << (keys.empty() ? "" : keys.front());
   }
   // Index 0 within a pixel of (x, y).
   bool HitNear(int x, int y) const {

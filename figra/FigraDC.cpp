@@ -98,8 +98,14 @@ int VFigraDC::GetActiveGdiplusSessions() { return g_activeGdiplusSessions.load()
 std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
   if (!hdc) return {};
   // GdiplusBase's operator new reports failure with null, not an exception.
-  std::shared_ptr<Gdiplus::Graphics> graphics(new Gdiplus::Graphics(hdc));
-  if (!graphics || graphics->GetLastStatus() != Gdiplus::Ok) return {};
+  Gdiplus::Graphics* made = new Gdiplus::Graphics(hdc);
+  if (!made) return {};
+  RegisterSurface(made, hdc);
+  std::shared_ptr<Gdiplus::Graphics> graphics(made, [](Gdiplus::Graphics* g) {
+    UnregisterSurface(g);
+    delete g;
+  });
+  if (graphics->GetLastStatus() != Gdiplus::Ok) return {};
   graphics->SetPageUnit(Gdiplus::UnitPixel);
   return graphics;
 }
@@ -353,6 +359,173 @@ bool VFigraDC::IsVisible(const POINT& p1, const POINT& p2, const POINT& p3,
 }
 
 // ---------------------------------------------------------------------------
+// Opaque figures through GDI
+//
+// GDI+ under Wine draws every figure on a device context through a saved and
+// restored GDI state, a hundred times slower than GDI's own path stroking
+// and filling, which it then calls. Opaque solid figures on an unturned,
+// unsmoothed graphics are therefore handed to GDI the same way (path of
+// rounded points, geometric pen with flat caps, alternate filling), which
+// gives the same pixels; everything else goes to GDI+.
+
+namespace {
+
+// The device context under each graphics this thread's contexts made.
+struct Surface {
+  const Gdiplus::Graphics* graphics;
+  HDC dc;
+};
+thread_local std::vector<Surface> t_surfaces;
+
+HDC PlainSurface(Gdiplus::Graphics& graphics) {
+  HDC dc = nullptr;
+  for (const Surface& s : t_surfaces) {
+    if (s.graphics == &graphics) dc = s.dc;
+  }
+  if (!dc) return nullptr;
+  const Gdiplus::SmoothingMode smoothing = graphics.GetSmoothingMode();
+  if (smoothing != Gdiplus::SmoothingModeDefault && smoothing != Gdiplus::SmoothingModeNone &&
+      smoothing != Gdiplus::SmoothingModeHighSpeed) {
+    return nullptr;
+  }
+  const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
+  if (offset != Gdiplus::PixelOffsetModeDefault && offset != Gdiplus::PixelOffsetModeNone &&
+      offset != Gdiplus::PixelOffsetModeHighSpeed) {
+    return nullptr;
+  }
+  if (graphics.GetPageUnit() != Gdiplus::UnitPixel || graphics.GetPageScale() != 1.0f) {
+    return nullptr;
+  }
+  Gdiplus::Matrix transform;
+  if (graphics.GetTransform(&transform) != Gdiplus::Ok || !transform.IsIdentity()) return nullptr;
+  if (!graphics.IsClipEmpty()) {
+    Gdiplus::Region clip;
+    if (graphics.GetClip(&clip) != Gdiplus::Ok || !clip.IsInfinite(&graphics)) return nullptr;
+  }
+  return dc;
+}
+
+COLORREF ToColorRef(const Gdiplus::Color& c) { return RGB(c.GetR(), c.GetG(), c.GetB()); }
+
+LONG Round(REAL v) { return static_cast<LONG>(std::floor(static_cast<double>(v) + 0.5)); }
+
+// The figure as a GDI path (coordinates already inside the guard square).
+void BuildPath(HDC dc, const PointF* points, int count, bool closed) {
+  BeginPath(dc);
+  MoveToEx(dc, Round(points[0].X), Round(points[0].Y), nullptr);
+  for (int i = 1; i < count; ++i) LineTo(dc, Round(points[i].X), Round(points[i].Y));
+  if (closed) CloseFigure(dc);
+  EndPath(dc);
+}
+
+}  // namespace
+
+void VFigraDC::RegisterSurface(const Gdiplus::Graphics* graphics, HDC dc) {
+  t_surfaces.push_back({graphics, dc});
+}
+
+void VFigraDC::UnregisterSurface(const Gdiplus::Graphics* graphics) {
+  std::erase_if(t_surfaces, [graphics](const Surface& s) { return s.graphics == graphics; });
+}
+
+bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const PointF* points, int count, bool closed) {
+  if (count < 2 || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
+      pen.GetDashStyle() != Gdiplus::DashStyleSolid ||
+      pen.GetAlignment() != Gdiplus::PenAlignmentCenter ||
+      pen.GetStartCap() != Gdiplus::LineCapFlat || pen.GetEndCap() != Gdiplus::LineCapFlat) {
+    return false;
+  }
+  Gdiplus::Color colour;
+  if (pen.GetColor(&colour) != Gdiplus::Ok || colour.GetA() != 255) return false;
+  const double width = pen.GetWidth();
+  if (!(width > 0.0 && width < 1000.0)) return false;
+  HDC dc = PlainSurface(graphics);
+  if (!dc) return false;
+  const COLORREF rgb = ToColorRef(colour);
+  const int edges = closed ? count : count - 1;
+
+  if (width <= 1.0) {
+    // One pixel wide, both ends included.
+    Base::UniquePen thin(CreatePen(PS_SOLID, 1, rgb));
+    if (!thin) return false;
+    Base::SelectObjectScope select(dc, thin.Get());
+    for (int i = 0; i < edges; ++i) {
+      const PointF& a = points[i];
+      const PointF& b = points[(i + 1) % count];
+      MoveToEx(dc, Round(a.X), Round(a.Y), nullptr);
+      LineTo(dc, Round(b.X), Round(b.Y));
+      SetPixelV(dc, Round(b.X), Round(b.Y), rgb);
+    }
+    return true;
+  }
+
+  // Wider: the band of the pen's width along each edge, widened before it is
+  // rounded as GDI+ does, with round joins where the pen asks for them; the
+  // parts are filled as one.
+  Base::UniqueBrush fill(CreateSolidBrush(rgb));
+  if (!fill) return false;
+  Base::SelectObjectScope select(dc, fill.Get());
+  const int mode = SetPolyFillMode(dc, WINDING);
+  const double half = width / 2.0;
+  BeginPath(dc);
+  for (int i = 0; i < edges; ++i) {
+    const PointF& a = points[i];
+    const PointF& b = points[(i + 1) % count];
+    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0) continue;
+    // Every part turns the same way, so that under winding filling the
+    // overlaps add up rather than cancel.
+    const double nx = dy / length * half, ny = -dx / length * half;
+    MoveToEx(dc, Round(R(a.X + nx)), Round(R(a.Y + ny)), nullptr);
+    LineTo(dc, Round(R(b.X + nx)), Round(R(b.Y + ny)));
+    LineTo(dc, Round(R(b.X - nx)), Round(R(b.Y - ny)));
+    LineTo(dc, Round(R(a.X - nx)), Round(R(a.Y - ny)));
+    CloseFigure(dc);
+  }
+  if (pen.GetLineJoin() == Gdiplus::LineJoinRound) {
+    for (int i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+      const PointF& c = points[i];
+      for (int k = 0; k < 16; ++k) {
+        const double a = k * std::numbers::pi / 8.0;
+        const LONG x = Round(R(c.X + half * std::cos(a))), y = Round(R(c.Y + half * std::sin(a)));
+        if (k == 0) {
+          MoveToEx(dc, x, y, nullptr);
+        } else {
+          LineTo(dc, x, y);
+        }
+      }
+      CloseFigure(dc);
+    }
+  }
+  EndPath(dc);
+  FillPath(dc);
+  if (mode) SetPolyFillMode(dc, mode);
+  return true;
+}
+
+bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const PointF* points, int count) {
+  if (count < 3 || brush.GetType() != Gdiplus::BrushTypeSolidColor) return false;
+  Gdiplus::Color colour;
+  if (static_cast<const Gdiplus::SolidBrush&>(brush).GetColor(&colour) != Gdiplus::Ok ||
+      colour.GetA() != 255) {
+    return false;
+  }
+  HDC dc = PlainSurface(graphics);
+  if (!dc) return false;
+  Base::UniqueBrush gdiBrush(CreateSolidBrush(ToColorRef(colour)));
+  if (!gdiBrush) return false;
+  Base::SelectObjectScope select(dc, gdiBrush.Get());
+  const int mode = SetPolyFillMode(dc, ALTERNATE);
+  BuildPath(dc, points, count, true);
+  FillPath(dc);
+  if (mode) SetPolyFillMode(dc, mode);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // The guard square
 
 bool VFigraDC::IsInsideGuard(double x, double y) {
@@ -429,23 +602,28 @@ std::vector<PointF> VFigraDC::ClipToGuard(const PointF* points, int count) {
 
 void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, PointF a,
                           PointF b) {
-  if (ClipToGuard(a, b)) graphics.DrawLine(&pen, a, b);
+  if (!ClipToGuard(a, b)) return;
+  const PointF line[2] = {a, b};
+  if (!StrokeWithGdi(graphics, pen, line, 2, false)) graphics.DrawLine(&pen, a, b);
 }
 
 void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count) {
   const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() >= 2) {
-    graphics.DrawPolygon(&pen, clipped.data(), static_cast<INT>(clipped.size()));
+  if (clipped.size() < 2) return;
+  const int n = static_cast<int>(clipped.size());
+  if (!StrokeWithGdi(graphics, pen, clipped.data(), n, true)) {
+    graphics.DrawPolygon(&pen, clipped.data(), n);
   }
 }
 
 void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                            const PointF* points, int count) {
   const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() >= 3) {
-    graphics.FillPolygon(&brush, clipped.data(), static_cast<INT>(clipped.size()),
-                         Gdiplus::FillModeAlternate);
+  if (clipped.size() < 3) return;
+  const int n = static_cast<int>(clipped.size());
+  if (!FillWithGdi(graphics, brush, clipped.data(), n)) {
+    graphics.FillPolygon(&brush, clipped.data(), n, Gdiplus::FillModeAlternate);
   }
 }
 
@@ -493,7 +671,8 @@ std::vector<PointF> EllipseCorners(const RectF& r) {
 void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                                const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    graphics.DrawRectangle(&pen, rect);
+    const std::vector<PointF> corners = RectCorners(rect);
+    if (!StrokeWithGdi(graphics, pen, corners.data(), 4, true)) graphics.DrawRectangle(&pen, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
     StrokePolygon(graphics, pen, corners.data(), 4);
@@ -503,7 +682,8 @@ void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& 
 void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                              const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    graphics.FillRectangle(&brush, rect);
+    const std::vector<PointF> corners = RectCorners(rect);
+    if (!FillWithGdi(graphics, brush, corners.data(), 4)) graphics.FillRectangle(&brush, rect);
   } else if (!RectMissesGuard(rect)) {
     const std::vector<PointF> corners = RectCorners(rect);
     FillPolygon(graphics, brush, corners.data(), 4);
@@ -758,14 +938,14 @@ void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& d
   RectF box = MeasureTextBox(*m_graphics, wide, *textFont, data, origin, shift);
   origin.Y -= shift;
 
-  if (data.IsOpaque()) m_graphics->FillRectangle(&data.GetBackgroundBrush(), box);
+  if (data.IsOpaque()) FillRectangle(*m_graphics, data.GetBackgroundBrush(), box);
   m_graphics->DrawString(wide.c_str(), length, textFont.get(), RectF(origin.X, origin.Y, 0, 0),
                          &data.GetStringFormat(), &data.GetTextBrush());
   if (data.IsSelected()) DrawSelectionFrame(box);
   if (m_pickGraphics && m_pickPen && m_pickBrush) {
-    m_pickGraphics->FillRectangle(m_pickBrush.get(), box);
+    FillRectangle(*m_pickGraphics, *m_pickBrush, box);
     m_pickPen->SetWidth(1.0f);
-    m_pickGraphics->DrawRectangle(m_pickPen.get(), box);
+    StrokeRectangle(*m_pickGraphics, *m_pickPen, box);
   }
 }
 

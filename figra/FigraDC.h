@@ -231,6 +231,10 @@ class VFigraDC {
   static bool IsInsideGuard(double x, double y);
   // Line, polygon outline and filled polygon on a graphics, cut to the
   // guard square first; every renderer draws its lines and polygons so.
+  // Opaque solid figures on a context's unturned graphics go to GDI, which
+  // draws them some fifty times faster than GDI+ under Wine, with the same
+  // pixels for segments and fills (outlines may differ by a pixel where
+  // their corners join).
   static void StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, Gdiplus::PointF a,
                          Gdiplus::PointF b);
   static void StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
@@ -268,6 +272,14 @@ class VFigraDC {
 
  private:
   std::shared_ptr<Gdiplus::Graphics> CreateGraphics(HDC hdc) const;
+  // Opaque solid figures on a plain graphics of a context go to GDI
+  // directly (figra/FigraDC.cpp); false when the figure is GDI+'s to draw.
+  static void RegisterSurface(const Gdiplus::Graphics* graphics, HDC dc);
+  static void UnregisterSurface(const Gdiplus::Graphics* graphics);
+  static bool StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                            const Gdiplus::PointF* points, int count, bool closed);
+  static bool FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                          const Gdiplus::PointF* points, int count);
   void RebuildMainGraphics();
   void RebuildPickGraphics();
   void FlushMain() const;

@@ -239,9 +239,11 @@ void VInfoWnd::RebuildFigraRows(
 
 void VInfoWnd::UpdateTrackIndicators(bool tracksShown) {
   const bool controlShowsTracks = !m_pOwner || m_pOwner->IsTrackDisplayed();
-  for (VBaseLegendObject* shown : ShownRows()) {
-    auto* row = dynamic_cast<VGpsInfoObject*>(shown);
-    if (!row || !row->GetObject()) continue;
+  // Every row, also those the cursor mode hides now: a row shown later
+  // by a mode change must not keep the state of an earlier track setting.
+  for (const auto& owned : m_gpsRows) {
+    VGpsInfoObject* row = owned.get();
+    if (!row->GetObject()) continue;
     if (!tracksShown) {
       row->SetButtonState(kButtonTrack, kStateDisabled);
     } else if (controlShowsTracks && !row->GetObject()->IsSignalBound("TrackVisible")) {

@@ -204,6 +204,9 @@ VInfoWndUpdater::PassEnd VInfoWndUpdater::Fill(const Inputs& inputs) {
   HRESULT statusY = readers.Y() != 0 ? S_OK : E_FAIL;
   size_t steps = 0;
   while (SUCCEEDED(statusX) || SUCCEEDED(statusY)) {
+    // Samples that are no positions keep no point, so the points alone do
+    // not end a recording without end.
+    if (steps >= m_maxSteps) break;
     if (++steps % kStopCheckInterval == 0 && StopRequested()) {
       m_points.clear();
       return PassEnd::Stopped;

@@ -51,9 +51,12 @@ class VInfoWndUpdater : public Base::VRunnable {
     bool measuring = false;
   };
 
-  // At most this many positions are kept: a host whose recording never
-  // ends must not fill the memory.
+  // At most this many positions are kept, and at most this many samples
+  // are stepped over: a host whose recording never ends must not fill the
+  // memory, nor hold the second lock for ever when its samples are no
+  // positions.
   static constexpr size_t kMaxPoints = 20000000;
+  static constexpr size_t kMaxSteps = 20000000;
   // While the second lock is held elsewhere, a pass tries again this often
   // (ms), watching the stop event in between.
   static constexpr DWORD kLockRetryMs = 2;
@@ -88,6 +91,9 @@ class VInfoWndUpdater : public Base::VRunnable {
   uint32_t GetPassCount() const { return m_passes.load(); }
   // Number of times the recording was read from the host.
   uint32_t GetFillCount() const { return m_fills.load(); }
+  // Replaces kMaxSteps (tests: a read without end reaches it quickly). Set
+  // it before the first Trigger.
+  void SetStepLimitForTesting(size_t steps) { m_maxSteps = steps; }
   // Positions kept (read it only while no pass runs).
   size_t GetCachedPointCount() const { return m_points.size(); }
 
@@ -119,4 +125,5 @@ class VInfoWndUpdater : public Base::VRunnable {
   Inputs m_inputs;
   std::atomic<uint32_t> m_passes{0};
   std::atomic<uint32_t> m_fills{0};
+  size_t m_maxSteps = kMaxSteps;
 };

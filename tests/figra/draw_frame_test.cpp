@@ -398,6 +398,89 @@ TEST_F(FigraRenderTest, FarAwayShapesDrawTheirVisiblePartAndReturn) {
   EXPECT_TRUE(PickBox(5).IsEmpty()) << PickBox(5);
 }
 
+TEST_F(FigraRenderTest, OpaqueFiguresHandedToGdiGiveTheSamePixelsAsGdiplus) {
+  // Each figure through the context's helpers (GDI for opaque solid
+  // figures) and straight through GDI+ into a second picture: the same
+  // pixels.
+  FigraTest::Dib other(kSize, kSize);
+  HDC otherDC = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(otherDC, other.Get());
+  Gdiplus::Graphics direct(otherDC);
+  direct.SetPageUnit(Gdiplus::UnitPixel);
+  Gdiplus::Graphics& mine = *dc.GetGraphics();
+  Gdiplus::SolidBrush fill(Gdiplus::Color(255, 20, 160, 90));
+  const Gdiplus::PointF star[5] = {{100, 60}, {130, 150}, {55, 95}, {145, 95}, {70, 150}};
+  const Gdiplus::RectF box(30.5f, 120, 41, 27);
+  struct Figure {
+    const char* name;
+    float x1, y1, x2, y2, width;
+    int kind;  // 0 line, 1 polygon fill, 2 polygon outline, 3 box fill, 4 box outline
+  };
+  const Figure figures[] = {
+      {"flat 1", 10, 10, 190, 17, 1, 0},  {"steep 2", 10, 30, 60, 190, 2, 0},
+      {"fractional 3", 20.4f, 40.6f, 120.5f, 41.5f, 3, 0},
+      {"vertical 4", 100, 100, 100, 180, 4, 0}, {"falling 5", 150, 20, 30, 150, 5, 0},
+      {"diagonal 7", 5, 195, 195, 5, 7, 0},   {"star fill", 0, 0, 0, 0, 1, 1},
+      {"star outline 3", 0, 0, 0, 0, 3, 2},   {"box fill", 0, 0, 0, 0, 1, 3},
+      {"box outline 1", 0, 0, 0, 0, 1, 4},    {"box outline 3", 0, 0, 0, 0, 3, 4},
+  };
+  for (const Figure& f : figures) {
+    SCOPED_TRACE(f.name);
+    ClearPictures();
+    Gdiplus::SolidBrush clear(Gdiplus::Color(255, 1, 1, 1));
+    direct.FillRectangle(&clear, 0, 0, kSize, kSize);
+    Gdiplus::Pen pen(Gdiplus::Color(255, 200, 30, 60), f.width);
+    pen.SetLineJoin(Gdiplus::LineJoinRound);
+    const Gdiplus::PointF a(f.x1, f.y1), b(f.x2, f.y2);
+    switch (f.kind) {
+      case 0:
+        VFigraDC::StrokeLine(mine, pen, a, b);
+        direct.DrawLine(&pen, a, b);
+        break;
+      case 1:
+        VFigraDC::FillPolygon(mine, fill, star, 5);
+        direct.FillPolygon(&fill, star, 5, Gdiplus::FillModeAlternate);
+        break;
+      case 2:
+        VFigraDC::StrokePolygon(mine, pen, star, 5);
+        direct.DrawPolygon(&pen, star, 5);
+        break;
+      case 3:
+        VFigraDC::FillRectangle(mine, fill, box);
+        direct.FillRectangle(&fill, box);
+        break;
+      default:
+        VFigraDC::StrokeRectangle(mine, pen, box);
+        direct.DrawRectangle(&pen, box);
+        break;
+    }
+    direct.Flush(Gdiplus::FlushIntentionSync);
+    mine.Flush(Gdiplus::FlushIntentionSync);
+    // Segments and fills give the very pixels; outlines may differ where
+    // their joins are rounded, on the rim only.
+    int differing = 0, drawn = 0, inner = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        drawn += other.At(x, y) != kBackground;
+        if (main.At(x, y) == other.At(x, y)) continue;
+        ++differing;
+        bool rim = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const COLORREF around = other.At(x + dx, y + dy);
+            rim = rim || around == kBackground || around == CLR_INVALID;
+          }
+        inner += !rim;
+      }
+    EXPECT_EQ(inner, 0) << "pixels inside the figure differ";
+    EXPECT_LE(differing, f.kind == 2 || f.kind == 4 ? drawn / 20 : (f.width <= 1 ? 2 : 0))
+        << "of " << drawn;
+    EXPECT_GT(drawn, 20);
+  }
+  SelectObject(otherDC, old);
+  DeleteDC(otherDC);
+}
+
 TEST(FigraDCFont, TheSameFontIsNotBuiltAgain) {
   VFigraDC dc(nullptr, 49);
   ASSERT_TRUE(dc.CreateCompatible(nullptr));

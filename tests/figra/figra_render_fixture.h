@@ -80,8 +80,8 @@ class Dib {
   void* m_bits = nullptr;
 };
 
-// px = originX + scale * x + zShift * z, py = originY - scale * y (world y
-// up, pixel y down), then turned about the (transformed) rotation origin by
+// px = originX + scale * x, py = originY - scale * y + zShift * z (world y
+// up, pixel y down; z shown along y for an oblique view), then turned about the (transformed) rotation origin by
 // the angle as the map's transformation turns: x' = ox + dx cos a - dy sin a,
 // y' = oy + dx sin a + dy cos a. Records every question it is asked.
 class LinearTransformation : public Figra::VCoordTransformation {
@@ -136,7 +136,7 @@ class LinearTransformation : public Figra::VCoordTransformation {
 
  private:
   void ToPixel(Figra::VPoint3D& p) const {
-    p.Set(originX + scale * p.GetX() + zShift * p.GetZ(), originY - scale * p.GetY(), 0.0);
+    p.Set(originX + scale * p.GetX(), originY - scale * p.GetY() + zShift * p.GetZ(), 0.0);
   }
 };
 
@@ -206,6 +206,14 @@ class FigraRenderTest : public FigraHostTest {
   // Bounding box of the pick pixels of an index.
   PixelBox PickBox(int index) const {
     return BoxWhere([&](int x, int y) { return PickAt(x, y) == index; });
+  }
+  // Every pixel's object index, row by row.
+  std::vector<int> PickPicture() const {
+    std::vector<int> indexes;
+    indexes.reserve(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) indexes.push_back(PickAt(x, y));
+    return indexes;
   }
   int PickCount(int index) const {
     int n = 0;

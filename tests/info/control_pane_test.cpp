@@ -173,6 +173,26 @@ TEST_F(ControlPaneTest, TheMapWindowBringsTheInfoWindowOnceAndThePaneShowsItLeft
   EXPECT_TRUE(IsWindowVisible(before));
 }
 
+TEST_F(ControlPaneTest, TheInfoCommandShowsAndHidesThePaneAndTellsTheHost) {
+  Restore(180, false);
+  ASSERT_NE(Info(), nullptr);
+  ASSERT_FALSE(ctrl->IsInfoDisplayed());
+  const HWND info = Info()->GetSafeHwnd();
+  for (bool shown : {true, false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    host->ClearCalls();
+    ctrl->SendMessage(WM_COMMAND, MAKEWPARAM(40003, 0), 0);
+    EXPECT_EQ(ctrl->IsInfoDisplayed(), shown);
+    EXPECT_EQ(IsWindowVisible(info) != FALSE, shown);
+    EXPECT_EQ(Info()->IsAnalysisSuspended(), !shown);
+    if (!shown) {
+      EXPECT_TRUE(Info()->GetUpdater()->HasEnded()) << "the analysis rests";
+    }
+    EXPECT_EQ(host->CallCount("IHostSink::NotifyStateChanged"), 1u);
+  }
+  EXPECT_EQ(ScreenRect(Info()).right - ScreenRect(Info()).left, 180) << "the stored width again";
+}
+
 TEST_F(ControlPaneTest, InfoWidthsThatDoNotFitLeaveBothColumnsUsable) {
   for (int width : {0, -40, 5000}) {
     SCOPED_TRACE(width);

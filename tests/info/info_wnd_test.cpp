@@ -193,6 +193,15 @@ TEST_F(InfoWndTest, ARebuildSetsTheButtonStatesFromTheObjects) {
   EXPECT_EQ(RowOf(alpha)->GetButtonState(kButtonTrack), kStateOn);
   EXPECT_EQ(RowOf(bravo)->GetButtonState(kButtonTrack), kStateOff);
   EXPECT_EQ(RowOf(charlie)->GetButtonState(kButtonTrack), kStateDisabled) << "bound stays off";
+  // Rows that no cursor mode shows follow as well, so that they are right
+  // once a mode shows them.
+  for (bool tracksShown : {false, true}) {
+    owner.tracksShown = tracksShown;
+    wnd->SetMode(0);
+    wnd->UpdateTrackIndicators(tracksShown);
+    wnd->SetMode(1);
+    EXPECT_EQ(RowOf(alpha)->GetButtonState(kButtonTrack), tracksShown ? kStateOn : kStateDisabled);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -289,6 +289,19 @@ TEST_F(UpdaterTest, AStopDuringALongReadEndsItAndLeavesNoCache) {
   EXPECT_EQ(updater->GetCachedPointCount(), 0u);
 }
 
+TEST_F(UpdaterTest, AnEndlessRecordingWithoutPositionsEndsAtTheStepLimit) {
+  // Every step succeeds and no sample is a position: no point is kept, so
+  // only the count of steps can end the read (and free the second lock).
+  host.SetSteps(HistoryHost::Steps::Endless);
+  host.FailReads(kSignalX);
+  updater->SetStepLimitForTesting(20000);
+  Cursors(0, 20);
+  Pass();
+  EXPECT_EQ(trackLength.load(), 0.0);
+  EXPECT_EQ(updater->GetCachedPointCount(), 0u);
+  EXPECT_LE(host.StepCalls(), 2u * 20000u + 4u) << "two readers, one step each per sample";
+}
+
 TEST_F(UpdaterTest, ATrackThroughLongitudeZeroCountsEverySegment) {
   // From 0.005 W to 0.015 E: one sample lies exactly on the meridian.
   std::vector<HistoryHost::Sample> xs;

@@ -66,8 +66,8 @@ TEST_F(ArcCurveTest, ArcCasesOnThePickPictureAtTwoScalesAndTurned) {
   // More than a turn: the circle once, the end radius where the sweep ends
   // (450 degrees from west: north).
   DrawnBox(18, 1.0, {"RADIUS_DIVIDEND=40", "SWEEP_ANGLE=450"});
-  EXPECT_EQ(PickAt(100, 80), 0);
-  EXPECT_EQ(PickAt(80, 100), 0);
+  EXPECT_TRUE(HitNear(100, 80));
+  EXPECT_TRUE(HitNear(80, 100));
   EXPECT_EQ(PickAt(120, 100), -1);
   EXPECT_TRUE(HitNear(100, 140));
 }

@@ -361,6 +361,9 @@ TEST_F(BitmapDrawTest, LegendSymbol) {
        {{{5, 10}, kRed}, {{35, 10}, kYellow}}},
       // Larger than the cell: squeezed into it.
       {"squeezed", {"Bitmap_File=big.bmp"}, {{{5, 2}, kRed}, {{35, 17}, kBlue}}},
+      // More frames than pixels: no frame to show.
+      {"1000 frames", {"Bitmap_File=four.bmp", "Bitmap_Count=1000", "Bitmap_Index=5"},
+       {{{20, 10}, kBackground}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

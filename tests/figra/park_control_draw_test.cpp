@@ -388,6 +388,18 @@ TEST_F(ParkControlTest, TrailPartsAndContexts) {
   EXPECT_EQ(park->GetTrail()[before].position, park->GetTrail()[before + 1].position);
 }
 
+TEST_F(ParkControlTest, TheTrailKeepsAThousandSamplesAtMost) {
+  dc.forward = false;
+  // Not drawn (HISTORY_VISIBLE 0), so only the keeping costs.
+  Park* park = Car({"HISTORY_COUNT=1e9", "HISTORY_VISIBLE=0"});
+  FillTrail(park, 1000);
+  for (int more = 0; more < 5; ++more) {
+    context.time += 2000000000;
+    Draw(park);
+  }
+  EXPECT_EQ(park->GetTrail().size(), 1000u);
+}
+
 TEST_F(ParkControlTest, HostileValuesDrawNoCarAndReturn) {
   WritePicture("car.bmp", 4, 4, [](int, int) { return kRed; });
   const double nan = std::numeric_limits<double>::quiet_NaN();

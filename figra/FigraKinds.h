@@ -5,9 +5,6 @@
 // CreateFigraObject makes the kind that a TYPE number selects.
 #pragma once
 
-#include <windows.h>
-#include <gdiplus.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +12,10 @@
 #include <vector>
 
 #include "figra/FigraObject.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
 
 namespace Figra {
 

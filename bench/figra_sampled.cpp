@@ -22,6 +22,7 @@
 #include "figra/IniFile.h"
 #include "figra/ObjectsController.h"
 #include "geometry/CoordTransformation.h"
+#include "tests/support/BmpFile.h"
 
 namespace {
 
@@ -70,44 +71,12 @@ HBITMAP MakeDib(void** bits) {
 // The strip as a 24-bit file: frame f in its own colour, with a key-colour
 // border.
 std::string WriteStrip(const std::string& folder) {
-  const int width = kFrames * kFrameSize;
-  const int stride = (width * 3 + 3) & ~3;
-  std::string data;
-  for (int y = kFrameSize - 1; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < width; ++x) {
-      const int f = x / kFrameSize, fx = x % kFrameSize;
-      const bool key = fx < 2 || fx >= kFrameSize - 2 || y < 2 || y >= kFrameSize - 2;
-      row += static_cast<char>(key ? 0x80 : f * 4);
-      row += static_cast<char>(key ? 0x80 : 255 - f * 4);
-      row += static_cast<char>(key ? 0x80 : 128);
-    }
-    row.resize(static_cast<size_t>(stride), '\0');
-    data += row;
-  }
-  std::string file = "BM";
-  const auto put = [&file](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) file += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put(static_cast<uint32_t>(54 + data.size()), 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(static_cast<uint32_t>(width), 4);
-  put(kFrameSize, 4);
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(static_cast<uint32_t>(data.size()), 4);
-  put(2835, 4);
-  put(2835, 4);
-  put(0, 8);
   const std::string path = folder + "strip.bmp";
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(h, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
-  WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
-  CloseHandle(h);
+  TestSupport::WriteBmp(path, kFrames * kFrameSize, kFrameSize, [](int x, int y) {
+    const int f = x / kFrameSize, fx = x % kFrameSize;
+    const bool key = fx < 2 || fx >= kFrameSize - 2 || y < 2 || y >= kFrameSize - 2;
+    return key ? RGB(0x80, 0x80, 0x80) : RGB(128, 255 - f * 4, f * 4);
+  });
   return path;
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "figra_render_fixture.h"
+#include "support/BmpFile.h"
 
 namespace FigraTest {
 
@@ -62,37 +62,7 @@ class SampledDrawTest : public FigraRenderTest {
   // the top. Returns its path.
   std::string WritePicture(const char* name, int width, int height,
                            const std::function<COLORREF(int, int)>& colour) const {
-    const int stride = (width * 3 + 3) & ~3;
-    std::string data;
-    for (int y = height - 1; y >= 0; --y) {
-      std::string row;
-      for (int x = 0; x < width; ++x) {
-        const COLORREF c = colour(x, y);
-        row += static_cast<char>(GetBValue(c));
-        row += static_cast<char>(GetGValue(c));
-        row += static_cast<char>(GetRValue(c));
-      }
-      row.resize(static_cast<size_t>(stride), '\0');
-      data += row;
-    }
-    const auto put = [](std::string& out, uint32_t value, int bytes) {
-      for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    std::string file = "BM";
-    put(file, static_cast<uint32_t>(54 + data.size()), 4);
-    put(file, 0, 4);
-    put(file, 54, 4);
-    put(file, 40, 4);
-    put(file, static_cast<uint32_t>(width), 4);
-    put(file, static_cast<uint32_t>(height), 4);
-    put(file, 1, 2);
-    put(file, 24, 2);
-    put(file, 0, 4);
-    put(file, static_cast<uint32_t>(data.size()), 4);
-    put(file, 2835, 4);
-    put(file, 2835, 4);
-    put(file, 0, 8);
-    return folder.Write(name, file + data);
+    return folder.Write(name, TestSupport::BmpBytes(width, height, colour));
   }
   // "NAME=value" with every digit of the value.
   static std::string Key(const char* name, double value) {

@@ -22,6 +22,7 @@
 #include "figra/IniFile.h"
 #include "figra/ObjectsController.h"
 #include "geometry/CoordTransformation.h"
+#include "platform/Handles.h"
 #include "tests/support/BmpFile.h"
 
 namespace {
@@ -56,17 +57,6 @@ class ViewTransformation : public Figra::VCoordTransformation {
   virtual ~ViewTransformation() = default;
   void Transform(Figra::VPoint3D& point) override { point.Set(point.GetX(), kHeight - point.GetY(), 0); }
 };
-
-HBITMAP MakeDib(void** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
 
 // The strip as a 24-bit file: frame f in its own colour, with a key-colour
 // border.
@@ -136,10 +126,8 @@ int main() {
   const std::string stripPath = WriteStrip(folder);
 
   ViewTransformation transformation;
-  void* mainBits = nullptr;
-  void* pickBits = nullptr;
-  HBITMAP mainBitmap = MakeDib(&mainBits);
-  HBITMAP pickBitmap = MakeDib(&pickBits);
+  HBITMAP mainBitmap = Base::MakeDibSection32(kWidth, kHeight);
+  HBITMAP pickBitmap = Base::MakeDibSection32(kWidth, kHeight);
   {
     Figra::VFigraDC dc(&transformation, 49);
     dc.CreateCompatible(nullptr);

@@ -38,6 +38,47 @@ Gdiplus::Bitmap* VBitmapFrameCache::GetMask(Gdiplus::Bitmap& source, int index, 
   return Convert(m_mask, source, index, count, key, OpaqueArgb(pickColour), true);
 }
 
+HBITMAP VBitmapFrameCache::GetFrameDib(Gdiplus::Bitmap& source, int index, int count,
+                                       uint32_t key, BYTE alpha, bool invert) {
+  return DibOf(m_frame, GetFrame(source, index, count, key, alpha, invert));
+}
+
+HBITMAP VBitmapFrameCache::GetMaskDib(Gdiplus::Bitmap& source, int index, int count, uint32_t key,
+                                      COLORREF pickColour) {
+  return DibOf(m_mask, GetMask(source, index, count, key, pickColour));
+}
+
+HBITMAP VBitmapFrameCache::DibOf(Entry& entry, Gdiplus::Bitmap* converted) {
+  if (!converted) return nullptr;
+  if (entry.dib) return entry.dib.Get();
+  const INT w = static_cast<INT>(converted->GetWidth());
+  const INT h = static_cast<INT>(converted->GetHeight());
+  void* bits = nullptr;
+  Base::UniqueBitmap dib(Base::MakeDibSection32(w, h, false, &bits));
+  if (!dib || !bits) return nullptr;
+  const Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData in{};
+  if (converted->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &in) !=
+      Gdiplus::Ok) {
+    return nullptr;
+  }
+  for (INT row = 0; row < h; ++row) {
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(in.Scan0) +
+                                                        static_cast<ptrdiff_t>(row) * in.Stride);
+    auto* dst = static_cast<uint32_t*>(bits) + static_cast<ptrdiff_t>(row) * w;
+    for (INT col = 0; col < w; ++col) {
+      const uint32_t p = src[col];
+      const uint32_t a = p >> 24;
+      const auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+      dst[col] = (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
+                 scale(p & 0xFF);
+    }
+  }
+  converted->UnlockBits(&in);
+  entry.dib = std::move(dib);
+  return entry.dib.Get();
+}
+
 Gdiplus::Bitmap* VBitmapFrameCache::Convert(Entry& entry, Gdiplus::Bitmap& source, int index,
                                             int count, uint32_t key, uint32_t variant, bool mask) {
   const int64_t width = source.GetWidth();
@@ -57,6 +98,7 @@ Gdiplus::Bitmap* VBitmapFrameCache::Convert(Entry& entry, Gdiplus::Bitmap& sourc
                    static_cast<int>(height), key & kColourBits, variant};
   if (entry.bitmap && entry.key == wanted) return entry.bitmap.get();
   entry.bitmap.reset();
+  entry.dib.Reset();
 
   const INT w = wanted.width;
   const INT h = wanted.height;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Handles.h"
+
 namespace Figra {
 
 class VBitmapFrameCache {
@@ -36,6 +38,14 @@ class VBitmapFrameCache {
   // the frame is not the key colour, transparent black elsewhere.
   Gdiplus::Bitmap* GetMask(Gdiplus::Bitmap& source, int index, int count, uint32_t key,
                            COLORREF pickColour);
+  // The same pixels as a top-down 32-bit DIB section with premultiplied
+  // alpha, for GDI's AlphaBlend (exact where every alpha is 0 or 255: a 1:1
+  // copy); null when the frame is not there. Owned by the cache, made once
+  // per converted frame.
+  HBITMAP GetFrameDib(Gdiplus::Bitmap& source, int index, int count, uint32_t key, BYTE alpha,
+                      bool invert);
+  HBITMAP GetMaskDib(Gdiplus::Bitmap& source, int index, int count, uint32_t key,
+                     COLORREF pickColour);
   // Releases the converted frame and mask.
   void Clear();
   // How many frames and masks were converted (for tests of the caching).
@@ -52,7 +62,9 @@ class VBitmapFrameCache {
   struct Entry {
     Key key;
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    Base::UniqueBitmap dib;  // made from bitmap on request
   };
+  static HBITMAP DibOf(Entry& entry, Gdiplus::Bitmap* converted);
   Gdiplus::Bitmap* Convert(Entry& entry, Gdiplus::Bitmap& source, int index, int count,
                            uint32_t key, uint32_t variant, bool mask);
 

@@ -987,8 +987,40 @@ void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D 
   const uint32_t key = data.GetTransparentColour();
   Gdiplus::Bitmap* frame = cache.GetFrame(*source, index, count, key, data.GetAlpha(), invert);
   if (!frame) return;
-  m_graphics->DrawImage(frame, destination, 3);
+  // A frame copied 1:1 onto an upright rectangle goes to GDI, which under
+  // Wine draws it many times faster; the pixels are the same where every
+  // alpha is 0 or 255 (an opaque record, and always the mask). Otherwise
+  // GDI+ stretches, turns and blends it.
+  const bool oneToOne = destination[0].Y == destination[1].Y &&
+                        destination[0].X == destination[2].X &&
+                        destination[1].X - destination[0].X == static_cast<REAL>(frame->GetWidth()) &&
+                        destination[2].Y - destination[0].Y == static_cast<REAL>(frame->GetHeight());
+  const auto blend = [&](HDC target, HBITMAP dib) {
+    Base::MemoryDC source(target);
+    Base::SelectObjectScope select(source, dib);
+    const BLENDFUNCTION function = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int w = static_cast<int>(frame->GetWidth()), h = static_cast<int>(frame->GetHeight());
+    return select.Selected() && ::GdiAlphaBlend(target, static_cast<int>(destination[0].X),
+                                                static_cast<int>(destination[0].Y), w, h, source,
+                                                0, 0, w, h, function) != FALSE;
+  };
+  bool drawn = false;
+  if (oneToOne && data.GetAlpha() == 255) {
+    if (HBITMAP dib = cache.GetFrameDib(*source, index, count, key, data.GetAlpha(), invert)) {
+      FlushMain();
+      drawn = blend(m_mainDC, dib);
+    }
+  }
+  if (!drawn) m_graphics->DrawImage(frame, destination, 3);
   if (!m_pickGraphics) return;
+  drawn = false;
+  if (oneToOne) {
+    if (HBITMAP dib = cache.GetMaskDib(*source, index, count, key, m_pickColor)) {
+      FlushPick();
+      drawn = blend(m_pickDC, dib);
+    }
+  }
+  if (drawn) return;
   if (Gdiplus::Bitmap* mask = cache.GetMask(*source, index, count, key, m_pickColor)) {
     m_pickGraphics->DrawImage(mask, destination, 3);
   }

@@ -66,23 +66,10 @@ std::unique_ptr<Gdiplus::Bitmap> ReadSubstitutePicture() {
 
 }  // namespace
 
-VObjectImage::VObjectImage() {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) gdiplusToken = token;
-}
-
-VObjectImage::~VObjectImage() {
-  // The GDI+ objects go before the session that they need.
-  frames.Clear();
-  bitmap.reset();
-  if (gdiplusToken) Gdiplus::GdiplusShutdown(gdiplusToken);
-}
-
 std::shared_ptr<VObjectImage> LoadObjectImage(const CString& file, const CString& folder) {
   if (folder.IsEmpty()) return nullptr;
   auto image = std::make_shared<VObjectImage>();
-  if (!image->gdiplusToken) return nullptr;
+  if (!image->gdiplus.Ok()) return nullptr;
   image->bitmap = ReadPictureFile(MakeAbsolutePath(file.GetString(), folder.GetString()));
   image->loaded = image->bitmap != nullptr;
   if (!image->loaded) image->bitmap = ReadSubstitutePicture();

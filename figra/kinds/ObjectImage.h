@@ -12,6 +12,7 @@
 
 #include "figra/BitmapFrameCache.h"
 #include "platform/CString.h"
+#include "platform/Handles.h"
 
 namespace Figra {
 
@@ -19,13 +20,8 @@ namespace Figra {
 constexpr UINT kSubstitutePictureId = 10;
 
 struct VObjectImage {
-  VObjectImage();
-  ~VObjectImage();
-  VObjectImage(const VObjectImage&) = delete;
-  VObjectImage& operator=(const VObjectImage&) = delete;
-
-  // Shut down by the destructor after the bitmaps are released.
-  ULONG_PTR gdiplusToken = 0;
+  // First, so that it ends after the bitmaps below.
+  Base::GdiplusSession gdiplus;
   // 32-bit ARGB, in memory (the file is not kept open).
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   // Read from the object's file (not the substitute picture).

@@ -12,6 +12,7 @@
 #include "figra/kinds/ObjectImage.h"
 #include "platform/ResourceHandle.h"
 #include "sampled_fixture.h"
+#include "ui/canvas.h"
 
 namespace {
 
@@ -134,9 +135,21 @@ TEST_F(BitmapDrawTest, ScreenSizeFramesOfAStrip) {
     EXPECT_EQ(main.At(45, 55), kBackground) << "the key colour is left out";
     EXPECT_EQ(main.Count(kRed) + main.Count(kBlue), 0);
     EXPECT_TRUE(NearBox(PickBox(0), {45, 55, 55, 65}, 0));
-    EXPECT_EQ(PickAt(45, 55), -1);
-    EXPECT_EQ(PickAt(44, 60), -1);
+    // Pixel for pixel: the frame where it is not the key, the background and
+    // no object where it is.
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const bool key = x < 2 && y < 2;
+        ASSERT_EQ(main.At(45 + x, 55 + y), key ? kBackground : kGreen) << x << "," << y;
+        ASSERT_EQ(PickAt(45 + x, 55 + y), key ? -1 : 0) << x << "," << y;
+      }
   }
+  // Half transparent: blended over the background, the pick picture the same.
+  ClearPictures();
+  Draw(Picture(9, {"Bitmap_File=strip.bmp", "Bitmap_Count=3", "Bitmap_Index=1", "COLOR=8421504",
+                   "X1=50", "Y1=60", "Transparency=50"}));
+  EXPECT_TRUE(UiTest::Canvas::Near(main.At(50, 60), RGB(0, 127, 0), 3)) << main.At(50, 60);
+  EXPECT_TRUE(NearBox(PickBox(0), {45, 55, 55, 65}, 0));
 }
 
 TEST_F(BitmapDrawTest, FrameIndexOutsideTheStripDrawsOnlyTheLabel) {

@@ -288,6 +288,9 @@ void VFigraDC::SetPickIndex(int index) {
   if (m_pickColor == kBlack) return;
   const Gdiplus::Color colour = MakeGdiplusColor(m_pickColor, 255);
   m_pickPen.reset(new Gdiplus::Pen(colour, 1.0f));
+  // Joined as every record's pen is, so that a wide echo keeps the corners
+  // of its shape.
+  if (m_pickPen) m_pickPen->SetLineJoin(Gdiplus::LineJoinRound);
   m_pickBrush.reset(new Gdiplus::SolidBrush(colour));
 }
 

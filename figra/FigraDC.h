@@ -157,11 +157,33 @@ class VFigraDC {
 
   // --- World renderers of the two-point, box, ellipse, rectangle and
   // polyline kinds ---
+  // (figra/kinds/TwoPointsDraw.cpp, BoxWhdDraw.cpp, EllipseDraw.cpp,
+  // RectangleDraw.cpp.) With clip set, world y below clipLimit is cut as
+  // each says.
   // A world segment; with an end below the limit it is left out of the main
-  // picture, yet its pick line is drawn (the two-point kind's renderer,
-  // which the curve and the polynomial over a range draw with).
+  // picture, yet its pick line is drawn.
   virtual void DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool clip,
                           double clipLimit);
+  // The wire box with opposite corners c1 and c2, edges along the world
+  // axes; a face below the limit is raised to it and left out. No fill and
+  // no selection frame.
+  virtual void DrawBox2Points(VPoint3D c1, VPoint3D c2, VDCBaseDrawData& data, bool clip,
+                              double clipLimit);
+  // The wire box standing on base, centred on it in x and z (width along x,
+  // depth along z, height along y).
+  virtual void DrawBoxWHD(VPoint3D base, double width, double depth, double height,
+                          VDCBaseDrawData& data, bool clip, double clipLimit);
+  // The ellipse of a world width and height (the height scaled by the
+  // longitude scale when isGps), turned by rotation degrees about its view
+  // centre; nothing when the centre is below the limit or, with the
+  // visibility check on, the ellipse is out of view.
+  virtual void DrawEllipse3D(VPoint3D centre, double width, double height, double rotation,
+                             VDCBaseDrawData& data, bool isGps, bool clipBelow, double clipLimit);
+  // The rectangle of a world width and height centred on centre; the height
+  // runs along y when isGps, else along z. frameOnly draws the selection
+  // pen's outline alone (its marking frame).
+  virtual void DrawRectangle3D(VPoint3D centre, double width, double height,
+                               VDCBaseDrawData& data, bool isGps, bool frameOnly);
 
   // --- World renderers of the arc, curve, polynomial, bitmap and park-
   // control kinds ---
@@ -207,6 +229,9 @@ class VFigraDC {
                                double clipLimit);
 
   // --- Preview renderers of the legend symbols ---
+  // The box kind's wire cube of side size with its front square's lower
+  // left corner at origin (figra/kinds/BoxWhdDraw.cpp).
+  virtual void DrawBoxPreview(VPoint3D origin, double size, VDCBaseDrawData& data);
   // Of the arc, curve, polynomial, park-control and bitmap kinds, inside
   // rect (origin 0, 0).
   virtual void DrawArcPreview(RECT* rect, VDCBaseDrawData& data, bool closed);

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "figra/BitmapFrameCache.h"
 #include "figra/FigraDCInternal.h"
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
@@ -1103,74 +1104,57 @@ void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D 
   (void)p4;
   Gdiplus::Bitmap* source = data.GetBitmap();
   if (!m_graphics || !source) return;
-  const INT width = static_cast<INT>(source->GetWidth());
-  const INT height = static_cast<INT>(source->GetHeight());
-  if (width <= 0 || height <= 0) return;
-
-  Gdiplus::Bitmap work(width, height, PixelFormat32bppARGB);
-  if (work.GetLastStatus() != Gdiplus::Ok) return;
-  std::unique_ptr<Gdiplus::Bitmap> mask;
-  if (m_pickGraphics) {
-    mask.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
-    if (mask && mask->GetLastStatus() != Gdiplus::Ok) mask.reset();
-  }
-
-  const Gdiplus::Rect all(0, 0, width, height);
-  Gdiplus::BitmapData src{}, dst{}, msk{};
-  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &src) !=
-      Gdiplus::Ok) {
-    return;
-  }
-  if (work.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &dst) !=
-      Gdiplus::Ok) {
-    source->UnlockBits(&src);
-    return;
-  }
-  if (mask && mask->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &msk) !=
-                  Gdiplus::Ok) {
-    mask.reset();
-  }
-
-  const uint32_t key = data.GetTransparentColour();
-  const uint32_t alpha = uint32_t{data.GetAlpha()} << 24;
-  const uint32_t pick = 0xFF000000u | (uint32_t{GetRValue(m_pickColor)} << 16) |
-                        (uint32_t{GetGValue(m_pickColor)} << 8) | GetBValue(m_pickColor);
-  for (INT row = 0; row < height; ++row) {
-    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(src.Scan0) +
-                                                       static_cast<ptrdiff_t>(row) * src.Stride);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(dst.Scan0) +
-                                            static_cast<ptrdiff_t>(row) * dst.Stride);
-    uint32_t* outMask = mask ? reinterpret_cast<uint32_t*>(static_cast<BYTE*>(msk.Scan0) +
-                                                          static_cast<ptrdiff_t>(row) * msk.Stride)
-                             : nullptr;
-    for (INT col = 0; col < width; ++col) {
-      const uint32_t c = in[col] & 0x00FFFFFFu;
-      if (c == key) {
-        out[col] = 0;
-        if (outMask) outMask[col] = 0;
-      } else {
-        out[col] = (invert ? (c ^ 0x00FFFFFFu) : c) | alpha;
-        if (outMask) outMask[col] = pick;
-      }
-    }
-  }
-  if (mask) mask->UnlockBits(&msk);
-  work.UnlockBits(&dst);
-  source->UnlockBits(&src);
-
   const PointF destination[3] = {P(p1.GetXInt(), p1.GetYInt()), P(p2.GetXInt(), p2.GetYInt()),
                                  P(p3.GetXInt(), p3.GetYInt())};
-  if (data.GetFrameCount() <= 1) {
-    m_graphics->DrawImage(&work, destination, 3);
-    if (mask && m_pickGraphics) m_pickGraphics->DrawImage(mask.get(), destination, 3);
-    return;
+  // A picture that far away is not in any view, and too big a figure for GDI+.
+  for (const PointF& corner : destination) {
+    if (!IsInsideGuard(corner.X, corner.Y)) return;
   }
-  const INT frameWidth = width / data.GetFrameCount();
-  const REAL sx = R(static_cast<double>(data.GetFrameIndex()) * frameWidth);
-  m_graphics->DrawImage(&work, destination, 3, sx, 0, R(frameWidth), R(height), Gdiplus::UnitPixel);
-  if (mask && m_pickGraphics) {
-    m_pickGraphics->DrawImage(mask.get(), destination, 3, sx, 0, R(frameWidth), R(height),
-                              Gdiplus::UnitPixel);
+  // Only the frame drawn is converted, and only when the record's cache
+  // does not hold it already.
+  VBitmapFrameCache once;
+  VBitmapFrameCache& cache = data.GetFrameCache() ? *data.GetFrameCache() : once;
+  const int index = data.GetFrameIndex();
+  const int count = data.GetFrameCount();
+  const uint32_t key = data.GetTransparentColour();
+  Gdiplus::Bitmap* frame = cache.GetFrame(*source, index, count, key, data.GetAlpha(), invert);
+  if (!frame) return;
+  // A frame copied 1:1 onto an upright rectangle goes to GDI, which under
+  // Wine draws it many times faster; the pixels are the same where every
+  // alpha is 0 or 255 (an opaque record, and always the mask). Otherwise
+  // GDI+ stretches, turns and blends it.
+  const bool oneToOne = destination[0].Y == destination[1].Y &&
+                        destination[0].X == destination[2].X &&
+                        destination[1].X - destination[0].X == static_cast<REAL>(frame->GetWidth()) &&
+                        destination[2].Y - destination[0].Y == static_cast<REAL>(frame->GetHeight());
+  const auto blend = [&](HDC target, HBITMAP dib) {
+    Base::MemoryDC source(target);
+    Base::SelectObjectScope select(source, dib);
+    const BLENDFUNCTION function = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int w = static_cast<int>(frame->GetWidth()), h = static_cast<int>(frame->GetHeight());
+    return select.Selected() && ::GdiAlphaBlend(target, static_cast<int>(destination[0].X),
+                                                static_cast<int>(destination[0].Y), w, h, source,
+                                                0, 0, w, h, function) != FALSE;
+  };
+  bool drawn = false;
+  if (oneToOne && data.GetAlpha() == 255) {
+    if (HBITMAP dib = cache.GetFrameDib(*source, index, count, key, data.GetAlpha(), invert)) {
+      FlushMain();
+      drawn = blend(m_mainDC, dib);
+    }
+  }
+  if (!drawn) m_graphics->DrawImage(frame, destination, 3);
+  if (!m_pickGraphics) return;
+  drawn = false;
+  if (oneToOne) {
+    if (HBITMAP dib = cache.GetMaskDib(*source, index, count, key, m_pickColor)) {
+      FlushPick();
+      drawn = blend(m_pickDC, dib);
+    }
+  }
+  if (drawn) return;
+  if (Gdiplus::Bitmap* mask = cache.GetMask(*source, index, count, key, m_pickColor)) {
+    m_pickGraphics->DrawImage(mask, destination, 3);
   }
 }
 

@@ -187,11 +187,60 @@ class VFigraDC {
 
   // --- World renderers of the arc, curve, polynomial, bitmap and park-
   // control kinds ---
+  // Each line goes to the main picture and at once, at the pen's width, to
+  // the pick picture; nothing is drawn without main graphics. A world point
+  // is clipped when clip is set and its y is below clipLimit.
+  //
+  // The arc around centre from startAngle over sweep (compass degrees: 0 on
+  // +y, 90 on +x), sampled with an adaptive step and drawn only where it
+  // meets the view; with centreLines the radii to both ends.
+  virtual void DrawArc3D(VPoint3D centre, double radius, double startAngle, double sweep,
+                         VDCBaseDrawData& data, bool centreLines, bool clip, double clipLimit);
+  // From start along +y (-y when backwards) bending off on a circle of the
+  // signed radius for at most a quarter turn, until the world |y| passes
+  // maxDistance.
+  virtual void DrawCurve3D(VPoint3D start, double radius, double maxDistance,
+                           VDCBaseDrawData& data, bool backwards, bool clip, double clipLimit);
+  // x = position.x + c0 + c1 t + c2 t^2 + c3 t^3 at the world y t, from the
+  // position's y until t reaches maxDistance, in steps of
+  // maxDistance / max(1, points - 1); every gapPeriod-th segment left out,
+  // a tickLength-pixel tick at every tickPeriod-th sample.
+  virtual void DrawPolynom3D(VPoint3D position, double c0, double c1, double c2, double c3,
+                             double points, double maxDistance, VDCBaseDrawData& data,
+                             int32_t gapPeriod, int32_t tickPeriod, int32_t tickLength, bool clip,
+                             double clipLimit);
+  // The same polynomial at offsets t from the position's y, from lower to
+  // upper in steps of step, the last point exactly at upper.
+  virtual void DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, double c2,
+                                      double c3, double lower, double upper, double step,
+                                      VDCBaseDrawData& data, int32_t gapPeriod, int32_t tickPeriod,
+                                      int32_t tickLength, bool clip, double clipLimit);
+  // The record's frame, width by height pixels, around the view position of
+  // a world centre, turned by the transformation's rotation.
+  virtual void DrawBitmap3D(VPoint3D centre, VDCBitmapDrawData& data, int width, int height,
+                            bool highlight);
+  // One state of the park control's car: its outline and cross lines (parts
+  // bit 0) and the sensor mark (bit 1), or with bitmap data only the car
+  // picture.
+  virtual void DrawParkControl(VPoint3D position, double carOffsetY, double sizeX, double sizeY,
+                               VDCBaseDrawData& data, double sensorOffsetX, double sensorOffsetY,
+                               double sensorDistance, uint32_t sensorColor, uint32_t parts,
+                               double angle, VDCBitmapDrawData* bitmapData, bool invert, bool clip,
+                               double clipLimit);
 
   // --- Preview renderers of the legend symbols ---
   // The box kind's wire cube of side size with its front square's lower
   // left corner at origin (figra/kinds/BoxWhdDraw.cpp).
   virtual void DrawBoxPreview(VPoint3D origin, double size, VDCBaseDrawData& data);
+  // Of the arc, curve, polynomial, park-control and bitmap kinds, inside
+  // rect (origin 0, 0).
+  virtual void DrawArcPreview(RECT* rect, VDCBaseDrawData& data, bool closed);
+  virtual void DrawCurvePreview(RECT* rect, VDCBaseDrawData& data);
+  virtual void DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& data);
+  virtual void DrawParkControlPreview(RECT* rect, VDCBaseDrawData& data,
+                                      VDCBitmapDrawData* bitmapData);
+  // Nothing for a record without a bitmap.
+  virtual void DrawBitmapPreview(RECT* rect, VDCBitmapDrawData& data);
 
   // Coordinates handed to GDI+ stay inside this square around the view's
   // corner: GDI+ under Wine does not return on figures far beyond +-32k, and

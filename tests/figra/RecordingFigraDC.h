@@ -291,8 +291,106 @@ class RecordingFigraDC : public Figra::VFigraDC {
 
   // --- world renderers of the arc, curve, polynomial, bitmap and park-
   // control kinds ---
+  void DrawArc3D(Point centre, double radius, double startAngle, double sweep,
+                 Figra::VDCBaseDrawData& data, bool centreLines, bool clip,
+                 double clipLimit) override {
+    With(Note("DrawArc3D", {centre},
+              {radius, startAngle, sweep, double(centreLines), double(clip), clipLimit}),
+         data);
+    if (forward) {
+      VFigraDC::DrawArc3D(centre, radius, startAngle, sweep, data, centreLines, clip, clipLimit);
+    }
+  }
+  void DrawCurve3D(Point start, double radius, double maxDistance, Figra::VDCBaseDrawData& data,
+                   bool backwards, bool clip, double clipLimit) override {
+    With(Note("DrawCurve3D", {start},
+              {radius, maxDistance, double(backwards), double(clip), clipLimit}),
+         data);
+    if (forward) VFigraDC::DrawCurve3D(start, radius, maxDistance, data, backwards, clip, clipLimit);
+  }
+  // args: position, c0 .. c3, points, maximum distance, gap and tick
+  // period, tick length, clip, clip limit.
+  void DrawPolynom3D(Point position, double c0, double c1, double c2, double c3, double points,
+                     double maxDistance, Figra::VDCBaseDrawData& data, int32_t gapPeriod,
+                     int32_t tickPeriod, int32_t tickLength, bool clip,
+                     double clipLimit) override {
+    With(Note("DrawPolynom3D", {position},
+              {c0, c1, c2, c3, points, maxDistance, double(gapPeriod), double(tickPeriod),
+               double(tickLength), double(clip), clipLimit}),
+         data);
+    if (forward) {
+      VFigraDC::DrawPolynom3D(position, c0, c1, c2, c3, points, maxDistance, data, gapPeriod,
+                              tickPeriod, tickLength, clip, clipLimit);
+    }
+  }
+  void DrawPolynomWithRange3D(Point position, double c0, double c1, double c2, double c3,
+                              double lower, double upper, double step,
+                              Figra::VDCBaseDrawData& data, int32_t gapPeriod, int32_t tickPeriod,
+                              int32_t tickLength, bool clip, double clipLimit) override {
+    With(Note("DrawPolynomWithRange3D", {position},
+              {c0, c1, c2, c3, lower, upper, step, double(gapPeriod), double(tickPeriod),
+               double(tickLength), double(clip), clipLimit}),
+         data);
+    if (forward) {
+      VFigraDC::DrawPolynomWithRange3D(position, c0, c1, c2, c3, lower, upper, step, data,
+                                       gapPeriod, tickPeriod, tickLength, clip, clipLimit);
+    }
+  }
+  void DrawBitmap3D(Point centre, Figra::VDCBitmapDrawData& data, int width, int height,
+                    bool highlight) override {
+    With(Note("DrawBitmap3D", {centre}, {double(width), double(height), double(highlight)}), data);
+    if (forward) VFigraDC::DrawBitmap3D(centre, data, width, height, highlight);
+  }
+  // args: position, car offset, size x and y, sensor offset x and y,
+  // sensor distance, sensor colour, parts, angle, with a picture, invert,
+  // clip, clip limit; the state is the line record's.
+  void DrawParkControl(Point position, double carOffsetY, double sizeX, double sizeY,
+                       Figra::VDCBaseDrawData& data, double sensorOffsetX, double sensorOffsetY,
+                       double sensorDistance, uint32_t sensorColor, uint32_t parts, double angle,
+                       Figra::VDCBitmapDrawData* bitmapData, bool invert, bool clip,
+                       double clipLimit) override {
+    RecordedCall& call = With(
+        Note("DrawParkControl", {position},
+             {carOffsetY, sizeX, sizeY, sensorOffsetX, sensorOffsetY, sensorDistance,
+              double(sensorColor), double(parts), angle, double(bitmapData != nullptr),
+              double(invert), double(clip), clipLimit}),
+        data);
+    if (bitmapData) {
+      call.frameIndex = bitmapData->GetFrameIndex();
+      call.frameCount = bitmapData->GetFrameCount();
+    }
+    if (forward) {
+      VFigraDC::DrawParkControl(position, carOffsetY, sizeX, sizeY, data, sensorOffsetX,
+                                sensorOffsetY, sensorDistance, sensorColor, parts, angle,
+                                bitmapData, invert, clip, clipLimit);
+    }
+  }
 
   // --- preview renderers of the legend symbols ---
+  void DrawArcPreview(RECT* rect, Figra::VDCBaseDrawData& data, bool closed) override {
+    With(Note("DrawArcPreview", {double(rect->right), double(rect->bottom), double(closed)}), data);
+    if (forward) VFigraDC::DrawArcPreview(rect, data, closed);
+  }
+  void DrawCurvePreview(RECT* rect, Figra::VDCBaseDrawData& data) override {
+    With(Note("DrawCurvePreview", {double(rect->right), double(rect->bottom)}), data);
+    if (forward) VFigraDC::DrawCurvePreview(rect, data);
+  }
+  void DrawPolynomPreview(RECT* rect, bool withRange, Figra::VDCBaseDrawData& data) override {
+    With(Note("DrawPolynomPreview", {double(rect->right), double(rect->bottom), double(withRange)}),
+         data);
+    if (forward) VFigraDC::DrawPolynomPreview(rect, withRange, data);
+  }
+  void DrawParkControlPreview(RECT* rect, Figra::VDCBaseDrawData& data,
+                              Figra::VDCBitmapDrawData* bitmapData) override {
+    With(Note("DrawParkControlPreview",
+              {double(rect->right), double(rect->bottom), double(bitmapData != nullptr)}),
+         data);
+    if (forward) VFigraDC::DrawParkControlPreview(rect, data, bitmapData);
+  }
+  void DrawBitmapPreview(RECT* rect, Figra::VDCBitmapDrawData& data) override {
+    With(Note("DrawBitmapPreview", {double(rect->right), double(rect->bottom)}), data);
+    if (forward) VFigraDC::DrawBitmapPreview(rect, data);
+  }
 };
 
 }  // namespace FigraTest

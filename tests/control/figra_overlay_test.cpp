@@ -27,6 +27,7 @@
 #include "overlay/LayeredWndHolder.h"
 #include "overlay/LayeredWndPainter.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/BmpFile.h"
 
 class FigraOverlayTestAccess {
  public:
@@ -78,8 +79,8 @@ class FigraOverlayTest : public testing::Test {
     host = Host::FakeHost::Create();
     ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
     Host::HostOptions options;
-    options.width = 400;
-    options.height = 300;
+    options.width = 600;
+    options.height = 400;
     options.frameless = true;
     container = std::make_unique<Host::HostContainer>(options);
     ASSERT_EQ(container->Create(), S_OK);
@@ -95,16 +96,26 @@ class FigraOverlayTest : public testing::Test {
     RECT client{};
     ::GetClientRect(ctrl->GetMapWindow()->GetSafeHwnd(), &client);
     height = client.bottom;
-    char folder[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, folder);
-    iniPath = std::string(folder) + "navrel_figra_overlay_" +
-              std::to_string(::GetCurrentProcessId()) + ".fgr";
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    folder = temp;
+    iniPath = folder + "navrel_figra_overlay_" + std::to_string(::GetCurrentProcessId()) + ".fgr";
+    stripName = "navrel_figra_overlay_" + std::to_string(::GetCurrentProcessId()) + ".bmp";
+    stripPath = folder + stripName;
+    // Three frames of 10 x 10, red, green and blue; grey, the key, in the
+    // top-left corner of each.
+    TestSupport::WriteBmp(stripPath, 30, 10, [](int x, int y) {
+      if (x % 10 < 2 && y < 2) return RGB(128, 128, 128);
+      const COLORREF frames[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+      return frames[x / 10];
+    });
   }
   void TearDown() override {
     FigraOverlayTestAccess::SetDisplayList(ctrl, {});
     for (Figra::VFigraObject* object : objects) delete object;
     objects.clear();
     ::DeleteFileA(iniPath.c_str());
+    ::DeleteFileA(stripPath.c_str());
     connections.UnadviseAll();
     if (container) {
       container->Close();
@@ -137,6 +148,10 @@ class FigraOverlayTest : public testing::Test {
     objects.push_back(object);
     VIniFile reader(iniPath.c_str());
     object->LoadFromIni(reader, "FIGRA_OBJECT_1");
+    // Pictures are found where the template reader would look: its folder.
+    if (auto* bitmap = dynamic_cast<Figra::VFigraObjectBitmap*>(object)) {
+      bitmap->SetImageFolder(folder.c_str());
+    }
     CString errors;
     object->ConnectSignals(errors);
     EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
@@ -179,7 +194,10 @@ class FigraOverlayTest : public testing::Test {
   Host::SinkConnections connections;
   std::unique_ptr<Host::HostContainer> container;
   int height = 0;
+  std::string folder;
   std::string iniPath;
+  std::string stripName;
+  std::string stripPath;
   std::vector<Figra::VFigraObject*> objects;
 };
 
@@ -233,6 +251,21 @@ TEST_F(FigraOverlayTest, ObjectsOfSeveralKindsShowWhereTheirPositionsLieAndAreCl
                               "YArray=" + Lat(260) + ";" + Lat(280) + ";" + Lat(260),
                               "NUMBER_OF_POINTS=3", "PEN_WIDTH=3", "COLOR=16711680"}),
                     {160, 270}, kBlue, {160, 264}});
+  // A half circle of radius 0.03 degrees (30 pixels) about (450, 100), up
+  // on the screen, with its radii: the line, not the inside.
+  probes.push_back({Make(31, {"X1=" + Lon(450), "Y1=" + Lat(100), "RADIUS_DIVIDEND=0.03",
+                              "PEN_WIDTH=3", "COLOR=33023"}),
+                    {450, 70}, kOrange, {450, 85}});
+  // The middle frame of the strip, centred on (450, 200); its key-coloured
+  // corner is left out.
+  probes.push_back({Make(9, {"X1=450", "Y1=200", "Bitmap_File=" + stripName, "Bitmap_Count=3",
+                             "Bitmap_Index=1", "COLOR=8421504"}),
+                    {450, 200}, RGB(0, 255, 0), {446, 196}});
+  // A polynomial without coefficients: straight up from (520, 330) to the
+  // latitude 50 pixels above it (its maximum distance is a latitude).
+  probes.push_back({Make(30, {"X1=" + Lon(520), "Y1=" + Lat(330), "MAX_DISTANCE=" + Lat(280),
+                              "NUMBER_OF_POINTS=10", "PEN_WIDTH=3", "COLOR=16711808"}),
+                    {520, 305}, kViolet, {527, 305}});
   for (const Probe& p : probes) ASSERT_NE(p.object, nullptr);
   std::vector<Figra::VFigraObject*> list;
   for (const Probe& p : probes) list.push_back(p.object);

@@ -982,6 +982,61 @@ TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
   }
 }
 
+// Colour signals that give every new sample another colour, for line, marks
+// and fill, in more pairs than the painter keeps mark sprites for, while the
+// tracks grow and the size changes now and then: after every sample the kept
+// painter's picture is the one a painter of its own paints.
+TEST_F(LiveTracksTest, ColoursChangingEverySampleAreFollowedByTheKeptPainter) {
+  ITelmiraActiveX* telmira = nullptr;
+  ASSERT_TRUE(SUCCEEDED(ctrl->GetControllingUnknown()->QueryInterface(
+      IID_ITelmiraActiveX, reinterpret_cast<void**>(&telmira))));
+  ASSERT_EQ(telmira->OnMeasurementStart(), S_OK);
+  // Line and marks take one signal, the fill another.
+  const ULONG fill = host->AddSignal(FakeSignal("Fill"));
+  for (uint32_t kind = 0; kind < 3; ++kind)
+    ASSERT_TRUE(SUCCEEDED(ctrl->SelectColorObjectSignal(kind, kind == 2 ? "Fill" : "Colour", false)));
+  ctrl->GetTrackOptions().SetLineOptions(1, 3, kRed);
+  ctrl->GetTrackOptions().SetMarkOptions(3, 1, 2, kGreen, kBlue);
+  VGPSObject* slow = AddObject(-500, -500, false);
+  VGPSObject* fast = AddObject(-500, -500, false);
+  slow->SetTrackVisible(true);
+  fast->SetTrackVisible(true);
+  constexpr int kMaximum = 40;
+  int width = kViewWidth;
+  for (int i = 1; i <= 150; ++i) {
+    const int64_t time = 100LL * i;
+    // Seven line and mark colours in turn, a fill of its own for every sample.
+    host->AddSample(colour, static_cast<ULONGLONG>(time),
+                    static_cast<double>(RGB(i % 7 * 37, 255 - i % 7 * 31, 128 + i % 7 * 17)));
+    host->AddSample(fill, static_cast<ULONGLONG>(time),
+                    static_cast<double>(RGB(i * 59 % 256, 255 - i % 128, i * 17 % 256)));
+    slow->GetTrack()->PushTrackPoint(60 + i / 3, 50 + i / 5, time, kMaximum);
+    fast->GetTrack()->PushTrackPoint(20 + (i * 13) % 360, 120 + (i % 2 ? i % 150 : -(i % 90)), time,
+                                     kMaximum);
+    if (i % 25 == 0) width = width == kViewWidth ? kViewWidth - 41 : kViewWidth;
+    Paint(width, kViewHeight);
+    const std::vector<uint32_t> kept(overlay->GetPainter().GetBits(),
+                                     overlay->GetPainter().GetBits() + static_cast<size_t>(width) * kViewHeight);
+    VLayeredWndHolder own(&map, ctrl);
+    own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
+    own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
+    own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
+    own.GetOverlay()->Paint(RECT{0, 0, width, kViewHeight});
+    const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
+    ASSERT_NE(fresh, nullptr);
+    int differences = 0, drawn = 0;
+    for (size_t at = 0; at < kept.size(); ++at) {
+      differences += kept[at] != fresh[at];
+      drawn += kept[at] != kTransparent;
+    }
+    EXPECT_GT(drawn, 20) << "sample " << i;
+    EXPECT_EQ(differences, 0) << "sample " << i;
+  }
+  for (uint32_t kind = 0; kind < 3; ++kind) ctrl->ReleaseColorSignal(kind);
+  telmira->OnMeasurementStop();
+  telmira->Release();
+}
+
 TEST_F(TrackThinningTest, BadTracksPaintAlikeWithAndWithoutThinning) {
   std::vector<VTrackPoint> still, wild;
   for (int i = 0; i < 1000; ++i) still.push_back(VTrackPoint{120, 80, false, 1000LL * i});

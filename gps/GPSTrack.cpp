@@ -1,8 +1,19 @@
 // VGPSTrack: the history and pixel-track buffer operations.
 #include "gps/GPSTrack.h"
 
+#include <atomic>
+
+namespace {
+// Stamps of all tracks: a track made where a deleted one lay gets another.
+std::atomic<uint64_t> g_nextStamp{1};
+}  // namespace
+
+void VGPSTrack::Restamp() noexcept { m_stamp = g_nextStamp.fetch_add(1, std::memory_order_relaxed); }
+
 VGPSTrack::VGPSTrack()
-    : m_source(kNoTrackSource), m_startPosition(kNoStartCoordinate, kNoStartCoordinate) {}
+    : m_source(kNoTrackSource), m_startPosition(kNoStartCoordinate, kNoStartCoordinate) {
+  Restamp();
+}
 
 VGPSTrack::~VGPSTrack() { RemoveAll(); }
 
@@ -23,11 +34,16 @@ void VGPSTrack::AddPositionLimited(int32_t x, int32_t y, int64_t time, int32_t m
 
 void VGPSTrack::AppendTrackPoint(int32_t x, int32_t y, int64_t time, bool newSegment) {
   m_trackPoints.AddTail(VTrackPoint{x, y, newSegment, time});
+  Restamp();
 }
 
 void VGPSTrack::PushTrackPoint(int32_t x, int32_t y, int64_t time, int32_t maximum) {
   m_trackPoints.AddHead(VTrackPoint{x, y, false, time});
-  while (m_trackPoints.GetCount() > maximum && !m_trackPoints.IsEmpty()) m_trackPoints.RemoveTail();
+  ++m_pushed;
+  while (m_trackPoints.GetCount() > maximum && !m_trackPoints.IsEmpty()) {
+    m_trackPoints.RemoveTail();
+    ++m_dropped;
+  }
 }
 
 void VGPSTrack::Reset() {
@@ -42,7 +58,7 @@ void VGPSTrack::RemoveAllPositions() noexcept {
 
 void VGPSTrack::RemoveAll() noexcept {
   RemoveAllPositions();
-  m_trackPoints.RemoveAll();
+  RemoveAllTrackPoints();
 }
 
 void VGPSTrack::BeginRewrite() noexcept {

@@ -48,7 +48,10 @@ class VGPSTrack {
   void Reset();
 
   // Empties the pixel track.
-  void RemoveAllTrackPoints() noexcept { m_trackPoints.RemoveAll(); }
+  void RemoveAllTrackPoints() noexcept {
+    m_trackPoints.RemoveAll();
+    Restamp();
+  }
   // Empties the position history and its times.
   void RemoveAllPositions() noexcept;
   // Empties the history, its times and the pixel track: the track starts anew.
@@ -82,8 +85,22 @@ class VGPSTrack {
   INT_PTR GetPositionCount() const noexcept { return m_positions.GetCount(); }
   INT_PTR GetTrackPointCount() const noexcept { return m_trackPoints.GetCount(); }
 
+  // How the pixel track changed, for those who keep what they drew from it.
+  // The stamp is new after every change other than PushTrackPoint, and no
+  // two tracks ever share one; while it stays, the track is the one of the
+  // stamp with the points pushed at the head since and the points dropped
+  // at the tail since (the counts grow with every push and drop).
+  uint64_t GetTrackPointsStamp() const noexcept { return m_stamp; }
+  uint64_t GetPushedTrackPoints() const noexcept { return m_pushed; }
+  uint64_t GetDroppedTrackPoints() const noexcept { return m_dropped; }
+
  private:
+  void Restamp() noexcept;
+
   CList<VTrackPoint> m_trackPoints{10};
+  uint64_t m_stamp = 0;
+  uint64_t m_pushed = 0;
+  uint64_t m_dropped = 0;
   CString m_source;
   VGPSPosition m_startPosition;
   CList<VGPSPosition> m_positions{10};

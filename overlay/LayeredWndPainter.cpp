@@ -425,7 +425,7 @@ class VLayeredWndPainter::TrackLayer {
     m_dirtyCount = 0;
     for (Mirror& mirror : m_mirrors) {
       if (!mirror.visible) continue;
-      if (!Compare(mirror, mirror.object->GetTrack()->GetTrackPoints(), extent)) return false;
+      if (!Compare(mirror, *mirror.object->GetTrack(), extent)) return false;
     }
     // Past this, the whole picture costs less.
     return m_dirtyCount * 5 <= m_dirty.size() * 2;
@@ -444,8 +444,12 @@ class VLayeredWndPainter::TrackLayer {
         mirror.object = object;
         mirror.visible = Drawn(object);
         if (mirror.visible) {
-          const CList<VTrackPoint>& points = object->GetTrack()->GetTrackPoints();
+          const VGPSTrack& track = *object->GetTrack();
+          const CList<VTrackPoint>& points = track.GetTrackPoints();
           for (POSITION p = points.GetHeadPosition(); p;) mirror.points.push_back(points.GetNext(p));
+          mirror.stamp = track.GetTrackPointsStamp();
+          mirror.pushedAt = track.GetPushedTrackPoints();
+          mirror.droppedAt = track.GetDroppedTrackPoints();
         }
         m_mirrors.push_back(std::move(mirror));
       }
@@ -511,13 +515,15 @@ class VLayeredWndPainter::TrackLayer {
       for (size_t i = 0; i < mirror.added && pos; ++i) fresh.push_back(points.GetNext(pos));
       for (size_t i = fresh.size(); i-- > 0;) mirror.points.push_front(fresh[i]);
       mirror.added = mirror.dropped = 0;
+      mirror.pushedAt = mirror.object->GetTrack()->GetPushedTrackPoints();
+      mirror.droppedAt = mirror.object->GetTrack()->GetDroppedTrackPoints();
     }
   }
 
   // Any dirty cell meets the box (picture pixels, right and bottom
   // inclusive).
   bool Touches(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
+    if (m_dirtyCount == 0 || right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
     const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
     const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
     const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
@@ -551,46 +557,39 @@ class VLayeredWndPainter::TrackLayer {
     bool visible = false;
     std::deque<VTrackPoint> points;  // newest first, as drawn
     size_t added = 0, dropped = 0;   // found by the plan
+    // The track's change counts when it was drawn.
+    uint64_t stamp = 0, pushedAt = 0, droppedAt = 0;
   };
 
   static bool Drawn(const VGPSObject* object) {
     return object->IsTrackVisible() && object->GetTrack() &&
            object->GetTrack()->GetTrackPointCount() > 0;
   }
-  static bool Same(const VTrackPoint& a, const VTrackPoint& b) {
-    return a.x == b.x && a.y == b.y && a.newSegment == b.newSegment && a.time == b.time;
-  }
-
   // The track is the mirrored one with new points at the head and points
-  // gone from the tail; the cells around both are marked dirty.
-  bool Compare(Mirror& mirror, const CList<VTrackPoint>& points, int64_t extent) {
-    // Where the mirrored head stands now: after the new points.
-    constexpr size_t kMaxAdded = 4096;
-    const size_t count = static_cast<size_t>(points.GetCount());
-    if (mirror.points.empty()) return false;
-    size_t added = 0;
-    POSITION pos = points.GetHeadPosition();
-    while (pos && added <= kMaxAdded && !Same(points.GetAt(pos), mirror.points.front())) {
-      points.GetNext(pos);
-      ++added;
-    }
-    if (!pos || added > kMaxAdded) return false;
-    const size_t kept = count - added;
-    if (kept > mirror.points.size()) return false;
-    for (size_t i = 0; i < kept; ++i)
-      if (!Same(points.GetNext(pos), mirror.points[i])) return false;
-    mirror.added = added;
-    mirror.dropped = mirror.points.size() - kept;
+  // gone from the tail (its change counts tell how many); the cells around
+  // both are marked dirty.
+  bool Compare(Mirror& mirror, const VGPSTrack& track, int64_t extent) {
+    constexpr uint64_t kMaxAdded = 4096;
+    if (track.GetTrackPointsStamp() != mirror.stamp) return false;
+    const uint64_t added = track.GetPushedTrackPoints() - mirror.pushedAt;
+    const uint64_t dropped = track.GetDroppedTrackPoints() - mirror.droppedAt;
+    // Points pushed and dropped again since, or too many new ones: anew.
+    if (added > kMaxAdded || dropped > mirror.points.size()) return false;
+    const size_t kept = mirror.points.size() - static_cast<size_t>(dropped);
+    if (kept == 0 || kept + added != static_cast<uint64_t>(track.GetTrackPointCount())) return false;
+    mirror.added = static_cast<size_t>(added);
+    mirror.dropped = static_cast<size_t>(dropped);
     // The new points with the old head, the gone ones with the new tail.
     if (added > 0) {
       Box box;
+      const CList<VTrackPoint>& points = track.GetTrackPoints();
       POSITION p = points.GetHeadPosition();
-      for (size_t i = 0; i <= added && p; ++i) box.Add(points.GetNext(p));
+      for (size_t i = 0; i <= mirror.added && p; ++i) box.Add(points.GetNext(p));
       MarkDirty(box, extent);
     }
-    if (mirror.dropped > 0) {
+    if (dropped > 0) {
       Box box;
-      for (size_t i = kept > 0 ? kept - 1 : 0; i < mirror.points.size(); ++i) box.Add(mirror.points[i]);
+      for (size_t i = kept - 1; i < mirror.points.size(); ++i) box.Add(mirror.points[i]);
       MarkDirty(box, extent);
     }
     return true;
@@ -824,6 +823,7 @@ void VLayeredWndPainter::DrawTracks() {
   m_incremental = false;
   if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12()) {
     m_trackLayer->Forget();
+    m_walks.clear();
     return;
   }
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
@@ -860,12 +860,17 @@ void VLayeredWndPainter::DrawTracks() {
     GdiFlush();
     m_trackLayer->Restore(static_cast<uint32_t*>(m_pBits), m_backgroundColor & 0x00FFFFFF);
   }
+  for (auto& entry : m_walks) entry.second.used = false;
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
     if (!object) continue;
     DrawTrackLine(object);
     DrawTrackMarks(object);
   }
+  // The walks of objects no longer drawn go.
+  m_walks.erase(std::remove_if(m_walks.begin(), m_walks.end(),
+                               [](const auto& entry) { return !entry.second.used; }),
+                m_walks.end());
   if (!keepable) return;
   graphics->Flush(Gdiplus::FlushIntentionSync);
   GdiFlush();
@@ -1014,8 +1019,62 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
   // segments cover other pixels than the one they lie on.
   const bool mergeCollinear = m_thinTracks && line && line->JoinsRuns();
 
-  m_marks.clear();
   m_marksObject = object;
+  // A walk over the same points with the same inputs gives what it gave:
+  // replayed. Colour signals may answer otherwise at any time.
+  const VGPSTrack& track = *object->GetTrack();
+  TrackWalk* walk = nullptr;
+  if (!lineSignal && !markSignal && !fillSignal) {
+    auto found = std::find_if(m_walks.begin(), m_walks.end(),
+                              [&](const auto& entry) { return entry.first == object; });
+    if (found == m_walks.end()) {
+      m_walks.emplace_back(object, TrackWalk{});
+      found = m_walks.end() - 1;
+    }
+    walk = &found->second;
+    walk->used = true;
+    if (walk->stamp == track.GetTrackPointsStamp() && walk->pushed == track.GetPushedTrackPoints() &&
+        walk->dropped == track.GetDroppedTrackPoints() && walk->offsetX == offsetX &&
+        walk->offsetY == offsetY && walk->track == options.ColTrack &&
+        walk->mark == options.MarkColor && walk->fill == options.MarkFillColor &&
+        walk->thin == m_thinTracks && walk->withLine == (line != nullptr) &&
+        walk->mergeCollinear == mergeCollinear) {
+      if (line) {
+        for (const LineStep& step : walk->line) {
+          if (step.endRun)
+            line->EndRun();
+          else
+            line->Segment(step.fromX, step.fromY, step.toX, step.toY, step.colour);
+        }
+      }
+      m_marks = walk->marks;
+      return;
+    }
+    walk->stamp = track.GetTrackPointsStamp();
+    walk->pushed = track.GetPushedTrackPoints();
+    walk->dropped = track.GetDroppedTrackPoints();
+    walk->offsetX = offsetX;
+    walk->offsetY = offsetY;
+    walk->track = options.ColTrack;
+    walk->mark = options.MarkColor;
+    walk->fill = options.MarkFillColor;
+    walk->thin = m_thinTracks;
+    walk->withLine = line != nullptr;
+    walk->mergeCollinear = mergeCollinear;
+    walk->line.clear();
+    walk->marks.clear();
+  }
+  // The line's steps, recorded for the next walk.
+  auto segment = [&](int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF c) {
+    line->Segment(fromX, fromY, toX, toY, c);
+    if (walk) walk->line.push_back(LineStep{fromX, fromY, toX, toY, c, false});
+  };
+  auto endLine = [&]() {
+    line->EndRun();
+    if (walk) walk->line.push_back(LineStep{0, 0, 0, 0, 0, true});
+  };
+
+  m_marks.clear();
   // Line: the last point drawn to (a), and the point after it (b) that
   // waits to be drawn to; it goes when the next point lies on the line
   // beyond it.
@@ -1023,9 +1082,9 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
   int64_t ax = 0, ay = 0, bx = 0, by = 0;
   COLORREF colourB = options.ColTrack;
   auto endRun = [&]() {
-    if (haveB) line->Segment(ax, ay, bx, by, colourB);
+    if (haveB) segment(ax, ay, bx, by, colourB);
     haveA = haveB = false;
-    line->EndRun();
+    endLine();
   };
   // Marks: of a run of points on one pixel only the first, and the first
   // with another time, can ever be found by a hit test or a drag; a mark in
@@ -1073,7 +1132,7 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
     const COLORREF colour =
         lineSignal ? SignalColour(sink12, lineSignal, point.time) : options.ColTrack;
     if (!m_thinTracks) {
-      line->Segment(ax, ay, x, y, colour);
+      segment(ax, ay, x, y, colour);
       ax = x;
       ay = y;
       continue;
@@ -1084,7 +1143,7 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
         by = y;
         continue;
       }
-      line->Segment(ax, ay, bx, by, colourB);
+      segment(ax, ay, bx, by, colourB);
       ax = bx;
       ay = by;
     }
@@ -1094,6 +1153,7 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
     colourB = colour;
   }
   if (line) endRun();
+  if (walk) walk->marks = m_marks;
 }
 
 void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {

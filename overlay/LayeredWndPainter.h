@@ -104,6 +104,24 @@ class VLayeredWndPainter {
     bool sameAsPrevious;  // the entry before has the same pixel and colours
     bool hit;             // gets a hit record
   };
+  // A step of a walk's line: a segment, or the end of the drawn run.
+  struct LineStep {
+    int64_t fromX, fromY, toX, toY;
+    COLORREF colour;
+    bool endRun;
+  };
+  // What the last walk over an object's track gave, kept while the track
+  // and everything the walk reads stay: the next paint replays it, at the
+  // cost of the thinned points instead of all of them.
+  struct TrackWalk {
+    uint64_t stamp = 0, pushed = 0, dropped = 0;
+    int64_t offsetX = 0, offsetY = 0;
+    COLORREF track = 0, mark = 0, fill = 0;
+    bool thin = true, withLine = false, mergeCollinear = false;
+    std::vector<LineStep> line;
+    std::vector<MarkEntry> marks;
+    bool used = false;
+  };
   // How far a track point's line and mark reach, in pixels.
   int64_t TrackReach(const VTrackOptions& options) const;
   // One walk over the object's track points: the line into line (when
@@ -187,6 +205,8 @@ class VLayeredWndPainter {
   HWND m_shownWindow = nullptr;
   POINT m_shownAt{0, 0};
   uint32_t m_shownWidth = 0, m_shownHeight = 0;
+  // The last walk per object (unordered; few objects).
+  std::vector<std::pair<const VGPSObject*, TrackWalk>> m_walks;
   // The marks of the last walk, and whose they are (null: none waiting).
   std::vector<MarkEntry> m_marks;
   VGPSObject* m_marksObject = nullptr;

@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -503,6 +506,40 @@ TEST(GPSTrack, PushedPointsRunNewestFirstWithinTheMaximum) {
 
   track.PushTrackPoint(7, 7, 7, -1);
   EXPECT_EQ(0, track.GetTrackPointCount());
+}
+
+// What keeps a drawing of the pixel track relies on: pushes and drops are
+// counted, every other change of the pixel track gives a new stamp, and no
+// two tracks share one.
+TEST(GPSTrack, PixelTrackChangesAreCountedOrStamped) {
+  VGPSTrack track;
+  auto other = std::make_unique<VGPSTrack>();
+  EXPECT_NE(track.GetTrackPointsStamp(), other->GetTrackPointsStamp());
+  const uint64_t first = track.GetTrackPointsStamp();
+  for (int i = 1; i <= 5; ++i) track.PushTrackPoint(i, i, i, 3);
+  EXPECT_EQ(first, track.GetTrackPointsStamp());
+  EXPECT_EQ(5u, track.GetPushedTrackPoints());
+  EXPECT_EQ(2u, track.GetDroppedTrackPoints());
+  // History changes leave the pixel track and its stamp alone.
+  track.AddPosition(1, 2, 3);
+  track.RemoveAllPositions();
+  EXPECT_EQ(first, track.GetTrackPointsStamp());
+
+  std::vector<uint64_t> stamps{first, other->GetTrackPointsStamp()};
+  const std::function<void(VGPSTrack&)> changes[] = {
+      [](VGPSTrack& t) { t.AppendTrackPoint(1, 1, 1, false); },
+      [](VGPSTrack& t) { t.RemoveAllTrackPoints(); },
+      [](VGPSTrack& t) { t.RemoveAll(); },
+  };
+  for (const auto& change : changes) {
+    change(track);
+    EXPECT_EQ(std::count(stamps.begin(), stamps.end(), track.GetTrackPointsStamp()), 0);
+    stamps.push_back(track.GetTrackPointsStamp());
+  }
+  // A track made where a deleted one lay.
+  other.reset();
+  other = std::make_unique<VGPSTrack>();
+  EXPECT_EQ(std::count(stamps.begin(), stamps.end(), other->GetTrackPointsStamp()), 0);
 }
 
 TEST(GPSTrack, ResetKeepsTheListsAndRemoveAllEmptiesThem) {

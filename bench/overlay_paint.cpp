@@ -37,14 +37,7 @@ class BenchMapWnd : public StubMapWnd {
 using Bench::Clock;
 using Bench::Ms;
 
-// Point i of object o: a wave across the picture, different per object.
-POINT TrackPoint(int o, int i) {
-  const double t = static_cast<double>(i) / kPoints;
-  const double x = 20.0 + t * (kWidth - 40);
-  const double y = kHeight / 2.0 + (kHeight / 2.0 - 30.0) * std::sin(t * 40.0 + o * 0.6) *
-                                       std::cos(t * 7.0 + o);
-  return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
-}
+POINT TrackPoint(int o, int i) { return Bench::WavePoint(o, i, kPoints, kWidth, kHeight); }
 
 // The same polylines drawn by GDI+ alone into a 32-bit DIB of the same size,
 // with the painter's pen (width 2, round caps and joins).
@@ -111,15 +104,7 @@ int main() {
     overlay->SetObjectList(&ctrl->GetGpsObjects());
     ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
     ctrl->GetTrackOptions().SetMarkOptions(0, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
-    for (int o = 0; o < kObjects; ++o) {
-      auto* object = new VGPSObject(-1000, -1000, true);
-      object->SetTrackVisible(true);
-      for (int i = 0; i < kPoints; ++i) {
-        const POINT p = TrackPoint(o, i);
-        object->GetTrack()->AppendTrackPoint(p.x, p.y, 1000000LL * i, false);
-      }
-      ctrl->AppendGpsObject(object);
-    }
+    Bench::AddWaveTracks(ctrl, kObjects, kPoints, kWidth, kHeight);
     const RECT rect{0, 0, kWidth, kHeight};
 
     auto timePaint = [&]() {

@@ -12,10 +12,12 @@
 
 #include "control/HostControlInterfaces.h"
 #include "control/TrackOptions.h"
+#include "control/TrackOptionsOwner.h"
 #include "figra/FigraControl.h"
 #include "figra/FigraTypes.h"
 #include "figra/ObjectsController.h"
 #include "framework/HostSignalRecord.h"
+#include "framework/PropertyPageWrapper.h"
 #include "framework/VOleControl.h"
 #include "gps/GPSObject.h"
 #include "gps/GPSPosition.h"
@@ -28,6 +30,7 @@ class VInfoWnd;
 class VMapWnd;
 class VLayeredWndHolder;
 class VSignalMappingDlg;
+class VOlePropertyPage;
 class VFileWatch;
 
 
@@ -48,6 +51,8 @@ void LimitStringLength(CString& text);
 class CNavrelCtrl : public VOleControl,
                     public Figra::IObjectsController,
                     public IMapWndOwner,
+                    public IPageHostOwner,
+                    public ITrackOptionsOwner,
                     public Figra::IFigraControl {
  public:
   CNavrelCtrl();
@@ -83,7 +88,7 @@ class CNavrelCtrl : public VOleControl,
   const CString& GetModuleDirectory() const { return m_moduleDirectory; }
   const CString& GetDefaultTemplatePath() const { return m_defaultTemplatePath; }
   bool IsMeasurementRunning() const override { return m_measurementRunning; }
-  bool IsBrisenHost() const { return m_isBrisen; }
+  bool IsBrisenHost() const override { return m_isBrisen; }
   bool IsTrackDisplayed() const { return m_displayTrack; }
   bool IsInfoDisplayed() const { return m_displayInfo; }
   bool IsConfigurationLoaded() const { return m_configurationLoaded; }
@@ -94,11 +99,12 @@ class CNavrelCtrl : public VOleControl,
   const VGPSPosition& GetMapCenterPoint() const { return m_mapCenterPoint; }
   const VGPSPosition& GetMapFirstCorner() const { return m_mapFirstCorner; }
   const VGPSPosition& GetMapSecondCorner() const { return m_mapSecondCorner; }
-  COLORREF GetPreviewBackgroundColor() const { return m_previewBackgroundColor; }
+  COLORREF GetPreviewBackgroundColor() const override { return m_previewBackgroundColor; }
+  void SetPreviewBackgroundColor(COLORREF colour) override { m_previewBackgroundColor = colour; }
   uint32_t GetCursorMode() const { return m_cursorMode; }
   int32_t GetZoomLevel() const { return m_zoomLevel; }
   const CString& GetTitle() const { return m_title; }
-  void SetPendingColorKind(uint32_t kind) { m_pendingColorKind = kind; }
+  void SetPendingColorKind(uint32_t kind) override { m_pendingColorKind = kind; }
   VGPSObject* GetMasterObject() const { return m_pMasterObject; }
   VGPSObject* GetSecondCursorObject() const { return m_pSecondCursorObject; }
   VGPSObject* GetHighlightedGpsObject() const { return m_pHighlightedGpsObject; }
@@ -112,7 +118,7 @@ class CNavrelCtrl : public VOleControl,
   // Entry 0 is the second-cursor object; loops over GPS objects start at 1.
   CList<VGPSObject*, VGPSObject*>& GetGpsObjects() { return m_gpsObjects; }
   // The colour-signal record of kind 0 track, 1 mark, 2 mark fill, or null.
-  VHostSignalRecord* GetColorSignalRecord(uint32_t kind) const;
+  VHostSignalRecord* GetColorSignalRecord(uint32_t kind) const override;
   // Takes ownership of a colour-signal record of a kind (the old one goes).
   void SetColorSignalRecord(uint32_t kind, VHostSignalRecord* record);
 
@@ -128,7 +134,7 @@ class CNavrelCtrl : public VOleControl,
   // masterOnly) and empties their binding tables; true.
   bool ReleaseObjectBindings(bool masterOnly);
   // Releases the colour signal of a kind through the host and forgets it.
-  void ReleaseColorSignal(uint32_t kind);
+  void ReleaseColorSignal(uint32_t kind) override;
   // In the second host the host releases its resources: the child windows go
   // and the colour-signal records are dropped without calling the host.
   void ReleaseHostBindings();
@@ -203,7 +209,7 @@ class CNavrelCtrl : public VOleControl,
   // Binds a colour signal of a kind (0 track, 1 mark, 2 mark fill) by name.
   // The binding's HRESULT; E_FAIL without host, name or a valid kind. On
   // failure the previous colour signal of the kind stays.
-  HRESULT SelectColorObjectSignal(uint32_t kind, const char* name, bool flag);
+  HRESULT SelectColorObjectSignal(uint32_t kind, const char* name, bool flag) override;
   // Rebinds a colour record to the signal that now has hostId; returns the
   // record in force (stored back in the record's slot when it is one of the
   // control's). A record that could not be rebound comes back unbound (id 0).
@@ -222,6 +228,7 @@ class CNavrelCtrl : public VOleControl,
 
   // --- Configuration exchange (NavrelCtrlConfig*.cpp) ---
   VTrackOptions& GetTrackOptions() { return m_trackOptions; }
+  const VTrackOptions& GetTrackOptions() const override { return m_trackOptions; }
   // The configuration list: "key=value" lines in writing order.
   void BuildConfigurationLines(CStringArray& lines);
   // Reads configuration lines (the caller holds the first lock).
@@ -332,7 +339,6 @@ class CNavrelCtrl : public VOleControl,
   Figra::VMappingRecord GetMappingRecord() const override {
     return Figra::VMappingRecord{m_mappingFile, m_objectSelection};
   }
-  IHostSink* GetHostSink() const override { return GetSink(); }
   IHostSink8* GetHostSink8() const override { return GetSink8(); }
   // Tests reach the graphic objects' state.
   friend class FigraControlTestAccess;
@@ -384,12 +390,84 @@ class CNavrelCtrl : public VOleControl,
   void RefreshObjectsOnMap(HDC hdc, const RECT* rect, bool keepPositions) override;
   void ShowHelp(uint32_t data, uint32_t command) override;
 
+  // --- ITrackOptionsOwner (the rest maps onto the accessors above) ---
+  // Takes the new track and mark values (colour signals stay as they are);
+  // nothing without a map window. Rebuilds the tracks when the granularity
+  // changed while no measurement runs.
+  void ApplyTrackOptions(const VTrackOptions& options) override;
+  IHostSink* GetHostSink() const override { return GetSink(); }
+  IHostSink12* GetHostSink12() const override { return GetSink12(); }
+  void NotifyHostStateChanged() override { VOleControl::NotifyHostStateChanged(); }
+
+  // --- Commands (NavrelCtrlCommands*.cpp) ---
+  // The graphic objects' view presets: 0 all, 1 zoom in, 2 zoom out, 3 north,
+  // 4 south, 5 west, 6 east, 7 calibration, each as its command. False for
+  // any other number.
+  bool RunViewPreset(int32_t preset);
+  // The handlers, by command id (see control/CommandTable.h). Each one that
+  // needs a map window, a host interface or a master object does nothing
+  // without it.
+  void OnPopupMaps();                  // 40001
+  void OnPopupTrackOptions();          // 40002
+  void OnPopupDisplayInfo();           // 40003
+  void OnPopupTrack();                 // 40004
+  void OnPopupBitmap();                // 40005
+  void OnPopupAll();                   // 40006
+  void OnPopupZoomIn();                // 40007
+  void OnPopupZoomOut();               // 40008
+  void OnPopupFit();                   // 40009
+  void OnPopupNorth();                 // 40010
+  void OnPopupSouth();                 // 40011
+  void OnPopupWest();                  // 40012
+  void OnPopupEast();                  // 40013
+  void OnPopupMeasureMarker();         // 40015
+  void OnPopupDifMarker();             // 40016
+  void OnPopupCalibration();           // 40017
+  void OnPopupLocations();             // 40018
+  void OnPopupPosition();              // 40019
+  void OnPopupOptions();               // 40027
+  void OnPopupMapWindowAutoScroll();   // 40028
+  void OnPopupMapOptions();            // 40029
+  void OnMapChangeGoogle();            // 40031
+  void OnMapChangeMapPoint();          // 40032
+  void OnMapChangeTeleAtlas();         // 40033
+  void OnMapChangeOpenStreetMap();     // 40034
+  void OnRefreshMap();                 // 40037
+  bool IsMapWindowAutoScroll() const { return m_mapWindowAutoScroll; }
+  bool IsZoomLevelSet() const { return m_zoomLevelSet; }
+
+  // --- Option pages for the host (NavrelCtrlOptionPages.cpp) ---
+  // The pages the host frames in its own options dialog: the track options,
+  // the map's page (with a map window) and, once graphic objects are there,
+  // their configuration page. ids receives their ids (VT_ARRAY | VT_UINT),
+  // start the page to show first. E_POINTER for a missing output, E_FAIL
+  // when the pages or the array could not be made (nothing written).
+  HRESULT CreateOptionPages(VARIANT* ids, ULONG* start);
+  // The page's interface without an added reference, or null.
+  IPropertyPage* GetOptionPage(uint32_t pageId) const;
+  // Drops the pending edits of a page; the page stays. S_OK also for an id
+  // that names no page.
+  HRESULT CloseOptionPage(uint32_t pageId);
+  uint32_t GetStartPageId() const { return m_startPageId; }
+  void SetStartPageId(uint32_t id) { m_startPageId = id; }
+  // Tests set the control's state around the commands.
+  friend class CommandsTestAccess;
+
+  // --- Printing (NavrelCtrlTelmira5.cpp) ---
+  // Draws the map and the overlay (and the info pane when shown) into hdc
+  // at the control's client coordinates: WM_PRINTCLIENT.
+  void OnPrintClient(HDC hdc, LPARAM flags);
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnDestroy() override;
   BOOL OnEraseBkgnd(HDC hDC) override;
   int OnMouseActivate(HWND hWndTopLevel, UINT nHitTest, UINT message) override;
   BOOL OnHelpInfo(HELPINFO* pHelpInfo) override;
+  // The control moves: the overlay follows the map window.
+  void OnMoving(UINT fwSide, LPRECT pRect) override;
+  // WM_PRINTCLIENT goes to OnPrintClient.
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // Lays the map and info windows out (NavrelCtrlLayout.cpp).
   void OnSize(UINT nType, int cx, int cy) override;
 
@@ -419,6 +497,9 @@ class CNavrelCtrl : public VOleControl,
   void ForgetFigraObject(Figra::VFigraObject* object);
   // Every graphic object releases the bindings of that host signal.
   void DisconnectFigraSignal(ULONG hostId);
+  // Every instance, then every mapping-file object, binds what it had bound
+  // to oldId again to the signal that now has newId.
+  void ReconnectFigraSignal(ULONG oldId, ULONG newId);
   // Both source files written back, the followed object dropped and every
   // instance and mapping-file object disconnected.
   void ReleaseFigraBindings();
@@ -456,6 +537,35 @@ class CNavrelCtrl : public VOleControl,
   // The object with this handle from list entry 1 on, or null.
   POSITION FindGpsObject(uint32_t handle);
   void InvalidateControl();
+
+  // Update rules of the commands (NavrelCtrlCommandsUI.cpp).
+  void OnUpdatePopupMaps(CCmdUI* pCmdUI);
+  void OnUpdatePopupOptions(CCmdUI* pCmdUI);
+  // 40002 and the zoom, fit and scroll commands: a map window exists.
+  void OnUpdateNeedsMapWindow(CCmdUI* pCmdUI);
+  void OnUpdatePopupMapOptions(CCmdUI* pCmdUI);
+  // 40005, 40018, 40019, 40037: as the back-end says.
+  void OnUpdateMapCommand(CCmdUI* pCmdUI);
+  void OnUpdatePopupCalibration(CCmdUI* pCmdUI);
+  void OnUpdatePopupDisplayInfo(CCmdUI* pCmdUI);
+  void OnUpdatePopupTrack(CCmdUI* pCmdUI);
+  void OnUpdatePopupMapWindowAutoScroll(CCmdUI* pCmdUI);
+  void OnUpdatePopupMeasureMarker(CCmdUI* pCmdUI);
+  void OnUpdatePopupDifMarker(CCmdUI* pCmdUI);
+  // Runs a map command of the back-end; true when it handled it.
+  bool RunMapCommand(UINT id);
+  // True when IHostSink2 is missing or allows configuration changes.
+  bool IsConfigurationAllowed() const;
+  // Cursor modes 1 and 2 need a master with a position signal.
+  bool MasterHasPositionBinding();
+  // Switches to mode, or to 0 when mode is on already, and tells the host.
+  void ToggleCursorMode(uint32_t mode);
+  // Runs a page modally in the module's page host (which deletes it).
+  void RunOptionPage(VOlePropertyPage* page, UINT titleId, bool trackOptions);
+  // Lets go of every page made for the host.
+  void ReleaseOptionPages();
+
+  DECLARE_COMMAND_MAP()
 
  public:
   // One of the control's locks for the life of the scope (also for the
@@ -583,6 +693,9 @@ class CNavrelCtrl : public VOleControl,
   CStringArray m_legacyObjectList;
   // Map window and layout: the info window's window object (owned).
   CWnd* m_pInfoWindow = nullptr;
+  // Option pages made for the host by page id, each with the reference it
+  // was made with (released when replaced and when the control goes).
+  CMap<UINT, UINT, VOlePropertyPage*, VOlePropertyPage*> m_optionPages{10};
 
  protected:
   // ITelmiraActiveX: the host drives the control (NavrelCtrlTelmira.cpp).
@@ -622,6 +735,58 @@ class CNavrelCtrl : public VOleControl,
     STDMETHOD(RemoveGpsObject)(ULONG handle) override;
     STDMETHOD(SetHostContext)(ULONGLONG value) override;
   END_INTERFACE_PART(TelmiraActiveX8)
+
+  // ITelmiraActiveX2: identification and size limits (NavrelCtrlTelmira2.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX2, ITelmiraActiveX2)
+    STDMETHOD(GetProgID)(BSTR* progId) override;
+    STDMETHOD(GetMinSize)(ULONG* cx, ULONG* cy) override;
+    STDMETHOD(GetMaxSize)(ULONG* cx, ULONG* cy) override;
+  END_INTERFACE_PART(TelmiraActiveX2)
+
+  // ITelmiraActiveX3: host directories and the command table (NavrelCtrlTelmira2.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX3, ITelmiraActiveX3)
+    STDMETHOD(SetHostDirectory)(BSTR path, ULONG kind) override;
+    STDMETHOD(GetCommandTable)(VARIANT* table, ULONG* bitmapId) override;
+  END_INTERFACE_PART(TelmiraActiveX3)
+
+  // ITelmiraActiveX4: signal picks and capabilities (NavrelCtrlTelmira4.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX4, ITelmiraActiveX4)
+    STDMETHOD(OnSignalSelected)(ULONG hostId, ULONG unused, ULONG* handled) override;
+    STDMETHOD(GetCapabilities)(TelmiraCapabilities* record, ULONG size) override;
+    STDMETHOD(GetSupportFlags)(ULONG* flags) override;
+    STDMETHOD(QueryOption6)(ULONG unused, ULONG* value) override;
+    STDMETHOD(QueryOption7)(ULONG unused, ULONG* value) override;
+  END_INTERFACE_PART(TelmiraActiveX4)
+
+  // ITelmiraActiveX5: printing into a host device context (NavrelCtrlTelmira5.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX5, ITelmiraActiveX5)
+    STDMETHOD(PrintToDC)(HDC hdc, RECT* target) override;
+  END_INTERFACE_PART(TelmiraActiveX5)
+
+  // ITelmiraActiveX6: a signal of the host changed its id (NavrelCtrlTelmira6.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX6, ITelmiraActiveX6)
+    STDMETHOD(OnSignalChanged)(ULONG oldId, ULONG newId) override;
+  END_INTERFACE_PART(TelmiraActiveX6)
+
+  // ITelmiraActiveX9: option pages, colour signals, tooltips (NavrelCtrlTelmira9.cpp).
+  BEGIN_INTERFACE_PART(TelmiraActiveX9, ITelmiraActiveX9)
+    STDMETHOD(CreateOptionPages)(VARIANT* pageIds, ULONG* startPageId) override;
+    STDMETHOD(GetOptionPage)(ULONG pageId, IPropertyPage** page) override;
+    STDMETHOD(CloseOptionPage)(ULONG pageId) override;
+    STDMETHOD(SetStartPageId)(ULONG pageId) override;
+    STDMETHOD(OnColorSignalRemoved)(LONG bindingType) override;
+    STDMETHOD(GetToolTipText)(TelmiraToolTipRequest* request, BSTR* text) override;
+    STDMETHOD(GetToolTipText2)(TelmiraToolTipRequest* request, BSTR* text) override;
+    STDMETHOD(Reserved10)() override;
+    STDMETHOD(Reserved11)() override;
+    STDMETHOD(Reserved12)() override;
+    STDMETHOD(Reserved13)() override;
+    STDMETHOD(Reserved14)() override;
+    STDMETHOD(GetToolTipText3)(TelmiraToolTipRequest* request, BSTR* text) override;
+    STDMETHOD(Reserved16)() override;
+    STDMETHOD(Reserved17)(ULONGLONG value, BSTR text) override;
+    STDMETHOD(Reserved18)() override;
+  END_INTERFACE_PART(TelmiraActiveX9)
 
   // IFigra: the host's graphic objects (NavrelCtrlFigraHost.cpp).
   BEGIN_INTERFACE_PART(ImplFigra, IFigra)

@@ -31,6 +31,19 @@ INT_PTR IndexOf(const Figra::VFigraObjectArray& objects, const void* object) {
   return -1;
 }
 
+// Every instance, then every mapping-file object: the objects that are
+// connected to the host (templates never are).
+template <class Fn>
+void ForEachConnected(const Figra::VFigraObjectArray& instances,
+                      const Figra::VFigraObjectArray& mappingObjects, Fn fn) {
+  for (Figra::VFigraObject* object : instances) {
+    if (object) fn(*object);
+  }
+  for (Figra::VFigraObject* object : mappingObjects) {
+    if (object) fn(*object);
+  }
+}
+
 template <class Array>
 void DeleteAll(Array& items) {
   for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
@@ -183,12 +196,14 @@ void CNavrelCtrl::ForgetFigraObject(Figra::VFigraObject* object) {
 }
 
 void CNavrelCtrl::DisconnectFigraSignal(ULONG hostId) {
-  for (Figra::VFigraObject* object : m_instances) {
-    if (object) object->DisconnectSignal(hostId);
-  }
-  for (Figra::VFigraObject* object : m_mappingObjects) {
-    if (object) object->DisconnectSignal(hostId);
-  }
+  ForEachConnected(m_instances, m_mappingObjects,
+                   [hostId](Figra::VFigraObject& object) { object.DisconnectSignal(hostId); });
+}
+
+void CNavrelCtrl::ReconnectFigraSignal(ULONG oldId, ULONG newId) {
+  ForEachConnected(m_instances, m_mappingObjects, [oldId, newId](Figra::VFigraObject& object) {
+    object.ReconnectSignal(oldId, newId);
+  });
 }
 
 void CNavrelCtrl::ReleaseFigraBindings() {
@@ -201,12 +216,8 @@ void CNavrelCtrl::ReleaseFigraBindings() {
 
 void CNavrelCtrl::DisconnectFigraObjects() {
   BothLocks locks(*this);
-  for (Figra::VFigraObject* object : m_instances) {
-    if (object) object->DisconnectSignals();
-  }
-  for (Figra::VFigraObject* object : m_mappingObjects) {
-    if (object) object->DisconnectSignals();
-  }
+  ForEachConnected(m_instances, m_mappingObjects,
+                   [](Figra::VFigraObject& object) { object.DisconnectSignals(); });
 }
 
 void CNavrelCtrl::SaveMappingFileSources() {

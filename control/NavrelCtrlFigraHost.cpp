@@ -100,8 +100,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetHostPath(LPCWSTR path, LONG kind) {
 // calibration; E_FAIL for any other number.
 STDMETHODIMP CNavrelCtrl::XImplFigra::RunMapCommand(LONG command) {
   FIGRA_PROLOGUE()
-  (void)command;
-  return E_NOTIMPL;
+  return Base::ComBoundary([&]() -> HRESULT { return pThis->RunViewPreset(command) ? S_OK : E_FAIL; });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetViewExtents(double* leftTopX, double* leftTopY,

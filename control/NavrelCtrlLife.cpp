@@ -12,7 +12,13 @@
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX2), TelmiraActiveX2)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX3), TelmiraActiveX3)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX4), TelmiraActiveX4)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX5), TelmiraActiveX5)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX6), TelmiraActiveX6)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX8), TelmiraActiveX8)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX9), TelmiraActiveX9)
   INTERFACE_PART(CNavrelCtrl, __uuidof(IFigra), ImplFigra)
 END_INTERFACE_MAP()
 
@@ -31,6 +37,7 @@ CNavrelCtrl::CNavrelCtrl() {
 }
 
 CNavrelCtrl::~CNavrelCtrl() {
+  ReleaseOptionPages();
   for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;) delete m_gpsObjects.GetNext(pos);
   m_gpsObjects.RemoveAll();
   m_pMasterObject = m_pSecondCursorObject = m_pHighlightedGpsObject = nullptr;
@@ -97,6 +104,12 @@ void CNavrelCtrl::SetColorSignalRecord(uint32_t kind, VHostSignalRecord* record)
   }
   if (m_pColorSignals[kind] != record) delete m_pColorSignals[kind];
   m_pColorSignals[kind] = record;
+  // The track options remember the last signal's name and text of the kind.
+  switch (kind) {
+    case 0: m_trackOptions.SetTrackColorSignal(record); break;
+    case 1: m_trackOptions.SetMarkColorSignal(record); break;
+    default: m_trackOptions.SetMarkFillColorSignal(record); break;
+  }
 }
 
 CString CNavrelCtrl::GetToolTipText(uint32_t hostId, uint32_t type) {

@@ -101,3 +101,12 @@ void CNavrelCtrl::SetOverlappingWindows(HWND first, uint32_t count) {
   m_pOverlayHolder->SetBounds(mapRect);
   InvalidateControl(true);
 }
+
+void CNavrelCtrl::OnMoving(UINT fwSide, LPRECT pRect) {
+  VOleControl::OnMoving(fwSide, pRect);
+  if (!m_pMapWnd || !m_pOverlayHolder) return;
+  RECT mapRect{0, 0, 0, 0};
+  m_pMapWnd->GetMapScreenRect(&mapRect);
+  m_pOverlayHolder->SetBounds(mapRect);
+  InvalidateControl(true);
+}

@@ -7,9 +7,14 @@
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelPropPage.h"
+#include "control/TrackOptionsPropPage.h"
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
+#include "maps/mappleg/MapWndMappleG.h"
+#include "maps/mappleg/OptionDlgMappleG.h"
+#include "maps/mapplex/MapWndMappleX.h"
+#include "maps/mapplex/OptionDlgMappleX.h"
 #include "maps/online/MapWndOnline.h"
 #include "maps/online/OptionOnlineOsmPropPage.h"
 #include "maps/mappoint/MapWndMapPoint.h"
@@ -26,6 +31,8 @@ BOOL CNavrelApp::InitInstance() {
   // The map back-ends of this module, for the map-window factory.
   Maps::SetMapWndMaker(Maps::MapPoint, &Maps::MakeMapPointMapWnd);
   Maps::SetMapWndMaker(Maps::Bitmap, &Maps::MakeTeleAtlasMapWnd);
+  Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
+  Maps::SetMapWndMaker(Maps::MappleG, &Maps::MakeMappleGMapWnd);
   Maps::SetMapWndMaker(Maps::OnlineGoogle, &Maps::MakeOnlineGoogleMapWnd);
   Maps::SetMapWndMaker(Maps::OnlineOsm, &Maps::MakeOnlineOsmMapWnd);
   return VOleControlModule::InitInstance();
@@ -86,19 +93,17 @@ VPropertyPageFactory g_osmPageFactory(
     VOptionOnlineOsmPropPage::kClsid, &VOptionOnlineOsmPropPage::CreateObject,
     "GPS.VOptionOnlineOsmPropPage.1", 8251);
 VPropertyPageFactory g_trackOptionsPageFactory(
-    MakeClsid(0xB02A15F6, 0x5265, 0x4C0F, 0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C), nullptr,
+    VTrackOptionsPropPage::kClsid, &VTrackOptionsPropPage::CreateObject,
     "GPS.VTrackOptionsPropPage.1", 8207);
 VPropertyPageFactory g_mapPointPageFactory(VOptionDlgMapPoint::kClsid, &VOptionDlgMapPoint::CreateObject,
                                            "GPS.VOptionDlgMapPoint.1", 8214);
 VPropertyPageFactory g_mappleXPageFactory(
-    MakeClsid(0x3CEA42DE, 0x08C3, 0x4503, 0xA6, 0xD7, 0xA3, 0x22, 0x08, 0x86, 0xC9, 0xC6), nullptr,
-    "GPS.VOptionDlgMappleX.1", 8217);
+    VOptionDlgMappleX::kClsid, &VOptionDlgMappleX::CreateObject, "GPS.VOptionDlgMappleX.1", 8217);
 VPropertyPageFactory g_teleAtlasPageFactory(
     MakeClsid(0xF603F38E, 0xE5CC, 0x41B9, 0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7),
     &VOptionDlgTeleAtlas::CreateObject, "GPS.VOptionDlgTeleAtlas.1", 8219);
 VPropertyPageFactory g_mappleGPageFactory(
-    MakeClsid(0xC7B1A655, 0xE07E, 0x473C, 0xBE, 0x11, 0x61, 0x28, 0xF1, 0xE7, 0x7F, 0x72), nullptr,
-    "GPS.VOptionDlgMappleG.1", 8216);
+    VOptionDlgMappleG::kClsid, &VOptionDlgMappleG::CreateObject, "GPS.VOptionDlgMappleG.1", 8216);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // activation, key routing and tear-down of the embedded control.
 #include "host/HostContainer.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <new>
 
@@ -180,6 +182,16 @@ LRESULT HostContainer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       OnSize(LOWORD(lParam), HIWORD(lParam));
       return 0;
+    case WM_COMMAND:
+      // A toolbar click is a command for the control, as a host's menus and
+      // toolbars send it; the buttons then show the states that follow.
+      if (m_toolbar && reinterpret_cast<HWND>(lParam) == m_toolbar->Window()) {
+        if (m_controlWindow && IsWindow(m_controlWindow))
+          SendMessageA(m_controlWindow, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
+        m_toolbar->UpdateStates(m_object.Get());
+        return 0;
+      }
+      break;
     case WM_SETFOCUS:
       // The container keeps no focus of its own: it belongs to the control.
       if (m_controlWindow && IsWindow(m_controlWindow)) SetFocus(m_controlWindow);
@@ -198,8 +210,34 @@ LRESULT HostContainer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void HostContainer::OnSize(int width, int height) {
-  m_controlRect = RECT{0, 0, width, height};
+  int top = 0;
+  if (m_toolbar && m_toolbar->Window()) {
+    SendMessageA(m_toolbar->Window(), TB_AUTOSIZE, 0, 0);
+    top = m_toolbar->Height();
+  }
+  m_controlRect = RECT{0, top, width, height > top ? height : top};
   if (m_inPlaceActive) ApplyObjectRects();
+}
+
+HRESULT HostContainer::BuildToolbar(HMODULE pictures) {
+  if (m_toolbar) return S_OK;
+  if (!m_object || !m_hwnd) return E_UNEXPECTED;
+  std::vector<ToolbarButton> buttons;
+  UINT bitmapId = 0;
+  HRESULT hr = ReadToolbarButtons(m_object.Get(), &buttons, &bitmapId);
+  if (FAILED(hr)) return hr;
+  auto toolbar = std::make_unique<HostToolbar>();
+  hr = toolbar->Create(m_hwnd, buttons, pictures, bitmapId);
+  if (FAILED(hr)) return hr;
+  toolbar->UpdateStates(m_object.Get());
+  m_toolbar = std::move(toolbar);
+  RECT client{};
+  GetClientRect(m_hwnd, &client);
+  // A window of its own grows by the toolbar, so the control keeps its size;
+  // inside a caller's frame the control gives up the room.
+  if (!m_options.parent) hr = Resize(client.right, client.bottom + m_toolbar->Height());
+  if (m_options.parent || FAILED(hr)) OnSize(client.right, client.bottom);
+  return S_OK;
 }
 
 RECT HostContainer::ClipRect() const {
@@ -390,6 +428,8 @@ HRESULT HostContainer::Deactivate() {
 
 HRESULT HostContainer::Close(const std::function<void()>& beforeRelease) {
   if (!m_object) return S_FALSE;
+  // The toolbar's commands belong to this control.
+  m_toolbar.reset();
   // Keep our own reference until the end: callbacks may come in meanwhile.
   ComRef<IUnknown> object = std::move(m_object);
   ComRef<IOleObject> oleObject = std::move(m_oleObject);

@@ -15,11 +15,13 @@
 
 #include <map>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/CallLog.h"
 #include "host/ComRef.h"
+#include "host/HostToolbar.h"
 
 namespace Host {
 
@@ -249,6 +251,16 @@ class HostContainer {
   // (IOleControl::OnAmbientPropertyChange).
   HRESULT ChangeAmbient(DISPID id, const VARIANT& value);
 
+  // Builds a toolbar across the top from the embedded control's command
+  // table, with the pictures of pictures (the control's language library;
+  // null: the buttons show their names), and moves the control below it;
+  // a top-level window grows by the toolbar's height.
+  // Its clicks go to the control window as commands. S_OK when one exists
+  // already; E_UNEXPECTED without a control.
+  HRESULT BuildToolbar(HMODULE pictures);
+  // The toolbar, or null.
+  HostToolbar* Toolbar() const { return m_toolbar.get(); }
+
   // References that the control still holds on the site and the frame (0
   // after a clean tear-down).
   ULONG SiteReferencesHeld() const;
@@ -304,6 +316,7 @@ class HostContainer {
   bool m_inRectChange = false;
   HWND m_controlWindow = nullptr;
   RECT m_controlRect{};
+  std::unique_ptr<HostToolbar> m_toolbar;
   ULONG m_lastReleaseCount = 0;
   std::string m_failedStep;
 };

@@ -196,18 +196,118 @@ int CmdTelmira(HostSession& s, const HostCommand& c, const char* what,
 int CmdHostDirectory(HostSession& s, const HostCommand& c) {
   if (c.args.size() != 1) return BadArguments(s, c, "host-directory DIR");
   // Relative names in the configuration (picture, calibration, object
-  // images) are the host's: they resolve against its directory, which the
-  // control learns where it can and which is the current directory anyway.
-  if (!SetCurrentDirectoryA(c.args[0].c_str())) {
-    std::fprintf(s.Err(), "%s: no directory %s\n", c.where.c_str(), c.args[0].c_str());
+  // images) are the host's: the control resolves them against the host
+  // directory it is told, whatever the current directory is.
+  std::string dir = c.args[0];
+  const DWORD attributes = GetFileAttributesA(dir.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    std::fprintf(s.Err(), "%s: no directory %s\n", c.where.c_str(), dir.c_str());
     return kExitCommandFailed;
   }
-  ComRef<ITelmiraActiveX3> telmira3;
-  if (s.Container().Control() && SUCCEEDED(s.Container().QueryControl(IID_ITelmiraActiveX3, telmira3))) {
-    BSTR path = SysAllocString(Widen(c.args[0]).c_str());
-    const HRESULT hr = path ? telmira3->SetHostDirectory(path, 0) : E_OUTOFMEMORY;
-    SysFreeString(path);
-    return CmdSimple(s, c, hr, "ITelmiraActiveX3::SetHostDirectory");
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  int code = kExitOk;
+  ComRef<ITelmiraActiveX3> telmira3 =
+      ControlInterface<ITelmiraActiveX3>(s, c, IID_ITelmiraActiveX3, "ITelmiraActiveX3", &code);
+  if (!telmira3) return code;
+  BSTR path = SysAllocString(Widen(dir).c_str());
+  const HRESULT hr = path ? telmira3->SetHostDirectory(path, 0) : E_OUTOFMEMORY;
+  SysFreeString(path);
+  if (SUCCEEDED(hr)) s.hostDirectory = dir;
+  return CmdSimple(s, c, hr, "ITelmiraActiveX3::SetHostDirectory");
+}
+
+int CmdLanguage(HostSession& s, const HostCommand& c) {
+  long language = 0;
+  if (c.args.size() != 1 || !ParseInt(c.args[0], 1, 999, &language))
+    return BadArguments(s, c, "language CODE");
+  int code = kExitOk;
+  ComRef<ITelmiraActiveX> telmira =
+      ControlInterface<ITelmiraActiveX>(s, c, IID_ITelmiraActiveX, "ITelmiraActiveX", &code);
+  if (!telmira) return code;
+  HMODULE library = nullptr;
+  const HRESULT hr = telmira->SetLanguage(static_cast<ULONG>(language), &library);
+  if (SUCCEEDED(hr)) s.languageModule = library;
+  return CmdSimple(s, c, hr, "ITelmiraActiveX::SetLanguage");
+}
+
+int CmdToolbar(HostSession& s, const HostCommand& c) {
+  if (!c.args.empty()) return BadArguments(s, c, "toolbar");
+  const HRESULT hr = s.Container().BuildToolbar(s.languageModule);
+  if (FAILED(hr)) return CmdSimple(s, c, hr, "building the toolbar from the command table");
+  const HostToolbar* toolbar = s.Container().Toolbar();
+  size_t commands = 0;
+  for (const ToolbarButton& b : toolbar->Buttons()) commands += b.id != 0 ? 1 : 0;
+  std::fprintf(s.Out(), "toolbar: %zu commands, %d pixels high%s\n", commands, toolbar->Height(),
+               toolbar->HasPictures() ? "" : " (named, no pictures)");
+  return kExitOk;
+}
+
+bool ParseCommandId(const std::string& text, UINT* id) {
+  long value = 0;
+  if (!ParseInt(text, 1, 0xFFFF, &value)) return false;
+  *id = static_cast<UINT>(value);
+  return true;
+}
+
+int CmdPress(HostSession& s, const HostCommand& c) {
+  UINT id = 0;
+  if (c.args.size() != 1 || !ParseCommandId(c.args[0], &id)) return BadArguments(s, c, "press ID");
+  HostToolbar* toolbar = s.Container().Toolbar();
+  if (!toolbar) {
+    std::fprintf(s.Err(), "%s: no toolbar\n", c.where.c_str());
+    return kExitCommandFailed;
+  }
+  toolbar->UpdateStates(s.Container().Control());
+  if (!toolbar->Press(id)) {
+    std::fprintf(s.Err(), "%s: the toolbar has no enabled button %u\n", c.where.c_str(), id);
+    return kExitCommandFailed;
+  }
+  return kExitOk;
+}
+
+int CmdCommand(HostSession& s, const HostCommand& c) {
+  UINT id = 0;
+  if (c.args.size() != 1 || !ParseCommandId(c.args[0], &id)) return BadArguments(s, c, "command ID");
+  HWND control = s.Container().ControlWindow();
+  if (!control) {
+    std::fprintf(s.Err(), "%s: the control has no window\n", c.where.c_str());
+    return kExitCommandFailed;
+  }
+  // As a menu item sends it.
+  SendMessageA(control, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  if (HostToolbar* toolbar = s.Container().Toolbar()) toolbar->UpdateStates(s.Container().Control());
+  return kExitOk;
+}
+
+int CmdSaveConfiguration(HostSession& s, const HostCommand& c) {
+  if (c.args.size() != 1) return BadArguments(s, c, "save-config FILE");
+  int code = kExitOk;
+  ComRef<ITelmiraActiveX> telmira =
+      ControlInterface<ITelmiraActiveX>(s, c, IID_ITelmiraActiveX, "ITelmiraActiveX", &code);
+  if (!telmira) return code;
+  VARIANT lines;
+  VariantInit(&lines);
+  const HRESULT hr = telmira->SaveConfiguration(&lines);
+  if (FAILED(hr)) return CmdSimple(s, c, hr, "ITelmiraActiveX::SaveConfiguration");
+  std::string text;
+  if (lines.vt == (VT_ARRAY | VT_BSTR) && lines.parray) {
+    LONG low = 0, high = -1;
+    SafeArrayGetLBound(lines.parray, 1, &low);
+    SafeArrayGetUBound(lines.parray, 1, &high);
+    for (LONG i = low; i <= high; ++i) {
+      BSTR line = nullptr;
+      if (SUCCEEDED(SafeArrayGetElement(lines.parray, &i, &line))) {
+        text += Narrow(line) + "\r\n";
+        SysFreeString(line);
+      }
+    }
+  }
+  VariantClear(&lines);
+  std::ofstream out(s.HostFile(c.args[0]), std::ios::binary);
+  out << text;
+  if (!out.good()) {
+    std::fprintf(s.Err(), "%s: could not write %s\n", c.where.c_str(), c.args[0].c_str());
+    return kExitCommandFailed;
   }
   return kExitOk;
 }
@@ -255,7 +355,7 @@ int CmdConfiguration(HostSession& s, const HostCommand& c, bool gpsObjects) {
   VARIANT lines;
   VariantInit(&lines);
   std::string error;
-  if (FAILED(LinesFileToArray(c.args[0], &lines, &error))) {
+  if (FAILED(LinesFileToArray(s.HostFile(c.args[0]), &lines, &error))) {
     std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.empty() ? "out of memory" : error.c_str());
     return kExitUsage;
   }
@@ -330,6 +430,12 @@ HostSession::~HostSession() {
 
 void HostSession::Keep(IUnknown* object) { m_kept.emplace_back(object); }
 
+std::string HostSession::HostFile(const std::string& name) const {
+  const bool absolute = name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
+  if (absolute || hostDirectory.empty() || name.empty()) return name;
+  return hostDirectory + name;
+}
+
 void HostSession::AtEnd(std::function<void()> check) { m_atEnd.push_back(std::move(check)); }
 
 // --- script -------------------------------------------------------------------
@@ -350,7 +456,12 @@ HostScript::HostScript() {
   Register("screenshot", "screenshot PATH [print|screen]   save the window as PNG", CmdScreenshot);
   Register("close", "close                            disconnect, close and release the control", CmdClose);
   Register("log", "log                              print the container's call log", CmdLog);
-  Register("host-directory", "host-directory DIR               make DIR the host's directory (current directory, ITelmiraActiveX3)", CmdHostDirectory);
+  Register("host-directory", "host-directory DIR               make DIR the host's directory (ITelmiraActiveX3::SetHostDirectory)", CmdHostDirectory);
+  Register("language", "language CODE                    ITelmiraActiveX::SetLanguage (1, 49, 81)", CmdLanguage);
+  Register("toolbar", "toolbar                          build the toolbar from the control's command table", CmdToolbar);
+  Register("press", "press ID                         click the toolbar's button of command ID", CmdPress);
+  Register("command", "command ID                       send command ID to the control as a menu does", CmdCommand);
+  Register("save-config", "save-config FILE                 ITelmiraActiveX::SaveConfiguration into FILE", CmdSaveConfiguration);
   Register("load-config", "load-config FILE                 ITelmiraActiveX::LoadConfiguration with FILE's key=value lines",
            [](HostSession& s, const HostCommand& c) { return CmdConfiguration(s, c, false); });
   Register("gps-config", "gps-config FILE                  ITelmiraActiveX::SetGpsObjectConfiguration with FILE's lines",
@@ -459,6 +570,9 @@ int HostScript::Run(HostSession& session, const std::vector<HostCommand>& comman
                    command.name.c_str());
     }
     if (code != kExitOk) return code;
+    // A host refreshes its toolbar after whatever changed the control.
+    if (HostToolbar* toolbar = session.Container().Toolbar())
+      toolbar->UpdateStates(session.Container().Control());
   }
   return kExitOk;
 }

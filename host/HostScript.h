@@ -52,6 +52,15 @@ class HostSession {
   void AtEnd(std::function<void()> check);
   // Set by commands (or by WM_QUIT) to end a script early without failure.
   bool stopped = false;
+  // The control's language library from the last "language" command (its
+  // toolbar pictures); null before. The control owns it.
+  HMODULE languageModule = nullptr;
+  // The host directory from "host-directory", with its trailing separator;
+  // the host's own relative file names resolve against it too.
+  std::string hostDirectory;
+  // name as it is when absolute or when no host directory is set, else
+  // within the host directory.
+  std::string HostFile(const std::string& name) const;
 
  private:
   HostContainer m_container;
@@ -70,8 +79,9 @@ class HostScript {
  public:
   // With the built-in commands: embed, size, rect, uiactivate, deactivate,
   // pump, screenshot, close, log, and those that drive the control through
-  // its host interfaces: host-directory, load-config, gps-config,
-  // create-map, initialize, visible-rect, start, stop; wait-close.
+  // its host interfaces: host-directory, language, load-config, gps-config,
+  // save-config, create-map, initialize, visible-rect, start, stop; the
+  // control's commands: toolbar, press, command; wait-close.
   HostScript();
 
   void Register(const std::string& name, const std::string& usage, HostCommandHandler handler);

@@ -203,6 +203,12 @@ void VMapWnd::PushTrackPosition(int32_t longitude, int32_t latitude, int64_t tim
   }
 }
 
+HCURSOR VMapWnd::LoadModuleCursor(UINT id, LPCSTR fallback) {
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
+  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
+  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
+}
+
 VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }
 
 void VMapWnd::SetZoomLevel(int32_t level, bool useLevel) {

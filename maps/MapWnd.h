@@ -189,6 +189,8 @@ class VMapWnd : public CView {
   // The picture of a map that is not there: white, the empty-map symbol at
   // (10, 10) and the text beside it, in the language's dialog font.
   void DrawPlaceholder(HDC hdc, const RECT& client, const char* text);
+  // The module's cursor, or a system one when the module has none.
+  static HCURSOR LoadModuleCursor(UINT id, LPCSTR fallback);
 
   void SetStoredCenter(const VGPSPosition& center) noexcept { m_center = center; }
   void SetMapClientRect(const RECT& rect) noexcept { m_mapClientRect = rect; }
@@ -201,4 +203,27 @@ class VMapWnd : public CView {
   VGPSPosition m_center;
   int32_t m_maxTrackPoints = kDefaultMaxTrackPoints;
   RECT m_mapClientRect{0, 0, 0, 0};
+};
+
+// A map window as a page or dialog that may outlive it keeps it: the map
+// window deletes itself with its window (a map switch, the control's end),
+// so each use asks whether that window is still this object's.
+template <class TMapWnd>
+class VMapWndRef {
+ public:
+  explicit VMapWndRef(TMapWnd* map = nullptr) noexcept
+      : m_pMap(map), m_hWnd(map != nullptr ? map->GetSafeHwnd() : nullptr) {}
+  // The map window while it lives; null for none or one that is gone. One
+  // without a window yet (made but not created) counts as alive.
+  TMapWnd* Get() const {
+    if (m_pMap == nullptr) return nullptr;
+    if (m_hWnd != nullptr &&
+        (!::IsWindow(m_hWnd) || CWnd::FromHandlePermanent(m_hWnd) != static_cast<CWnd*>(m_pMap)))
+      return nullptr;
+    return m_pMap;
+  }
+
+ private:
+  TMapWnd* m_pMap;
+  HWND m_hWnd;
 };

@@ -172,6 +172,98 @@ def location_icon(x, y):
     return (255, 255, 255)
 
 
+FACE = (192, 192, 192)
+
+
+def toolbar(x, y):
+    """The command pictures, 16 x 15 each, on the button face colour."""
+    i, cx = divmod(x, 16)
+    blue, green, red, dark = (0, 64, 200), (0, 140, 0), (200, 0, 0), (48, 48, 48)
+    if i == 0:  # signal assignment: a plug
+        if 3 <= cx <= 12 and 6 <= y <= 10 or cx in (5, 10) and 2 <= y <= 5 or 7 <= cx <= 8 and y >= 11:
+            return dark
+    elif i == 1:  # track options: a pen over a line
+        if y == 12 and 2 <= cx <= 13 or abs((14 - y) - cx) <= 1 and 4 <= cx <= 12:
+            return blue if y != 12 else dark
+    elif i == 2:  # tracks: a dotted path
+        if abs(y - (12 - cx * 0.6)) < 1.2 and cx % 3 != 2:
+            return red
+    elif i == 3:  # info pane: a window with rows
+        if cx in (1, 14) and 1 <= y <= 13 or y in (1, 13) and 1 <= cx <= 14:
+            return dark
+        if 3 <= cx <= 6 and y in (4, 7, 10):
+            return blue
+    elif i == 4:  # all: four corner arrows
+        if (cx in (1, 14) and (y <= 4 or y >= 10)) or (y in (1, 13) and (cx <= 4 or cx >= 11)):
+            return dark
+    elif i in (5, 6):  # zoom in, zoom out: a lens with plus or minus
+        d = math.hypot(cx - 6.5, y - 6.5)
+        if 4.2 <= d <= 5.5 or (cx - y == 0 and 10 <= cx <= 14):
+            return dark
+        if y == 6 and 4 <= cx <= 9 or i == 5 and cx == 6 and 4 <= y <= 9:
+            return blue
+    elif 7 <= i <= 10:  # north, south, west, east: an arrow
+        u, v = cx - 7.5, y - 7
+        if i == 8:
+            v = -v
+        elif i == 9:
+            u, v = v, u
+        elif i == 10:
+            u, v = -v, -u
+        if v <= -1 and abs(u) <= v + 6.5 or -1 <= v <= 6 and abs(u) <= 1.5:
+            return green
+    elif i == 11:  # locations: a pin
+        if (cx - 7.5) ** 2 + (y - 5) ** 2 <= 12 or 8 <= y <= 13 and abs(cx - 7.5) <= (13 - y) * 0.5:
+            return red
+    return FACE
+
+
+# Dash patterns of the line styles 1 to 5 (pixels on, off, ...).
+LINE_PATTERNS = {1: [20], 2: [5, 2], 3: [1, 2], 4: [5, 2, 1, 2], 5: [5, 2, 1, 2, 1, 2]}
+
+
+def line_styles(x, y):
+    """The track line styles 0 to 5, 20 x 16 each, on white (the mask)."""
+    i, cx = divmod(x, 20)
+    if i == 0 or y not in (7, 8) or not 2 <= cx <= 17:
+        return WHITE
+    pattern = LINE_PATTERNS[i]
+    pos = (cx - 2) % sum(pattern)
+    for k, length in enumerate(pattern):
+        if pos < length:
+            return BLACK if k % 2 == 0 else WHITE
+        pos -= length
+    return WHITE
+
+
+def mark_types(x, y):
+    """The mark shapes 0 to 14, 20 x 16 each, black outlines, grey fill, on white."""
+    i, cx = divmod(x, 20)
+    u, v = cx - 10, y - 8
+    fill = (128, 128, 128)
+    square, ring = max(abs(u), abs(v)), math.hypot(u, v)
+    if i == 1 and square <= 1:
+        return BLACK
+    if i in (2, 3) and square <= 4:
+        return BLACK if square == 4 else (fill if i == 3 else WHITE)
+    if i in (4, 5) and ring <= 5:
+        return BLACK if ring > 4 else (fill if i == 5 else WHITE)
+    if 6 <= i <= 9:
+        w = v if i <= 7 else -v
+        if -3 <= w <= 3 and abs(u) <= (w + 3) * 1.0:
+            edge = w == 3 or abs(u) > (w + 3) * 1.0 - 1.2
+            return BLACK if edge else (fill if i in (7, 9) else WHITE)
+    if i == 10 and (u == 0 and abs(v) <= 4 or v == 0 and abs(u) <= 4):
+        return BLACK
+    if i in (11, 12) and abs(u) <= 5 and (abs(u) == abs(v) or i == 12 and (u == 0 or v == 0)):
+        return BLACK
+    if i == 13 and u == 0 and abs(v) <= 4:
+        return BLACK
+    if i == 14 and v == 0 and abs(u) <= 4:
+        return BLACK
+    return WHITE
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("navrel.bmp", 16, 15, toolbox)
@@ -181,6 +273,9 @@ def main():
     write_bmp("map_chooser.bmp", 18 * 5, 18, map_chooser)
     write_bmp("row_buttons.bmp", 16 * 20, 16, row_buttons)
     write_bmp("location.bmp", 16, 16, location_icon)
+    write_bmp("toolbar.bmp", 16 * 12, 15, toolbar)
+    write_bmp("line_styles.bmp", 20 * 6, 16, line_styles)
+    write_bmp("mark_types.bmp", 20 * 15, 16, mark_types)
     write_cur("arrow_up.cur", 16, 0, arrow_up)
     write_cur("arrow_right.cur", 31, 16, rotate(arrow_up, 1))
     write_cur("arrow_down.cur", 16, 31, rotate(arrow_up, 2))

@@ -214,6 +214,11 @@ bool ReplaceSectionBody(const char* path, const char* section, const VProfileRea
 }  // namespace
 
 bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries) {
+  return IniWriteEntries(file, section, entries, ProfileKeyFilter());
+}
+
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries,
+                     const ProfileKeyFilter& drop) {
   char path[kFullPathSize];
   if (!section || !AbsoluteProfilePath(file, path)) return false;
   const VProfileReader current(path);
@@ -222,17 +227,49 @@ bool IniWriteEntries(const char* file, const char* section, const ProfileEntries
     const char* stored = current.FindStored(section, entries[i].first);
     if (!stored || StoredForm(entries[i].second) != stored) changed.push_back(i);
   }
+  std::unordered_map<std::string, size_t> written;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    CString lower = entries[i].first;
+    lower.MakeLower();
+    written.emplace(lower.GetString(), i);
+  }
+  // The section's keys that go: asked for, and not among the entries.
+  std::vector<std::pair<CString, CString>> merged = current.ReadSection(section);
+  std::vector<CString> stale;
+  if (drop) {
+    for (const auto& entry : merged) {
+      CString lower = entry.first;
+      lower.MakeLower();
+      if (written.count(lower.GetString()) == 0 && drop(entry.first)) stale.push_back(entry.first);
+    }
+  }
   // A file that is there but cannot be read is written key by key, so that
   // the keys it holds stay.
   const bool unread = !current.IsLoaded() && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-  if (changed.size() <= kSingleWrites || unread) {
-    bool written = true;
-    for (size_t i : changed) written &= IniWriteString(path, section, entries[i].first, entries[i].second);
-    return written;
+  if ((changed.size() + stale.size() <= kSingleWrites) || unread) {
+    bool done = true;
+    for (size_t i : changed) done &= IniWriteString(path, section, entries[i].first, entries[i].second);
+    for (const CString& key : stale)
+      done &= WritePrivateProfileStringA(section, key, nullptr, path) != FALSE;
+    return done;
   }
   // The section's keys in file order with the new values, the new keys after
-  // them, as one "key=value" list for a single write.
-  std::vector<std::pair<CString, CString>> merged = current.ReadSection(section);
+  // them, without the stale ones, as one "key=value" list for a single write.
+  if (!stale.empty()) {
+    std::unordered_map<std::string, bool> gone;
+    for (const CString& key : stale) {
+      CString lower = key;
+      lower.MakeLower();
+      gone.emplace(lower.GetString(), true);
+    }
+    std::vector<std::pair<CString, CString>> kept;
+    for (auto& entry : merged) {
+      CString lower = entry.first;
+      lower.MakeLower();
+      if (gone.count(lower.GetString()) == 0) kept.push_back(std::move(entry));
+    }
+    merged = std::move(kept);
+  }
   std::unordered_map<std::string, size_t> position;
   for (size_t i = 0; i < merged.size(); ++i) {
     CString lower = merged[i].first;

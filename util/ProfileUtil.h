@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,12 @@ bool IniWriteStringList(const char* file, const char* section, const char* name,
 // byte (the section's comment lines and repeated keys are left out). True
 // when all was written.
 bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries);
+// The same, and afterwards the section holds no key, other than the
+// entries', for which drop answers true (the keys an earlier, longer list
+// left behind): those are removed in the same pass.
+using ProfileKeyFilter = std::function<bool(const char* key)>;
+bool IniWriteEntries(const char* file, const char* section, const ProfileEntries& entries,
+                     const ProfileKeyFilter& drop);
 // The keys and stored values IniWriteStringList writes, in its order: the
 // quoted lines N_1, N_2, ..., then N_Count.
 ProfileEntries StringListEntries(const char* name, const char* text);

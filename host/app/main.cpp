@@ -32,6 +32,7 @@ void PrintUsage(const Host::HostScript& script) {
       "  --frameless          a window without caption and frame (quick to open and close)\n"
       "  --connect-fakehost   connect the fake host to all seventeen callback points\n"
       "  --ui-activate        UI-activate the control after embedding\n"
+      "  --toolbar            build a toolbar from the control's command table (English pictures)\n"
       "  --script FILE        run FILE's commands after embedding\n"
       "  --pump MS            run the message loop for MS milliseconds (default 0)\n"
       "  --screenshot PATH    save the window as PNG before closing\n"
@@ -159,7 +160,7 @@ void RegisterRecordingCommands(Host::HostScript& script, Host::FakeHost** connec
         }
         Host::Recording recording;
         std::string error;
-        if (!Host::LoadRecording(c.args[0], &recording, &error)) {
+        if (!Host::LoadRecording(s.HostFile(c.args[0]), &recording, &error)) {
           std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.c_str());
           return Host::kExitUsage;
         }
@@ -223,6 +224,7 @@ int Run(int argc, char** argv) {
   long pumpMs = 0;
   bool connect = false;
   bool uiActivate = false;
+  bool toolbar = false;
   bool log = false;
   bool embed = true;
   bool controlGiven = false;
@@ -271,6 +273,8 @@ int Run(int argc, char** argv) {
       connect = true;
     } else if (arg == "--ui-activate") {
       uiActivate = true;
+    } else if (arg == "--toolbar") {
+      toolbar = true;
     } else if (arg == "--script") {
       if (!(v = value("--script"))) return Host::kExitUsage;
       scriptFile = v;
@@ -320,7 +324,7 @@ int Run(int argc, char** argv) {
     return Host::kExitUsage;
   }
   if (!demo.empty()) {
-    // Absolute, so that the host directory does not move it.
+    // Absolute: the host's own files are named by it.
     char full[MAX_PATH] = {};
     const DWORD n = GetFullPathNameA(demo.c_str(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH) {
@@ -349,6 +353,12 @@ int Run(int argc, char** argv) {
     add("embed", args);
     if (connect || !demo.empty()) add("connect-fakehost", {});
     if (uiActivate) add("uiactivate", {});
+    // The toolbar's pictures lie in the control's language library; a host
+    // builds its toolbar before the control makes its map window.
+    if (toolbar) {
+      add("language", {"1"});
+      add("toolbar", {});
+    }
   }
   if (!demo.empty()) {
     // The set-up a measurement host makes, then a live measurement.

@@ -660,12 +660,6 @@ void VMapWndTeleAtlas::OnSize(UINT nType, int cx, int cy) {
   m_bViewChanged = true;
 }
 
-HCURSOR VMapWndTeleAtlas::LoadModuleCursor(UINT id, LPCSTR fallback) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
-  HCURSOR cursor = module != nullptr ? ::LoadCursorA(module, MAKEINTRESOURCEA(id)) : nullptr;
-  return cursor != nullptr ? cursor : ::LoadCursorA(nullptr, fallback);
-}
-
 bool VMapWndTeleAtlas::InEdgeZone(POINT point) const {
   RECT client{0, 0, 0, 0};
   GetClientRect(&client);

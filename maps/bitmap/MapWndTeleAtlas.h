@@ -139,8 +139,6 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   // Back to the standard cursor, with the focus, after a mode ended.
   void ResetCursor();
   bool InEdgeZone(POINT point) const;
-  // The module's cursor, or a system one when the module has none.
-  static HCURSOR LoadModuleCursor(UINT id, LPCSTR fallback);
 };
 
 namespace Maps {

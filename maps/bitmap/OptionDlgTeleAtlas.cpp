@@ -8,6 +8,7 @@
 
 #include "maps/bitmap/MapWndTeleAtlas.h"
 #include "platform/ole/Module.h"
+#include "ui/ColourDialog.h"
 
 const CLSID VOptionDlgTeleAtlas::kClsid = {
     0xF603F38E, 0xE5CC, 0x41B9, {0xAE, 0xD3, 0x49, 0x7C, 0x59, 0x67, 0x61, 0xE7}};
@@ -32,29 +33,14 @@ BOOL ShowFileDialog(HWND owner, CString& path) {
                                                                                        : FALSE;
 }
 
-BOOL ShowColourDialog(HWND owner, COLORREF& colour) {
-  COLORREF custom[16];
-  for (COLORREF& c : custom) c = RGB(255, 255, 255);
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = owner;
-  cc.rgbResult = colour;
-  cc.lpCustColors = custom;
-  cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-  if (!::ChooseColorA(&cc)) return FALSE;
-  colour = cc.rgbResult;
-  return TRUE;
-}
-
 }  // namespace
 
 VOptionDlgTeleAtlas::VOptionDlgTeleAtlas(VMapWndTeleAtlas* map, bool, bool readOnlyFile)
     : VOlePropertyPage(kIddPage, kIdsCaption), m_pMapWnd(map), m_bReadOnlyFile(readOnlyFile),
-      m_fileChooser(&ShowFileDialog), m_colourChooser(&ShowColourDialog) {
+      m_mapRef(map), m_fileChooser(&ShowFileDialog), m_colourChooser(&Ui::ChooseColourDialog) {
   if (map != nullptr) {
     m_options.strDataFile = map->m_strDataFile;
     m_options.crBackground = map->m_crBackground;
-    m_hMapWnd = map->GetSafeHwnd();
   }
   ReplaceBrush();
 }
@@ -69,16 +55,6 @@ VOptionDlgTeleAtlas::~VOptionDlgTeleAtlas() {
 
 CCmdTarget* VOptionDlgTeleAtlas::CreateObject() {
   return new (std::nothrow) VOptionDlgTeleAtlas(nullptr, false, false);
-}
-
-VMapWndTeleAtlas* VOptionDlgTeleAtlas::LiveMap() const {
-  if (m_pMapWnd == nullptr) return nullptr;
-  // The map window deletes itself with its window; a page that outlived it
-  // must not reach for it.
-  if (m_hMapWnd != nullptr &&
-      (!::IsWindow(m_hMapWnd) || CWnd::FromHandlePermanent(m_hMapWnd) != m_pMapWnd))
-    return nullptr;
-  return m_pMapWnd;
 }
 
 void VOptionDlgTeleAtlas::ReplaceBrush() {

@@ -79,9 +79,9 @@ class VOptionDlgTeleAtlas : public VOlePropertyPage, public VAnchorLayout {
  private:
   void ReplaceBrush();
   // The map window while it still exists; null for a page without one.
-  VMapWndTeleAtlas* LiveMap() const;
+  VMapWndTeleAtlas* LiveMap() const { return m_mapRef.Get(); }
 
-  HWND m_hMapWnd = nullptr;
+  VMapWndRef<VMapWndTeleAtlas> m_mapRef;
   FileChooser m_fileChooser;
   ColourChooser m_colourChooser;
 };

@@ -3,6 +3,9 @@
 // "text_%d" and "bitmap_%d".
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "maps/locations/GPSLocation.h"
 
 namespace Maps {
@@ -22,5 +25,28 @@ void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations);
 // file unread. False when any key could not be written; the user has then
 // been told (the locations stay in memory).
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations);
+
+// Tells the user that a location list could not be written to file.
+void ReportLocationsNotSaved(const char* file);
+
+// One entry of a location list file ("GPS.ini", "GPS_JPN.ini") as stored;
+// what x and y count in is the list's own.
+struct VLocationEntry {
+  CString bitmap;
+  CString text;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The entries of the file's section "LOCATIONS" in file order, read in one
+// parse: at most kMaxLocationCount and "Count" of them, only those the file
+// holds, an entry whose x or y key is missing skipped, positions at 0 kept.
+std::vector<VLocationEntry> ReadLocationEntries(const char* file);
+// Writes "Count" and the entries in one pass. dropStale: the keys an
+// earlier, longer list left (entries past the count, lines past a text)
+// are removed too. False when something could not be written; the user has
+// then been told.
+bool WriteLocationEntries(const char* file, const std::vector<VLocationEntry>& entries,
+                          bool dropStale);
 
 }  // namespace Maps

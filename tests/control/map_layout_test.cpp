@@ -4,6 +4,7 @@
 // tells the host, and tearing the child windows down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "host/fakes/FakeHost.h"
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
+#include "maps/mappleg/MapWndMappleG.h"
+#include "maps/mapplex/MapWndMappleX.h"
+#include "tests/maps/mapplex/FakeMappleX.h"
+#include "platform/OleTypes.h"
+#include "tests/maps/mappleg/FakeViewer.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
@@ -260,6 +266,144 @@ TEST_F(MapLayoutTest, MappleXMissingFallsBackToMappleGAndTellsTheHostOnce) {
   EXPECT_FALSE(Map()->GetLastUseLevel()) << "the stored zoom is not for this map";
   // No configuration was loaded: the Mapple maps' own default centre.
   EXPECT_EQ(Map()->GetStoredCenter(), VGPSPosition(139767125, 35681236));
+}
+
+// The real MappleG back-end over a fake viewer (or none, as without the
+// adapter library).
+MappleGTesting::FakeViewerSource* g_viewers = nullptr;
+VMapWnd* MakeMappleGOverFake(IMapWndOwner* owner, const CString& directory) {
+  return new VMapWndMappleG(owner, directory, g_viewers->Factory());
+}
+
+// The configuration through ITelmiraActiveX, as the host keeps it.
+std::vector<std::string> SaveLines(ITelmiraActiveX* telmira) {
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(telmira->SaveConfiguration(&v), S_OK);
+  CStringArray items;
+  EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+  VariantClear(&v);
+  std::vector<std::string> lines;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
+  return lines;
+}
+HRESULT LoadLines(ITelmiraActiveX* telmira, const std::vector<std::string>& lines) {
+  CStringArray items;
+  for (const std::string& line : lines) items.Add(line.c_str());
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_BSTR;
+  v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
+  const HRESULT hr = telmira->LoadConfiguration(v);
+  VariantClear(&v);
+  return hr;
+}
+
+TEST_F(MapLayoutTest, MappleXMissingGivesTheMappleGMapOrItsPlaceholderNeverAClaim) {
+  const CString path = AfxGetModulePath(nullptr);
+  const HMODULE english =
+      LoadLibraryKeepFpu(path.Left(path.ReverseFind('\\') + 1) + "Navrel01.dll", 0);
+  ASSERT_NE(english, nullptr);
+  AfxSetResourceHandle(english);
+  Maps::SetMapWndMaker(Maps::MappleG, &MakeMappleGOverFake);
+  // Each fake outlives the map window that ends it.
+  MappleGTesting::FakeViewerSource sources[2];
+  for (const bool adapter : {true, false}) {
+    SCOPED_TRACE(adapter ? "with the viewer" : "without the adapter");
+    MappleGTesting::FakeViewerSource& viewers = sources[adapter ? 0 : 1];
+    viewers.give = adapter;
+    g_viewers = &viewers;
+    const size_t before = host->Messages().size();
+    LayoutTestAccess::SetZoom(ctrl, 5, true);
+    LayoutTestAccess::SetMapType(ctrl, Maps::MappleX);
+    ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+    auto* map = dynamic_cast<VMapWndMappleG*>(ctrl->GetMapWindow());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(ctrl->GetMapType(), Maps::MappleG);
+    EXPECT_EQ(map->HasViewer(), adapter);
+    // Without its viewer the map says so itself: no zoom, no centre.
+    EXPECT_EQ(map->GetZoomLevel() == -1, !adapter);
+    int32_t lon = 0, lat = 0;
+    EXPECT_EQ(map->GetCenter(&lon, &lat), adapter);
+    // The host hears once that MappleX is missing, in words that claim no
+    // other map.
+    ASSERT_EQ(host->Messages().size(), before + 1);
+    EXPECT_EQ(host->Messages().back(), "The MappleX map control is not available on this computer.");
+    // The stored zoom was MappleX's: the viewer starts at its own default.
+    if (adapter) {
+      EXPECT_EQ(viewers.viewer->zoom, 100000);
+    }
+  }
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  g_viewers = nullptr;
+  AfxSetResourceHandle(nullptr);
+  ::FreeLibrary(english);
+}
+
+TEST_F(MapLayoutTest, MappleGStyleSurvivesTheConfigurationExchange) {
+  Maps::SetMapWndMaker(Maps::MappleG, &MakeMappleGOverFake);
+  MappleGTesting::FakeViewerSource viewers;
+  viewers.viewer->styles = {L"\x6a19\x6e96", L"\x9053\x8def\x5730\x56f3"};
+  g_viewers = &viewers;
+  LayoutTestAccess::SetMapType(ctrl, Maps::MappleG);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  auto* map = dynamic_cast<VMapWndMappleG*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  map->m_strStyle = L"\x9053\x8def\x5730\x56f3";
+  const std::vector<std::string> lines = SaveLines(telmira);
+
+  MappleGTesting::FakeViewerSource again;
+  again.viewer->styles = viewers.viewer->styles;
+  g_viewers = &again;
+  ASSERT_EQ(LoadLines(telmira, lines), S_OK);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  map = dynamic_cast<VMapWndMappleG*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->m_strStyle, L"\x9053\x8def\x5730\x56f3");
+  ASSERT_EQ(again.viewer->styleSets.size(), 1u);
+  EXPECT_EQ(again.viewer->styleSets[0], L"\x9053\x8def\x5730\x56f3");
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  g_viewers = nullptr;
+}
+
+TEST_F(MapLayoutTest, InstalledMappleXIsShownAndItsZoomTravelsWithTheConfiguration) {
+  Fake::FakeActiveXClass cls(Maps::CLSID_MappleXControl, [] { return new MappleXTesting::FakeMappleX; });
+  ASSERT_EQ(cls.registered, S_OK);
+  Maps::SetMapWndMaker(Maps::MappleX, &Maps::MakeMappleXMapWnd);
+  const size_t messages = host->Messages().size();
+  LayoutTestAccess::SetZoom(ctrl, 990, true);
+  LayoutTestAccess::SetMapType(ctrl, Maps::MappleX);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  auto* map = dynamic_cast<VMapWndMappleX*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->GetMapControl(), nullptr);
+  EXPECT_EQ(ctrl->GetMapType(), Maps::MappleX);
+  EXPECT_EQ(host->Messages().size(), messages) << "no fallback, no message";
+  // The stored zoom reached the control as the percent.
+  EXPECT_EQ(map->GetZoomLevel(), 990);
+
+  // MappleX's own "ZoomLevel" (its percent) and "MapType" (its level) come
+  // back into the map's options, not into the control's zoom.
+  map->ZoomIn();  // past 1000 %: level 1 at 50 %
+  ASSERT_EQ(map->m_nMapLevel, 1);
+  const int32_t percent = map->m_nZoomPercent;
+  std::vector<std::string> lines = SaveLines(telmira);
+  const auto at = [&lines](const std::string& key) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&key](const std::string& l) { return l.rfind(key + "=", 0) == 0; });
+  };
+  ASSERT_NE(at("ZoomLevel"), lines.end());
+  EXPECT_LT(at("ZoomLevelNavrel"), at("ZoomLevel"));
+  EXPECT_EQ(*at("ZoomLevel"), "ZoomLevel=" + std::to_string(percent));
+  ASSERT_EQ(LoadLines(telmira, lines), S_OK);
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
+  map = dynamic_cast<VMapWndMappleX*>(ctrl->GetMapWindow());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetZoomLevel(), percent);
+  EXPECT_EQ(map->m_nMapLevel, 1);
+  EXPECT_EQ(static_cast<MappleXTesting::FakeMappleX*>(cls.Last())->level, 1);
+  LayoutTestAccess::DestroyChildWindows(ctrl);
+  EXPECT_EQ(cls.ReleaseLast(), 0u);
 }
 
 // The chooser, driven from a thread timer: pick the default entry or cancel.

@@ -142,12 +142,13 @@ long Number(const std::map<std::string, std::string>& settings, const std::strin
 struct View {
   double x1, y1, lon1, lat1, sx, sy, zoom;
   double lonCentre, latCentre;
+  int top = 0;  // the host's toolbar above the map, which keeps its size
 
   POINT Pixel(int32_t lonMicro, int32_t latMicro) const {
     const double cx = x1 + (lonCentre - lon1) * sx;
     const double cy = y1 + (latCentre - lat1) * sy;
     const double x = kWidth / 2 + ((x1 + (lonMicro / 1e6 - lon1) * sx) - cx) * zoom;
-    const double y = kHeight / 2 + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
+    const double y = top + kHeight / 2 + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
     return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
   }
 };
@@ -193,16 +194,26 @@ std::vector<size_t> AcceptedRows(const std::vector<int64_t>& times, size_t playe
   return accepted;
 }
 
-int RunHost(const std::string& arguments) {
+// Runs the host program; what it prints goes to output.
+int RunHost(const std::string& arguments, std::string* output) {
   std::string cmd = "\"" + BinDirectory() + "navrel-host.exe\" " + arguments;
   std::vector<char> line(cmd.begin(), cmd.end());
   line.push_back('\0');
+  const std::string outFile = BinDirectory() + "demo_test_" + std::to_string(GetCurrentProcessId()) + ".out";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOA si{};
   si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    return -1;
-  }
+  const BOOL started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!started) return -1;
   DWORD code = static_cast<DWORD>(-1);
   if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pi.hProcess, &code);
@@ -211,7 +222,18 @@ int RunHost(const std::string& arguments) {
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  if (output) Host::ReadTextFile(outFile, output);
+  DeleteFileA(outFile.c_str());
   return static_cast<int>(code);
+}
+
+// The height the host reported for its toolbar ("toolbar: N commands, H
+// pixels high"); -1 when it reported none.
+int ToolbarHeight(const std::string& output) {
+  const size_t at = output.find("toolbar: ");
+  if (at == std::string::npos) return -1;
+  const size_t comma = output.find(", ", at);
+  return comma == std::string::npos ? -1 : std::atoi(output.c_str() + comma + 2);
 }
 
 struct DemoObject {
@@ -327,6 +349,10 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
     EXPECT_EQ(run("host-directory \"" + dir + "\"\nload-config configuration.txt\n"
                   "gps-config gps-objects.txt\ncreate-map\ninitialize\nvisible-rect\n"),
               Host::kExitOk);
+    // The host directory reaches the control; the process stays where it was.
+    char now[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, now);
+    EXPECT_STREQ(now, saved);
 
     Host::ComRef<ITelmiraActiveX> telmira;
     ASSERT_EQ(session.Container().QueryControl(IID_ITelmiraActiveX, telmira), S_OK);
@@ -367,7 +393,7 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
   ASSERT_TRUE(Host::LoadRecording(dir + "\\recording.csv", &recording, &error)) << error;
   Picture strip;
   ASSERT_TRUE(LoadPicture(dir + "\\marks.bmp", &strip));
-  const View view = ViewOf(dir + "\\" + config.at("DataFile") + ".mcal", config);
+  View view = ViewOf(dir + "\\" + config.at("DataFile") + ".mcal", config);
   ASSERT_TRUE(std::isfinite(view.sx) && std::isfinite(view.sy) && view.zoom > 0);
 
   std::vector<DemoObject> demo;
@@ -389,14 +415,23 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
   const std::string shot = BinDirectory() + "demo_test_" + std::to_string(GetCurrentProcessId()) + ".png";
   DeleteFileA(shot.c_str());
   std::ostringstream args;
-  args << "--demo \"" << dir << "\" --frameless --size " << kWidth << "x" << kHeight << " --play "
-       << kPlayedSeconds << " --screenshot \"" << shot << "\"";
-  ASSERT_EQ(RunHost(args.str()), 0) << args.str();
+  args << "--demo \"" << dir << "\" --frameless --toolbar --size " << kWidth << "x" << kHeight
+       << " --play " << kPlayedSeconds << " --screenshot \"" << shot << "\"";
+  std::string output;
+  ASSERT_EQ(RunHost(args.str(), &output), 0) << args.str() << "\n" << output;
+  // The toolbar of the run's twelve toolbar entries (ten commands) lies
+  // over the map.
+  EXPECT_NE(output.find("toolbar: 10 commands"), std::string::npos) << output;
+  EXPECT_EQ(output.find("no pictures"), std::string::npos) << output;
+  const int top = ToolbarHeight(output);
+  ASSERT_GT(top, 10) << output;
+  ASSERT_LT(top, 60) << output;
+  view.top = top;
   Picture picture;
   ASSERT_TRUE(LoadPicture(shot, &picture)) << shot;
-  ASSERT_EQ(picture.width, kWidth);
-  ASSERT_EQ(picture.height, kHeight);
   DeleteFileA(shot.c_str());
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight + top) << "the window grew by the toolbar";
 
   // The rows that were played, and what the live tracks keep of them.
   size_t played = 0;

@@ -28,6 +28,14 @@ namespace e2e {
 
 using Lines = std::vector<std::string>;
 
+// Calls slot of a COM interface by number, as a host built elsewhere does.
+template <class... Args>
+HRESULT CallSlot(IUnknown* itf, int slot, Args... args) {
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
+  void* const* vtable = *reinterpret_cast<void* const* const*>(itf);
+  return reinterpret_cast<Method>(vtable[slot])(itf, args...);
+}
+
 // DllCanUnloadNow of the loaded module; S_OK when it is not loaded at all.
 HRESULT ModuleCanUnloadNow();
 

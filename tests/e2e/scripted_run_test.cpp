@@ -24,13 +24,7 @@ namespace {
 
 using e2e::Lines;
 
-// Calls slot of a COM interface by number, as a host built elsewhere does.
-template <class... Args>
-HRESULT CallSlot(IUnknown* itf, int slot, Args... args) {
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
-  void* const* vtable = *reinterpret_cast<void* const* const*>(itf);
-  return reinterpret_cast<Method>(vtable[slot])(itf, args...);
-}
+using e2e::CallSlot;
 
 TEST(ScriptedRunSlots, EveryMethodAnswersInItsSlotWithoutAHost) {
   Host::HostOptions options;

@@ -1,13 +1,18 @@
 // Test helpers for option pages: a recording page site, an in-memory dialog
-// template builder and a hidden top-level window to parent pages.
+// template builder, a hidden top-level window to parent pages, the control
+// ids of a page template, and a page framed the way a host frames it.
 #pragma once
 
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <ocidl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/ole/ObjectFactory.h"
 
 namespace PageTesting {
 
@@ -147,6 +152,100 @@ inline RECT ChildRect(HWND parent, int id) {
   ::GetWindowRect(item, &rc);
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
   return rc;
+}
+
+// One control of a dialog template as made: its window class and style.
+struct TemplateControl {
+  int id;
+  std::string windowClass;
+  LONG_PTR style;
+  bool operator<(const TemplateControl& other) const { return id < other.id; }
+};
+
+// The controls (by id, without -1) of a dialog template in a library, made
+// as a child of parent; empty when the template is missing.
+inline std::vector<TemplateControl> TemplateControls(HMODULE library, UINT templateId, HWND parent) {
+  std::vector<TemplateControl> controls;
+  HRSRC res = ::FindResourceA(library, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+  if (res == nullptr) return controls;
+  auto* tpl = static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(library, res)));
+  HWND dlg = ::CreateDialogIndirectParamA(library, tpl, parent, nullptr, 0);
+  if (dlg == nullptr) return controls;
+  for (HWND child = ::GetWindow(dlg, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const int id = ::GetDlgCtrlID(child);
+    if (id == -1 || id == 0xFFFF) continue;
+    char name[64] = {};
+    ::GetClassNameA(child, name, sizeof name);
+    controls.push_back({id, name, ::GetWindowLongPtrA(child, GWL_STYLE)});
+  }
+  ::DestroyWindow(dlg);
+  std::sort(controls.begin(), controls.end());
+  return controls;
+}
+
+inline std::vector<int> TemplateControlIds(HMODULE library, UINT templateId, HWND parent) {
+  std::vector<int> ids;
+  for (const TemplateControl& control : TemplateControls(library, templateId, parent))
+    ids.push_back(control.id);
+  return ids;
+}
+
+// A page as a host frames it: site, then activation into a rectangle of
+// parent; Close deactivates, drops the site and gives the last reference
+// back (which must be the last one).
+template <class TPage>
+class FramedPage {
+ public:
+  bool Open(TPage* created, IPropertyPageSite* site, HWND parent, RECT rect) {
+    if (created == nullptr) return false;
+    page = created;
+    pp = static_cast<IPropertyPage*>(page->GetInterface(&IID_IPropertyPage));
+    return pp != nullptr && pp->SetPageSite(site) == S_OK && pp->Activate(parent, &rect, TRUE) == S_OK;
+  }
+  // The page's last reference count (0 when nothing kept it).
+  ULONG Close() {
+    if (pp == nullptr) return 0;
+    pp->Deactivate();
+    pp->SetPageSite(nullptr);
+    const ULONG left = pp->Release();
+    pp = nullptr;
+    page = nullptr;
+    return left;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }
+
+  TPage* page = nullptr;
+  IPropertyPage* pp = nullptr;
+};
+
+// A page made through the module's class factory, as a host that knows only
+// the class id makes it: it names itself with title, shows, applies and
+// goes away, with no map window to reach for (Help has none to give).
+inline void ExpectFactoryPageStandsAlone(REFCLSID clsid, const wchar_t* title,
+                                         IPropertyPageSite* site, HWND parent, RECT rect) {
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(AfxDllGetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  IPropertyPage* created = nullptr;
+  const HRESULT made =
+      factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&created));
+  factory->Release();
+  ASSERT_EQ(made, S_OK);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->SetPageSite(site), S_OK);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(created->GetPageInfo(&info), S_OK);
+  EXPECT_STREQ(info.pszTitle, title);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  EXPECT_EQ(created->Activate(parent, &rect, TRUE), S_OK);
+  EXPECT_NE(::GetWindow(parent, GW_CHILD), nullptr);
+  EXPECT_EQ(created->Apply(), S_OK);
+  EXPECT_EQ(created->Help(nullptr), S_FALSE);
+  EXPECT_EQ(created->Deactivate(), S_OK);
+  EXPECT_EQ(created->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(created->Release(), 0u);
 }
 
 inline void Pump() {

@@ -32,6 +32,7 @@ class VLayeredWndHolder;
 class VSignalMappingDlg;
 class VOlePropertyPage;
 class VFileWatch;
+struct VFileWatchSignature;
 
 
 // Signal source texts: "TYPE:field:field...". The outputs start empty and the
@@ -508,9 +509,12 @@ class CNavrelCtrl : public VOleControl,
   void DisconnectFigraObjects();
   // Deletes every graphic object, source and selection (destruction).
   void DeleteFigraObjects();
-  // The mapping file is watched from now on / no more.
-  void WatchMappingFile();
+  // The mapping file is watched from now on (a change from the file as it
+  // was read counts) / no more.
+  void WatchMappingFile(const VFileWatchSignature& read);
   void StopWatchingMappingFile();
+  // Loads asked for while a load ran, in their order.
+  void RunPendingMappingLoads();
   // The watch saw the file change: reloads it when its write time differs
   // from the one read.
   void OnMappingFileChanged();

@@ -51,19 +51,25 @@ void CNavrelCtrl::ReloadFigraTemplates() {
 }
 
 void CNavrelCtrl::InitializeFigraObjects() {
-  BothLocks locks(*this);
-  if (!m_mappingFile.IsEmpty()) {
-    // A second initialisation reads the file anew instead of adding its
-    // objects once more.
-    DeleteMappingFileContent();
-    ReadMappingFile(0);
+  {
+    BothLocks locks(*this);
+    Base::FlagScope<bool> loading(m_loadingMappingFile);
+    if (!m_mappingFile.IsEmpty()) {
+      // A second initialisation reads the file anew instead of adding its
+      // objects once more.
+      DeleteMappingFileContent();
+      ReadMappingFile(0);
+    }
+    ClearFigraDisplay();
+    ApplyFigraSelection(m_objectSelection);
+    InvalidateControl(true);
   }
-  ClearFigraDisplay();
-  ApplyFigraSelection(m_objectSelection);
-  InvalidateControl(true);
+  RunPendingMappingLoads();
 }
 
 void CNavrelCtrl::ReadMappingFile(int fileNumber) {
+  // What the watch compares with: the file as it was when reading began.
+  const VFileWatch::Signature read = VFileWatch::Read(m_mappingFile);
   Figra::LoadFigraTemplate(this, this, m_hostDirectory0, m_mappingFile, fileNumber,
                            m_mappingFileTime, m_mappingSources, m_mappingObjects,
                            m_objectSelections, true);
@@ -78,7 +84,7 @@ void CNavrelCtrl::ReadMappingFile(int fileNumber) {
     if (text.IsEmpty()) text = object->GetName() + ":\r\n" + refused;
     report += text;
   }
-  WatchMappingFile();
+  WatchMappingFile(read);
   if (!report.IsEmpty()) {
     Figra::VErrorMessageDialog dialog(m_hWnd, report);
     dialog.DoModal();
@@ -110,6 +116,10 @@ void CNavrelCtrl::LoadFigraObjectSelection(const Figra::VMappingRecord& request)
     ApplyFigraSelection(m_objectSelection);
     NotifyHostStateChanged();
   }
+  RunPendingMappingLoads();
+}
+
+void CNavrelCtrl::RunPendingMappingLoads() {
   for (int round = 0; round < kMaxFollowUpLoads; ++round) {
     if (m_pendingMappingRequest) {
       const Figra::VMappingRecord next = *m_pendingMappingRequest;
@@ -125,17 +135,18 @@ void CNavrelCtrl::LoadFigraObjectSelection(const Figra::VMappingRecord& request)
   }
 }
 
-void CNavrelCtrl::WatchMappingFile() {
+void CNavrelCtrl::WatchMappingFile(const VFileWatch::Signature& read) {
   if (m_mappingFile.IsEmpty()) {
     StopWatchingMappingFile();
     return;
   }
+  // A running watch of the file has seen every change since.
   if (m_pMappingFileWatch && m_pMappingFileWatch->IsWatching() &&
       m_pMappingFileWatch->GetPath() == m_mappingFile)
     return;
   if (!m_pMappingFileWatch) m_pMappingFileWatch = std::make_unique<VFileWatch>();
   // Without a watch the file is still reloaded on request.
-  m_pMappingFileWatch->Start(m_mappingFile, [this] { OnMappingFileChanged(); });
+  m_pMappingFileWatch->Start(m_mappingFile, [this] { OnMappingFileChanged(); }, &read);
 }
 
 void CNavrelCtrl::StopWatchingMappingFile() {

@@ -22,7 +22,7 @@ HINSTANCE OwnModule() {
 
 }  // namespace
 
-bool VFileWatch::Signature::operator==(const Signature& other) const {
+bool VFileWatchSignature::operator==(const VFileWatchSignature& other) const {
   if (exists != other.exists) return false;
   if (!exists) return true;
   return size == other.size && ::CompareFileTime(&lastWrite, &other.lastWrite) == 0;
@@ -42,7 +42,8 @@ VFileWatch::Signature VFileWatch::Read(const char* path) {
 
 VFileWatch::~VFileWatch() { Stop(); }
 
-bool VFileWatch::Start(const CString& path, std::function<void()> onChange) {
+bool VFileWatch::Start(const CString& path, std::function<void()> onChange,
+                       const Signature* baseline) {
   Stop();
   const HINSTANCE module = OwnModule();
   WNDCLASSEXA wc{};
@@ -65,7 +66,7 @@ bool VFileWatch::Start(const CString& path, std::function<void()> onChange) {
   m_posted = false;
   // Taken here, on the caller's side of the thread start: a change that
   // comes before the worker runs is still one.
-  m_baseline = Read(m_path);
+  m_baseline = baseline ? *baseline : Read(m_path);
   m_thread = ::CreateThread(nullptr, 0, &VFileWatch::ThreadProc, this, 0, nullptr);
   if (!m_thread) {
     Stop();

@@ -14,8 +14,19 @@
 
 #include "platform/CString.h"
 
+// What the worker compares: whether the file is there, its write time and
+// its size.
+struct VFileWatchSignature {
+  bool exists = false;
+  FILETIME lastWrite{0, 0};
+  ULONGLONG size = 0;
+  bool operator==(const VFileWatchSignature& other) const;
+};
+
 class VFileWatch {
  public:
+  using Signature = VFileWatchSignature;
+
   VFileWatch() = default;
   VFileWatch(const VFileWatch&) = delete;
   VFileWatch& operator=(const VFileWatch&) = delete;
@@ -23,21 +34,17 @@ class VFileWatch {
   ~VFileWatch();
 
   // Watches path from now on (a running watch is stopped first); onChange
-  // runs on this thread, from its message loop. False when the window or
-  // the thread cannot be made (nothing is watched then).
-  bool Start(const CString& path, std::function<void()> onChange);
+  // runs on this thread, from its message loop. A change is a signature
+  // other than baseline (the file as it is now when null). False when the
+  // window or the thread cannot be made (nothing is watched then).
+  bool Start(const CString& path, std::function<void()> onChange,
+             const Signature* baseline = nullptr);
   // Ends the worker and waits for it; a report still queued is dropped.
   void Stop();
   bool IsWatching() const { return m_thread != nullptr; }
   const CString& GetPath() const { return m_path; }
 
-  // What the worker compares.
-  struct Signature {
-    bool exists = false;
-    FILETIME lastWrite{0, 0};
-    ULONGLONG size = 0;
-    bool operator==(const Signature& other) const;
-  };
+  // The file's signature now.
   static Signature Read(const char* path);
 
  private:

@@ -16,7 +16,7 @@
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "tests/control/embedded_control.h"
-#include "tests/support/temp_folder.h"
+#include "tests/util/TempFolder.h"
 #include "util/FileWatch.h"
 
 class FigraControlTestAccess {
@@ -100,11 +100,25 @@ inline void ShiftWriteTime(const std::string& path, int seconds) {
   ::CloseHandle(file);
 }
 
+// The whole file, "<missing>" when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
 class FigraControlTest : public EmbeddedControlTest {
  protected:
   void SetUp() override {
     EmbeddedControlTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(folder.ok());
     figra = static_cast<IFigra*>(ctrl->GetInterface(&IID_IFigra));
     ASSERT_NE(figra, nullptr);
     telmira = static_cast<ITelmiraActiveX*>(ctrl->GetInterface(&IID_ITelmiraActiveX));
@@ -112,17 +126,23 @@ class FigraControlTest : public EmbeddedControlTest {
     FigraControlTestAccess::SetDefaultTemplatePath(ctrl, folder.File("FigraTemplates.fgr"));
   }
 
+  // Writes a file of the test's folder; its path.
+  std::string WriteFile(const char* name, const std::string& bytes) {
+    EXPECT_TRUE(folder.Write(name, bytes));
+    return folder.File(name);
+  }
+
   // The template file with these objects, read by Initialize.
   void UseTemplates(const std::vector<FigraObjectSpec>& objects,
                     const std::vector<std::vector<std::string>>& sources = {}) {
-    folder.Write("FigraTemplates.fgr", TemplateText(objects, sources));
+    WriteFile("FigraTemplates.fgr", TemplateText(objects, sources));
     ASSERT_EQ(telmira->Initialize(), S_OK);
   }
   // The mapping file of this name with these objects, read by Initialize.
   std::string UseMappingFile(const std::vector<FigraObjectSpec>& objects, const char* selection = "",
                              const std::vector<std::vector<std::string>>& sources = {},
                              const char* name = "mapping.fgr") {
-    const std::string path = folder.Write(name, TemplateText(objects, sources));
+    const std::string path = WriteFile(name, TemplateText(objects, sources));
     FigraControlTestAccess::SetMapping(ctrl, path, selection);
     EXPECT_EQ(telmira->Initialize(), S_OK);
     return path;
@@ -154,7 +174,7 @@ class FigraControlTest : public EmbeddedControlTest {
     return names;
   }
 
-  TestSupport::TempFolder folder;
+  TempFolder folder;
   IFigra* figra = nullptr;
   ITelmiraActiveX* telmira = nullptr;
 };

@@ -108,7 +108,7 @@ TEST_F(FigraObjectsTest, TheMappingFileIsReadAgainOnlyForANewNameOrWriteTime) {
   EXPECT_EQ(Displayed(), std::vector<std::string>{"B"});
   EXPECT_EQ(BindingNames(), std::vector<std::string>{"File.1/Object.0/X1"});
 
-  const std::string other = folder.Write("other.fgr", ControlTesting::TemplateText({{2, "C"}}));
+  const std::string other = WriteFile("other.fgr", ControlTesting::TemplateText({{2, "C"}}));
   Request(other, "");
   EXPECT_EQ(Displayed(), std::vector<std::string>{"C"});
   EXPECT_EQ(ctrl->GetMappingFileName(), other.c_str());
@@ -210,7 +210,7 @@ TEST_F(FigraObjectsTest, TheSecondHostsReleaseWritesChangedSourcesBackAndLetsGoO
   host->AddSignal(lat);
   UseTemplates({{2, "T"}}, {{"NAME=unused", "COMMENT=", "SOURCE=DEVICE:Kept"}});
   const std::string templates = folder.File("FigraTemplates.fgr");
-  const std::string templateBytes = TestSupport::TempFolder::Read(templates);
+  const std::string templateBytes = ControlTesting::ReadWholeFile(templates);
   const VFileWatch::Signature templateTime = VFileWatch::Read(templates.c_str());
   const std::string path =
       UseMappingFile({{2, "M", 1, {"X1=FIGRA_SOURCE:gps:Lat"}}}, "", {{"NAME=gps", "COMMENT=", "SOURCE=DEVICE:Old"}});
@@ -221,9 +221,9 @@ TEST_F(FigraObjectsTest, TheSecondHostsReleaseWritesChangedSourcesBackAndLetsGoO
   ASSERT_EQ(telmira->ReleaseResources(), S_OK);
   EXPECT_EQ(host->LiveBindingCount(), 0u);
   EXPECT_EQ(ctrl->GetFollowedFigraObject(), nullptr);
-  EXPECT_NE(TestSupport::TempFolder::Read(path).find("SOURCE=DEVICE:NewBus\r\n"), std::string::npos);
+  EXPECT_NE(ControlTesting::ReadWholeFile(path).find("SOURCE=DEVICE:NewBus\r\n"), std::string::npos);
   // Sources that say what the file says already leave the file as it was.
-  EXPECT_EQ(TestSupport::TempFolder::Read(templates), templateBytes);
+  EXPECT_EQ(ControlTesting::ReadWholeFile(templates), templateBytes);
   EXPECT_TRUE(VFileWatch::Read(templates.c_str()) == templateTime);
   EXPECT_FALSE(FigraControlTestAccess::IsWatching(ctrl));
 }

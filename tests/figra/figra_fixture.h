@@ -22,7 +22,6 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "test_control.h"
-#include "tests/support/temp_folder.h"
 
 namespace FigraTest {
 
@@ -56,8 +55,72 @@ class TestController : public Figra::IObjectsController {
   Figra::VFigraType externalType = -12345;
 };
 
-using TestSupport::Lines;
-using TestSupport::TempFolder;
+// A folder of its own under the temporary folder, removed with its files.
+class TempFolder {
+ public:
+  TempFolder() {
+    char base[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, base);
+    m_path = std::string(base) + "navrel_figra_" + std::to_string(::GetCurrentProcessId()) + "_" +
+             std::to_string(s_counter++) + "\\";
+    ::CreateDirectoryA(m_path.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((m_path + "*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string file = m_path + data.cFileName;
+        ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(file.c_str());
+      } while (::FindNextFileA(find, &data));
+      ::FindClose(find);
+    }
+    ::RemoveDirectoryA(m_path.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  std::string File(const char* name) const { return m_path + name; }
+  // Writes the bytes as they are; returns the path.
+  std::string Write(const char* name, const std::string& bytes) const {
+    const std::string path = File(name);
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      ::CloseHandle(file);
+    }
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::string bytes;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    ::CloseHandle(file);
+    return bytes;
+  }
+
+ private:
+  std::string m_path;
+  static inline int s_counter = 0;
+};
+
+// Lines joined with CR LF, each line ended by one.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
 
 // A control with the fake host on all its points; objects made through
 // Make are deleted before the ledger check at the end.

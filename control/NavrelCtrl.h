@@ -312,7 +312,8 @@ class CNavrelCtrl : public VOleControl,
   Figra::VFigraObject* FindFigraInstance(const void* object) const;
   // Reloads the mapping file when its name or write time changed (a
   // relative name is taken against host directory 0), then applies the
-  // selection. Both locks.
+  // selection. Another file that cannot be read changes nothing; an empty
+  // name takes every mapping-file object away. Both locks.
   void LoadFigraObjectSelection(const Figra::VMappingRecord& request) override;
   // Clears the selected flag of every mapping-file object and empties the
   // display list. Both locks.
@@ -568,6 +569,9 @@ class CNavrelCtrl : public VOleControl,
   void RunOptionPage(VOlePropertyPage* page, UINT titleId, bool trackOptions);
   // Lets go of every page made for the host.
   void ReleaseOptionPages();
+  // Lets go of one page made for the host: detached from the control, its
+  // reference released.
+  void LetGoOfOptionPage(VOlePropertyPage* page);
 
   DECLARE_COMMAND_MAP()
 

@@ -101,20 +101,23 @@ void CNavrelCtrl::LoadFigraObjectSelection(const Figra::VMappingRecord& request)
     BothLocks locks(*this);
     Base::FlagScope<bool> loading(m_loadingMappingFile);
     const CString fileName = MakeAbsolutePath(request.fileName, AsDirectory(m_hostDirectory0));
-    bool reload = fileName != m_mappingFile;
+    const bool otherFile = fileName != m_mappingFile;
     FILETIME written{};
-    if (!reload && ReadWriteTime(fileName, written))
-      reload = ::CompareFileTime(&written, &m_mappingFileTime) != 0;
-    if (reload) {
-      DeleteMappingFileContent();
-      m_mappingFile = fileName;
-      if (m_mappingFile.IsEmpty()) StopWatchingMappingFile();
-      else ReadMappingFile(1);
+    const bool readable = ReadWriteTime(fileName, written);
+    // Another file that cannot be read (missing, or held open) would take
+    // every object away: the graphic objects stay as they are.
+    if (!otherFile || fileName.IsEmpty() || readable) {
+      if (otherFile || (readable && ::CompareFileTime(&written, &m_mappingFileTime) != 0)) {
+        DeleteMappingFileContent();
+        m_mappingFile = fileName;
+        if (m_mappingFile.IsEmpty()) StopWatchingMappingFile();
+        else ReadMappingFile(1);
+      }
+      m_objectSelection = request.selection;
+      ClearFigraDisplay();
+      ApplyFigraSelection(m_objectSelection);
+      NotifyHostStateChanged();
     }
-    m_objectSelection = request.selection;
-    ClearFigraDisplay();
-    ApplyFigraSelection(m_objectSelection);
-    NotifyHostStateChanged();
   }
   RunPendingMappingLoads();
 }

@@ -5,7 +5,8 @@
 //   none         ends at once
 //   write        appends a line and moves the write time 5 s on
 //   same-second  appends a line, the write time half a second on
-//   hang         never ends (the test ends it)
+//   hang         does not end by itself (the test ends it; after 30 s it
+//                ends all the same, so that no test run waits for it)
 //   crash        ends with an access-violation exit code
 #include <windows.h>
 #include <shellapi.h>
@@ -79,7 +80,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::string action = Environment("NAVREL_FAKE_EDITOR");
   if (action == "write") Edit(file, 5 * 10000000LL);
   if (action == "same-second") Edit(file, 5000000LL);
-  if (action == "hang") ::Sleep(INFINITE);
+  if (action == "hang") ::Sleep(30000);
   if (action == "crash") ::ExitProcess(0xC0000005u);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Benchmark: creating the bitmap map window with a location list "GPS.ini"
 // of 10 000 entries, and with one whose Count claims 2 147 483 647 but that
-// holds 3 entries, against reading the same file once into memory. Prints
+// holds 3 entries, and with 3 entries after 100 000 lines that are neither
+// keys nor headers, against reading the same file once into memory. Prints
 // per file: the creation time, the creation time with an empty list (the
 // window and the picture alone), the difference (the cost of the list), the
 // plain read, and the list's cost as a multiple of the plain read. Aim: the
@@ -55,6 +56,15 @@ std::string LocationList(int count, int entries) {
                   i, 8000000 + i * 17, i, 48000000 + i * 11, i, i, i, i, i, i, i % 7);
     text += line;
   }
+  return text;
+}
+
+// Lines that are neither keys nor headers: comments and "[" lines that never
+// close.
+std::string LinesWithoutKeys(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i)
+    text += i % 2 == 0 ? "; a line of notes without any key\r\n" : "[a header that never closes\r\n";
   return text;
 }
 
@@ -147,15 +157,17 @@ int main() {
 
   const struct {
     const char* name;
-    int count;
-    int entries;
+    std::string bytes;
   } files[] = {
-      {"10000 entries", 10000, 10000},
-      {"Count 2147483647, 3 entries", 2147483647, 3},
+      {"10000 entries", LocationList(10000, 10000)},
+      {"Count 2147483647, 3 entries", LocationList(2147483647, 3)},
+      // A damaged or foreign file: lines without "=" and headers without
+      // "]" must cost their length, not the rest of the file each.
+      {"3 entries after 100000 lines without \"=\" or \"]\"", LinesWithoutKeys(100000) + LocationList(3, 3)},
   };
   bool met = true;
   for (const auto& f : files) {
-    const std::string bytes = LocationList(f.count, f.entries);
+    const std::string& bytes = f.bytes;
     WriteFileBytes(ini, bytes);
     const double readMs = PlainReadMs(ini);
     const double createMs = CreateMs(folder.c_str(), picture, loaded);

@@ -18,6 +18,7 @@
 #include "host/Connections.h"
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/HostSinkStub.h"
 
 // The control's seam for a map window of one's own.
 class TracksTestAccess {
@@ -36,7 +37,7 @@ constexpr int kRounds = 7;
 
 // One time axis shared by all signals, one value column per signal; signal
 // ids are 1 .. 2 * kObjects (x of object i is 2i + 1, y 2i + 2).
-class LeanHost : public IHostSink {
+class LeanHost : public TestSupport::HostSinkStub {
  public:
   LeanHost() : m_times(kSamples), m_values(2 * kObjects, std::vector<double>(kSamples)) {
     for (size_t i = 0; i < kSamples; ++i) m_times[i] = kStart + i * kStep;
@@ -52,20 +53,6 @@ class LeanHost : public IHostSink {
     return static_cast<size_t>(std::count_if(m_readers.begin(), m_readers.end(),
                                              [](const Reader& r) { return r.open; }));
   }
-
-  // IUnknown: a stack object; the counts only keep COM's rules.
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IHostSink) {
-      *ppv = static_cast<IHostSink*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
 
   STDMETHODIMP OpenHistory(ULONG id, HostHistoryReader* reader) override {
     ++calls;
@@ -105,45 +92,6 @@ class LeanHost : public IHostSink {
     return S_OK;
   }
 
-  // Everything else: not part of this benchmark.
-  STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSourceCount(LONG, LONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP FindSource(BSTR, LONG, BSTR*, ULONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved8() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalName(ULONG, BSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalText(ULONG, LONG, BSTR*, LONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetItemInfo(ULONG, HostItemInfo*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved12() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved13() override { return E_NOTIMPL; }
-  STDMETHODIMP SelectSignal(HWND, BSTR, ULONG*, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved15() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved16() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved17() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalValue(ULONG, double*, LONG, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved19() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalInteger(ULONG, LONGLONG*, LONG, LONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved21() override { return E_NOTIMPL; }
-  STDMETHODIMP GetSignalValueAt(ULONG, ULONGLONG, LONG, double*) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved23() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved24() override { return E_NOTIMPL; }
-  STDMETHODIMP FindSample(ULONG, ULONGLONG, LONG, LONG, ULONGLONG*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetCursorTime(ULONGLONG) override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved27() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved28() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved29() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved30() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved31() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved32() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved33() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved34() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved35() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved36() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved37() override { return E_NOTIMPL; }
-  STDMETHODIMP Reserved38() override { return E_NOTIMPL; }
-  STDMETHODIMP NotifyStateChanged() override { return S_OK; }
-
  private:
   struct Reader {
     size_t signal;
@@ -156,7 +104,6 @@ class LeanHost : public IHostSink {
     return r->open ? r : nullptr;
   }
 
-  ULONG m_refs = 1;
   std::vector<ULONGLONG> m_times;
   std::vector<std::vector<double>> m_values;
   std::vector<Reader> m_readers;

@@ -11,6 +11,9 @@
 #include "platform/CString.h"
 #include "platform/OleTypes.h"
 
+// Cuts a text longer than 1024 characters to its first 1024.
+void LimitStringLength(CString& text);
+
 namespace NavrelHost {
 
 // Samples of the x and y signals closer than this (ns) belong to one position.

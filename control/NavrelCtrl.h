@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "framework/PropertyPageWrapper.h"
 #include "framework/VOleControl.h"
 #include "gps/GPSObject.h"
+#include "info/InfoWndOwner.h"
 #include "gps/GPSPosition.h"
 #include "maps/MapTypes.h"
 #include "maps/MapWndOwner.h"
@@ -46,14 +48,13 @@ void ParseSignalSource(const char* source, CString& type, CString& field1, CStri
 // buffer or room.
 int SafeFormat(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(__MINGW_PRINTF_FORMAT, 3, 4)));
-// Cuts a text longer than 1024 characters to its first 1024.
-void LimitStringLength(CString& text);
 
 class CNavrelCtrl : public VOleControl,
                     public Figra::IObjectsController,
                     public IMapWndOwner,
                     public IPageHostOwner,
                     public ITrackOptionsOwner,
+                    public IInfoWndOwner,
                     public Figra::IFigraControl {
  public:
   CNavrelCtrl();
@@ -79,8 +80,8 @@ class CNavrelCtrl : public VOleControl,
                                             const CString& key) override;
 
   // --- Accessors ---
-  CRITICAL_SECTION& GetObjectsLock() { return m_objectsLock; }
-  CRITICAL_SECTION& GetFigraLock() { return m_figraLock; }
+  CRITICAL_SECTION& GetObjectsLock() override { return m_objectsLock; }
+  CRITICAL_SECTION& GetFigraLock() override { return m_figraLock; }
   const CString& GetMappingFileName() const { return m_mappingFile; }
   int32_t GetLanguageCode() const override { return m_languageCode; }
   const CString& GetHostDirectory() const override { return m_hostDirectory0; }
@@ -176,18 +177,19 @@ class CNavrelCtrl : public VOleControl,
   // The text of an attribute's value: the host's text of a bound signal (now
   // or at time), else the object's value text for the five GPS keys, else
   // empty.
-  CString GetAttributeValueText(const VGPSObject* object, const char* key,
-                                std::optional<int64_t> time = std::nullopt);
+  CString GetAttributeValueText(const VGPSObject* object, const char* key) {
+    return GetAttributeValueText(object, key, std::nullopt);
+  }
   // One "name: value" line per attribute, at most 1024 characters; empty for
   // null and for the second-cursor marker.
-  CString DescribeGpsObject(const VGPSObject* object);
+  CString DescribeGpsObject(const VGPSObject* object) override;
   // One "name: value" line per property of a graphic object; empty for null.
-  CString DescribeFigraObject(Figra::VFigraObject* object);
+  CString DescribeFigraObject(Figra::VFigraObject* object) override;
   // Lets the map window recompute the objects' screen positions.
   void UpdateScreenPositions();
   // Makes object the master; with null the first object (or a new default
   // object) becomes it.
-  void SetMasterObject(VGPSObject* object);
+  void SetMasterObject(VGPSObject* object) override;
   // The host picked a signal: an open signal-mapping form takes it, else it
   // is a colour signal of the pending kind. *handled := 1 when the control
   // took it, else untouched.
@@ -224,7 +226,7 @@ class CNavrelCtrl : public VOleControl,
   // applied. Both locks and the host's signal-mapping bracket for the whole
   // run. Nothing in the second host, while measuring, when the host forbids
   // configuring, without IHostSink or IHostSink12, or while the form is open.
-  void AssignSignals();
+  void AssignSignals() override;
   VSignalMappingDlg* GetSignalMappingDlg() const { return m_pSignalMappingDlg; }
 
   // --- Configuration exchange (NavrelCtrlConfig*.cpp) ---
@@ -259,7 +261,7 @@ class CNavrelCtrl : public VOleControl,
   // name (of host id) in track; true when either changed.
   bool IsTrackSourceChanged(double x, double y, uint32_t hostId, VGPSTrack* track);
   // The map window rebuilds the pixel track of object (every object for null).
-  void RedrawTracks(VGPSObject* object);
+  void RedrawTracks(VGPSObject* object) override;
   // The painting road: extends or rebuilds the tracks, then the overlay and
   // the info window repaint. Only with map window and overlay.
   void RefreshTracksAndOverlay();
@@ -360,8 +362,9 @@ class CNavrelCtrl : public VOleControl,
   void DismantleSplitter();
   // Hands the stored zoom level to the map window.
   void ApplyZoomLevel();
-  // The info window as a window (null while none exists). The control owns it.
-  CWnd* GetInfoWindow() const { return m_pInfoWindow; }
+  // The info window (null while none exists). The control owns it.
+  CWnd* GetInfoWindow() const;
+  VInfoWnd* GetInfoWnd() const { return m_pInfoWnd; }
   int32_t GetDisplayInfoWidth() const { return m_displayInfoWidth; }
   CWnd* GetSplitterFrame() const { return m_pSplitterFrame; }
   CWnd* GetSplitter() const { return m_pSplitter; }
@@ -400,6 +403,11 @@ class CNavrelCtrl : public VOleControl,
   IHostSink* GetHostSink() const override { return GetSink(); }
   IHostSink12* GetHostSink12() const override { return GetSink12(); }
   void NotifyHostStateChanged() override { VOleControl::NotifyHostStateChanged(); }
+
+  // --- IInfoWndOwner (the sinks and NotifyHostStateChanged are above) ---
+  uint32_t GetRecordingGeneration() const override { return m_recordingGeneration.load(); }
+  CString GetAttributeValueText(const VGPSObject* object, const char* key,
+                                std::optional<int64_t> time) override;
 
   // --- Commands (NavrelCtrlCommands*.cpp) ---
   // The graphic objects' view presets: 0 all, 1 zoom in, 2 zoom out, 3 north,
@@ -687,6 +695,8 @@ class CNavrelCtrl : public VOleControl,
   // The graphic objects shown, in drawing order (not owned).
   CArray<Figra::VFigraObject*, Figra::VFigraObject*> m_displayList;
   uint32_t m_lastGpsObjectHandle = 0;
+  // Counts measurement starts and stops (read by the analysis thread).
+  std::atomic<uint32_t> m_recordingGeneration{0};
   // Watches the mapping file while it is shown; its reports arrive on the
   // GUI thread.
   std::unique_ptr<VFileWatch> m_pMappingFileWatch;
@@ -699,8 +709,6 @@ class CNavrelCtrl : public VOleControl,
   VTrackOptions m_trackOptions;
   // "Object_1" to "Object_5" values of an old configuration.
   CStringArray m_legacyObjectList;
-  // Map window and layout: the info window's window object (owned).
-  CWnd* m_pInfoWindow = nullptr;
   // Option pages made for the host by page id, each with the reference it
   // was made with (released when replaced and when the control goes).
   CMap<UINT, UINT, VOlePropertyPage*, VOlePropertyPage*> m_optionPages{10};

@@ -2,6 +2,7 @@
 // (the host's menus, toolbar and keys), and the view presets that graphic
 // objects run directly. Their update rules are in NavrelCtrlCommandsUI.cpp.
 #include "control/NavrelCtrl.h"
+#include "info/InfoWnd.h"
 
 #include "control/CommandTable.h"
 #include "maps/MapDlg.h"
@@ -162,6 +163,7 @@ void CNavrelCtrl::OnPopupTrack() {
     if (m_displayTrack) m_pMapWnd->DrawObjects(nullptr);
     InvalidateControl(true);
   }
+  if (m_pInfoWnd) m_pInfoWnd->UpdateTrackIndicators(m_displayTrack);
   NotifyHostStateChanged();
 }
 

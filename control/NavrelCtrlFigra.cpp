@@ -16,6 +16,7 @@
 #include "figra/FigraObject.h"
 #include "figra/FigraTemplate.h"
 #include "figra/Source.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -118,13 +119,10 @@ bool CNavrelCtrl::DeleteFigraInstance(Figra::VFigraObject* object) {
   if (at < 0) return false;
   ForgetFigraObject(object);
   object->DisconnectSignals();
-  // Out of every list before it goes, so that nothing that walks them in
-  // between meets it.
+  // Out of every list, and out of the info window's rows, before it goes.
   m_instances.RemoveAt(at);
-  const INT_PTR shown = IndexOf(m_displayList, object);
-  if (shown >= 0) m_displayList.RemoveAt(shown);
-  delete object;
   RebuildFigraDisplayList();
+  delete object;
   return true;
 }
 
@@ -164,6 +162,7 @@ void CNavrelCtrl::RebuildFigraDisplayList() {
   });
   m_displayList.SetSize(static_cast<INT_PTR>(shown.size()));
   for (size_t i = 0; i < shown.size(); ++i) m_displayList[static_cast<INT_PTR>(i)] = shown[i];
+  if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,6 +228,7 @@ void CNavrelCtrl::DeleteFigraObjects() {
   ForgetFigraObject(nullptr);
   DeleteAll(m_templateSources);
   m_displayList.RemoveAll();
+  if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
   DeleteAll(m_templates);
   DeleteAll(m_instances);
   DeleteAll(m_mappingSources);
@@ -252,6 +252,7 @@ void CNavrelCtrl::DeleteMappingFileContent() {
     if (object) object->DisconnectSignals();
   }
   m_displayList.RemoveAll();
+  if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
   DeleteAll(m_mappingSources);
   DeleteAll(m_mappingObjects);
   DeleteAll(m_objectSelections);

@@ -15,6 +15,7 @@
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
 #include "control/SignalMappingDlg.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "figra/FigraObject.h"
 #include "framework/ResStringCache.h"
@@ -210,7 +211,7 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
     SetMasterObject(object);
     if (m_isBrisen) m_xTelmiraActiveX.SetCursorMode(1);
   }
-  // The info window, once the control has one, rebuilds its GPS rows here.
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
   return object->GetHandle();
 }
@@ -258,7 +259,7 @@ void CNavrelCtrl::RemoveGpsObject(uint32_t handle) {
     // gets the list anew.
     if (!m_isBrisen) SetMasterObject(nullptr);
   }
-  // The info window, once the control has one, rebuilds its GPS rows here.
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
 }
 
@@ -282,6 +283,7 @@ void CNavrelCtrl::SetMasterObject(VGPSObject* object) {
   }
   m_pMasterObject->SetMaster(true);
   if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   AutoScrollToObject(1);
   if (!m_measurementRunning && m_pMapWnd) m_pMapWnd->UpdateObjectPositions();
   InvalidateControl(true);

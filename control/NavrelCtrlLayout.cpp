@@ -3,10 +3,12 @@
 // windows out; the splitter's pane and splitter classes.
 #include "control/NavrelCtrlLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
+#include "info/InfoWnd.h"
 #include "maps/MapDlg.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -109,8 +111,18 @@ bool CNavrelCtrl::CreateMapWindow() {
     m_pMapWnd = nullptr;
     return false;
   }
-  // The info window (with its mode, scroll sizes and rows) arrives with its
-  // own window.
+  if (!m_pInfoWnd) {
+    auto info = std::make_unique<VInfoWnd>(this);
+    // Without the info window the map still works; the pane cannot be shown.
+    if (info->CreateInfoWindow(this, client)) {
+      // The window owns the view from now on.
+      m_pInfoWnd = info.release();
+      m_pInfoWnd->SetMode(static_cast<int32_t>(m_cursorMode));
+      m_pInfoWnd->SetScrollSizes(MM_TEXT, SIZE{client.right - client.left, client.bottom - client.top});
+      m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
+      m_pInfoWnd->RebuildFigraRows(m_displayList);
+    }
+  }
 
   RECT mapRect{0, 0, 0, 0};
   m_pMapWnd->GetMapScreenRect(&mapRect);
@@ -166,6 +178,8 @@ void CNavrelCtrl::SetMapType(Maps::Map type) {
   if (m_pMapWnd) m_pMapWnd->SetCenter(longitude, latitude);
 }
 
+CWnd* CNavrelCtrl::GetInfoWindow() const { return m_pInfoWnd; }
+
 void CNavrelCtrl::ApplyZoomLevel() {
   if (m_pMapWnd) m_pMapWnd->SetZoomLevel(m_zoomLevel, m_zoomLevelSet);
 }
@@ -174,7 +188,7 @@ void CNavrelCtrl::ApplyZoomLevel() {
 // The info pane
 
 void CNavrelCtrl::BuildSplitter() {
-  if (!HasWindow(m_pMapWnd) || !HasWindow(m_pInfoWindow) || !m_hWnd) return;
+  if (!HasWindow(m_pMapWnd) || !HasWindow(m_pInfoWnd) || !m_hWnd) return;
   if (m_pSplitterFrame || m_pSplitter || m_pMapPaneHolder || m_pInfoPaneHolder) return;
   RECT client{0, 0, 0, 0};
   ::GetClientRect(m_hWnd, &client);
@@ -194,6 +208,8 @@ void CNavrelCtrl::BuildSplitter() {
   auto* splitter = new VAxSplitterWnd(this);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
+  // A configured width below 0 is no column at all.
+  if (m_displayInfoWidth < 0) m_displayInfoWidth = 0;
   const int left = m_displayInfoWidth;
   const int right = width - m_displayInfoWidth - kSplitterRoom;
   bool built = splitter->CreateStatic(frame, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
@@ -221,16 +237,16 @@ void CNavrelCtrl::BuildSplitter() {
   splitter->SetColumnInfo(1, right < 1 ? 0 : right, 0);
   splitter->RecalcLayout();
 
-  infoPane->SetChildWnd(m_pInfoWindow);
+  infoPane->SetChildWnd(m_pInfoWnd);
   mapPane->SetChildWnd(m_pMapWnd);
-  ::SetParent(m_pInfoWindow->GetSafeHwnd(), infoPane->GetSafeHwnd());
+  ::SetParent(m_pInfoWnd->GetSafeHwnd(), infoPane->GetSafeHwnd());
   ::SetParent(m_pMapWnd->GetSafeHwnd(), mapPane->GetSafeHwnd());
 
-  m_pInfoWindow->ShowWindow(SW_SHOW);
+  m_pInfoWnd->ShowWindow(SW_SHOW);
   frame->ShowWindow(SW_SHOW);
   splitter->ShowWindow(SW_SHOW);
   m_displayInfo = true;
-  // The info window's analysis updater resumes with the info window.
+  m_pInfoWnd->SetAnalysisSuspended(false);
 
   RECT window{0, 0, 0, 0};
   ::GetWindowRect(m_hWnd, &window);
@@ -239,10 +255,11 @@ void CNavrelCtrl::BuildSplitter() {
 }
 
 void CNavrelCtrl::DismantleSplitter() {
-  if (!m_pMapWnd || !m_pInfoWindow || !m_pSplitterFrame || !m_pSplitter || !m_pMapPaneHolder ||
+  if (!m_pMapWnd || !m_pInfoWnd || !m_pSplitterFrame || !m_pSplitter || !m_pMapPaneHolder ||
       !m_pInfoPaneHolder)
     return;
-  // The info window's analysis updater stops here, with the info window.
+  // The analysis thread ends even while this thread holds the second lock.
+  m_pInfoWnd->SetAnalysisSuspended(true);
   auto* splitter = static_cast<VAxSplitterWnd*>(m_pSplitter);
   int current = -1, minimum = 0;
   splitter->GetColumnInfo(0, current, minimum);
@@ -251,10 +268,10 @@ void CNavrelCtrl::DismantleSplitter() {
 
   static_cast<VWndPlaceholder*>(m_pInfoPaneHolder)->SetChildWnd(nullptr);
   static_cast<VWndPlaceholder*>(m_pMapPaneHolder)->SetChildWnd(nullptr);
-  if (HasWindow(m_pInfoWindow)) ::SetParent(m_pInfoWindow->GetSafeHwnd(), m_hWnd);
+  if (HasWindow(m_pInfoWnd)) ::SetParent(m_pInfoWnd->GetSafeHwnd(), m_hWnd);
   if (HasWindow(m_pMapWnd)) ::SetParent(m_pMapWnd->GetSafeHwnd(), m_hWnd);
 
-  if (HasWindow(m_pInfoWindow)) m_pInfoWindow->ShowWindow(SW_HIDE);
+  if (HasWindow(m_pInfoWnd)) m_pInfoWnd->ShowWindow(SW_HIDE);
   m_pSplitterFrame->ShowWindow(SW_HIDE);
   m_pSplitter->ShowWindow(SW_HIDE);
 
@@ -287,7 +304,7 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
   // map then fills the control as without it.
   if (!m_displayInfo || !m_pSplitterFrame || !m_pSplitter) {
     m_pMapWnd->SetWindowPos(nullptr, 0, 0, cx, cy, flags);
-    if (HasWindow(m_pInfoWindow)) m_pInfoWindow->SetWindowPos(nullptr, 0, 0, 0, 0, flags);
+    if (HasWindow(m_pInfoWnd)) m_pInfoWnd->SetWindowPos(nullptr, 0, 0, 0, 0, flags);
   } else {
     auto* splitter = static_cast<VAxSplitterWnd*>(m_pSplitter);
     int w0 = -1, w1 = -1, minimum = 0;
@@ -308,8 +325,11 @@ void CNavrelCtrl::OnSize(UINT nType, int cx, int cy) {
     // A control too small for the columns gives empty windows, not negative sizes.
     const int paneHeight = cy - 3 < 0 ? 0 : cy - 3;
     m_pMapWnd->SetWindowPos(nullptr, 0, 0, mapWidth < 0 ? 0 : mapWidth, paneHeight, flags);
-    if (HasWindow(m_pInfoWindow))
-      m_pInfoWindow->SetWindowPos(nullptr, 0, 0, w0, paneHeight, flags);
+    // A column wider than the control shows the info window only as wide as
+    // the control leaves it.
+    const int infoWidth = std::max(0, std::min(w0, cx - kSplitterRoom));
+    if (HasWindow(m_pInfoWnd))
+      m_pInfoWnd->SetWindowPos(nullptr, 0, 0, infoWidth, paneHeight, flags);
   }
 
   if (!m_pOverlayHolder) return;

@@ -6,6 +6,7 @@
 
 #include "control/KeyboardHook.h"
 #include "control/NavrelApp.h"
+#include "info/InfoWnd.h"
 #include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
 #include "util/FileWatch.h"
@@ -242,9 +243,12 @@ void CNavrelCtrl::DestroyChildWindows() {
   if (m_displayInfo) DismantleSplitter();
   // The overlay lies over the map window: it goes first.
   DestroyOverlayHolder();
-  // The info window's destruction closes its window.
-  delete m_pInfoWindow;
-  m_pInfoWindow = nullptr;
+  if (VInfoWnd* info = m_pInfoWnd) {
+    m_pInfoWnd = nullptr;
+    // The view deletes itself with its window; its analysis thread ends first.
+    if (::IsWindow(info->GetSafeHwnd())) info->DestroyWindow();
+    else delete info;
+  }
   if (VMapWnd* map = m_pMapWnd) {
     m_pMapWnd = nullptr;
     // A map view deletes itself with its window.

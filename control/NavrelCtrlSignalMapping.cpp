@@ -9,6 +9,7 @@
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
 #include "control/SignalMappingDlg.h"
+#include "info/InfoWnd.h"
 #include "framework/ResStringCache.h"
 #include "maps/MapWnd.h"
 #include "platform/ComPtr.h"
@@ -266,6 +267,6 @@ void CNavrelCtrl::FinishSignalAssignment() {
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     ::SetFocus(m_hWnd);
   }
-  // The info pane rebuilds its GPS rows here once the control has one.
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   NotifyHostStateChanged();
 }

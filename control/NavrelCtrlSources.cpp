@@ -12,6 +12,7 @@
 
 #include "control/NavrelCtrl.h"
 #include "framework/ResStringCache.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/NumericCast.h"
@@ -380,6 +381,7 @@ void CNavrelCtrl::RefreshGpsObjects() {
   for (POSITION pos = m_gpsObjects.GetHeadPosition(); pos;)
     m_gpsObjects.GetNext(pos)->LoadObjectImage(m_moduleDirectory);
   if (m_pMapWnd) m_pMapWnd->SetObjectList(&m_gpsObjects);
+  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   if (m_pOverlayHolder) m_pOverlayHolder->SetObjectList(&m_gpsObjects);
   if (m_gpsConfigurationApplied) ApplyZoomLevel();
   if (m_pMapWnd) {

@@ -11,6 +11,7 @@
 #include "control/NavrelCtrl.h"
 #include "maps/MapWnd.h"
 #include "control/NavrelCtrlConfig.h"
+#include "info/InfoWnd.h"
 #include "platform/ComBoundary.h"
 #include "platform/OleTypes.h"
 
@@ -140,7 +141,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetContextMenu(VARIANT* entries) {
   POINT pt{};
   if (!::GetCursorPos(&pt)) return E_FAIL;
   const bool inMap = ContainsCursor(pThis->m_pMapWnd, pt);
-  const bool inInfo = !inMap && ContainsCursor(pThis->m_pInfoWindow, pt);
+  const bool inInfo = !inMap && ContainsCursor(pThis->m_pInfoWnd, pt);
   VariantInit(entries);
   if (pThis->m_isBrisen) {
     SAFEARRAY* list = Base::MakeInt32Array(
@@ -215,6 +216,8 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
   {
     LockScope lock(pThis->m_objectsLock);
     pThis->m_measurementRunning = true;
+    // The analysis's cache of the recording no longer holds.
+    pThis->m_recordingGeneration.fetch_add(1);
     POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
     if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the second-cursor marker
     while (pos) {
@@ -232,6 +235,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation16() { return S_OK; }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() {
   TELMIRA_PROLOGUE()
   pThis->m_measurementRunning = false;
+  pThis->m_recordingGeneration.fetch_add(1);
   pThis->m_xTelmiraActiveX.SetCursorMode(pThis->m_savedCursorMode);
   HRESULT hr = S_OK;
   EnterCriticalSection(&pThis->m_objectsLock);
@@ -337,6 +341,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
       if (pos) pThis->m_gpsObjects.GetNext(pos);  // entry 0 is the marker
       while (pos) pThis->m_gpsObjects.GetNext(pos)->SetShown(false);
     }
+    if (pThis->m_pInfoWnd) pThis->m_pInfoWnd->SetMode(static_cast<int32_t>(mode));
     pThis->InvalidateControl(true);
     return S_OK;
   });

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "control/NavrelCtrl.h"
+#include "info/InfoWnd.h"
 #include "maps/MapWnd.h"
 #include "platform/ComBoundary.h"
 #include "platform/ole/Module.h"
@@ -44,8 +45,8 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX5::PrintToDC(HDC hdc, RECT* target) {
 
 void CNavrelCtrl::OnPrintClient(HDC hdc, LPARAM flags) {
   if (!hdc) return;
-  if (m_displayInfo && m_pInfoWindow && m_pInfoWindow->IsWindow())
-    m_pInfoWindow->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags);
+  if (m_displayInfo && m_pInfoWnd && m_pInfoWnd->IsWindow())
+    m_pInfoWnd->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags);
   if (!m_pMapWnd || !m_pMapWnd->IsWindow()) return;
   RECT map{0, 0, 0, 0};
   ::GetClientRect(m_pMapWnd->m_hWnd, &map);

@@ -68,14 +68,17 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::SetStartPageId(ULONG pageId) {
 // without a call to the host. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::OnColorSignalRemoved(LONG bindingType) {
   TELMIRA9_PROLOGUE()
-  for (uint32_t kind = 0; kind < 3; ++kind) {
-    VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
-    if (!record || record->GetType() != static_cast<uint32_t>(bindingType)) continue;
-    // The host has let go of it already.
-    record->SetBindingHost(nullptr);
-    pThis->SetColorSignalRecord(kind, nullptr);
-  }
-  pThis->InvalidateControl(true);
+  Base::ComBoundary([&]() -> HRESULT {
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+      VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
+      if (!record || record->GetType() != static_cast<uint32_t>(bindingType)) continue;
+      // The host has let go of it already.
+      record->SetBindingHost(nullptr);
+      pThis->SetColorSignalRecord(kind, nullptr);
+    }
+    pThis->InvalidateControl(true);
+    return S_OK;
+  });
   return S_OK;
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "control/HostHistory.h"
 #include "control/HostText.h"
 #include "control/NavrelCtrl.h"
+#include "info/InfoWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "maps/MapWnd.h"
 #include "platform/OleTypes.h"
@@ -36,102 +38,6 @@ inline bool LaterByMoreThan(int64_t later, int64_t earlier, int64_t g) {
   }
   return later > earlier && static_cast<uint64_t>(later) - static_cast<uint64_t>(earlier) >
                                 static_cast<uint64_t>(g);
-}
-
-// One step of one reader; a reader of 0 is never handed to the host and
-// counts as a failed step. time is written only on success.
-inline __attribute__((always_inline)) HRESULT StepOne(IHostSink* sink, HostHistoryReader reader,
-                                                      LONG direction, int64_t& time) {
-  if (reader == 0) return E_FAIL;
-  ULONGLONG found = 0;
-  const HRESULT hr = sink->StepHistory(reader, direction, &found);
-  if (SUCCEEDED(hr)) time = static_cast<int64_t>(found);
-  return hr;
-}
-
-// Steps of the pair with the sink already in hand.
-inline __attribute__((always_inline)) void StepPair(IHostSink* sink, HostHistoryReader readerX,
-                                                    HostHistoryReader readerY, int64_t t,
-                                                    int64_t* next, HRESULT* statusX,
-                                                    HRESULT* statusY) {
-  int64_t tx = 0, ty = 0;
-  HRESULT sx = StepOne(sink, readerX, +1, tx);
-  HRESULT sy = StepOne(sink, readerY, +1, ty);
-  if (__builtin_expect(NavrelHost::TimeDistance(tx, ty) > NavrelHost::kSampleTolerance, 0)) {
-    if (SUCCEEDED(sx) && tx > t && ty > tx) {
-      ty = 0;
-      sy = StepOne(sink, readerY, -1, ty);
-    } else if (SUCCEEDED(sy) && ty > t && tx > ty) {
-      tx = 0;
-      sx = StepOne(sink, readerX, -1, tx);
-    }
-  }
-  *next = std::max(tx, ty);
-  *statusX = sx;
-  *statusY = sy;
-}
-
-// The two history readers of an object's "GPS_x" and "GPS_y" signals; they
-// are closed when the pair goes, whatever happened in between.
-class ReaderPair {
- public:
-  ReaderPair(IHostSink* sink, const VGPSObject& object) : m_sink(sink) {
-    m_hostIdX = Open(object, "GPS_x", m_readerX);
-    m_hostIdY = Open(object, "GPS_y", m_readerY);
-    m_defaultX = object.GetLongitude();
-    m_defaultY = object.GetLatitude();
-  }
-  ~ReaderPair() {
-    if (m_readerX != 0) m_sink->CloseHistory(m_readerX);
-    if (m_readerY != 0) m_sink->CloseHistory(m_readerY);
-  }
-  ReaderPair(const ReaderPair&) = delete;
-  ReaderPair& operator=(const ReaderPair&) = delete;
-
-  bool AnyOpen() const { return m_readerX != 0 || m_readerY != 0; }
-  HostHistoryReader X() const { return m_readerX; }
-  HostHistoryReader Y() const { return m_readerY; }
-  // The host id the recording is named by: "GPS_x", else "GPS_y".
-  uint32_t SourceHostId() const { return m_hostIdX != 0 ? m_hostIdX : m_hostIdY; }
-
-  // The sample at the readers' position. False when every open reader failed
-  // to read; a coordinate whose read failed is unknown, one without reader
-  // is the object's current value.
-  bool Read(int32_t& x, int32_t& y) const {
-    bool anyRead = false;
-    x = ReadOne(m_readerX, m_defaultX, anyRead);
-    y = ReadOne(m_readerY, m_defaultY, anyRead);
-    return anyRead;
-  }
-
- private:
-  uint32_t Open(const VGPSObject& object, const char* key, HostHistoryReader& reader) {
-    uint32_t hostId = 0;
-    if (!object.LookupSignalHandle(key, hostId) || hostId == 0) return 0;
-    HostHistoryReader opened = 0;
-    // A failed open may still write a reader value: it is not ours to close.
-    if (SUCCEEDED(m_sink->OpenHistory(hostId, &opened))) reader = opened;
-    return hostId;
-  }
-  int32_t ReadOne(HostHistoryReader reader, int32_t fallback, bool& anyRead) const {
-    if (reader == 0) return fallback;
-    double value = 0.0;
-    if (FAILED(m_sink->GetHistoryValue(reader, 1, &value))) return VGPSObject::kNoPosition;
-    anyRead = true;
-    return VGPSObject::MicroDegreesFromDegrees(value);
-  }
-
-  IHostSink* m_sink;
-  HostHistoryReader m_readerX = 0;
-  HostHistoryReader m_readerY = 0;
-  uint32_t m_hostIdX = 0;
-  uint32_t m_hostIdY = 0;
-  int32_t m_defaultX = 0;
-  int32_t m_defaultY = 0;
-};
-
-bool IsKnown(int32_t x, int32_t y) {
-  return x != VGPSObject::kNoPosition && y != VGPSObject::kNoPosition;
 }
 
 // The wait cursor from Show until the end of the scope, then the previous one.
@@ -179,7 +85,7 @@ void CNavrelCtrl::StepHistoryPair(HostHistoryReader readerX, HostHistoryReader r
                                   int64_t* next, HRESULT* statusX, HRESULT* statusY) {
   IHostSink* sink = GetSink();
   if (!sink || !next || !statusX || !statusY) return;
-  StepPair(sink, readerX, readerY, t, next, statusX, statusY);
+  NavrelHost::StepHistoryPair(sink, readerX, readerY, t, next, statusX, statusY);
 }
 
 void CNavrelCtrl::AddMapTrackPoint(VGPSObject* object, int32_t x, int32_t y, int64_t time) {
@@ -198,7 +104,7 @@ void CNavrelCtrl::UpdateTracksFromHost() {
   while (pos) {
     VGPSObject* object = m_gpsObjects.GetNext(pos);
     VGPSTrack* track = object->GetTrack();
-    ReaderPair readers(sink, *object);
+    NavrelHost::HistoryReaderPair readers(sink, *object);
     if (!readers.AnyOpen()) continue;
 
     int64_t last = track->GetLastTime();
@@ -226,7 +132,7 @@ void CNavrelCtrl::UpdateTracksFromHost() {
     while ((workX || workY) && steps < kMaxPairSteps) {
       int32_t x = 0, y = 0;
       if (!readers.Read(x, y)) break;
-      if (IsKnown(x, y) && (last == 0 || LaterByMoreThan(t, last, g))) {
+      if (NavrelHost::IsKnownPosition(x, y) && (last == 0 || LaterByMoreThan(t, last, g))) {
         track->AddPositionLimited(x, y, t, trackSize);
         AddMapTrackPoint(object, x, y, t);
         last = t;
@@ -235,7 +141,7 @@ void CNavrelCtrl::UpdateTracksFromHost() {
       int64_t current = t, next = t;
       for (;;) {
         HRESULT sx = E_FAIL, sy = E_FAIL;
-        StepPair(sink, readers.X(), readers.Y(), current, &next, &sx, &sy);
+        NavrelHost::StepHistoryPair(sink, readers.X(), readers.Y(), current, &next, &sx, &sy);
         workX = readers.X() != 0 && SUCCEEDED(sx);
         workY = readers.Y() != 0 && SUCCEEDED(sy);
         if ((!workX && !workY) || ++steps >= kMaxPairSteps) break;
@@ -284,7 +190,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
   while (pos) {
     VGPSObject* object = m_gpsObjects.GetNext(pos);
     VGPSTrack* track = object->GetTrack();
-    ReaderPair readers(sink, *object);
+    NavrelHost::HistoryReaderPair readers(sink, *object);
     if (!readers.AnyOpen()) {
       // No recording behind the track any more.
       if (track->GetPositionCount() > 0) {
@@ -305,7 +211,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
     while (workX || workY) {
       int32_t x = 0, y = 0;
       if (!readers.Read(x, y)) break;
-      if (IsKnown(x, y)) {
+      if (NavrelHost::IsKnownPosition(x, y)) {
         if (count == 0) {
           if (!IsTrackSourceChanged(x, y, readers.SourceHostId(), track)) break;  // unchanged
           result = true;
@@ -323,7 +229,7 @@ bool CNavrelCtrl::RebuildTracksFromRecording(int32_t granularityMs) {
       for (;;) {
         HRESULT sx = E_FAIL, sy = E_FAIL;
         int64_t stepped = 0;
-        StepPair(sink, readerX, readerY, current, &stepped, &sx, &sy);
+        NavrelHost::StepHistoryPair(sink, readerX, readerY, current, &stepped, &sx, &sy);
         workX = readerX != 0 && SUCCEEDED(sx);
         workY = readerY != 0 && SUCCEEDED(sy);
         if (!workX && !workY) {
@@ -364,7 +270,7 @@ void CNavrelCtrl::RedrawTracks(VGPSObject* object) {
 }
 
 void CNavrelCtrl::RefreshInfoWindow() {
-  // The info window repaints here once the control has one.
+  if (m_pInfoWnd) m_pInfoWnd->RequestRefresh();
 }
 
 void CNavrelCtrl::RefreshTracksAndOverlay() {

@@ -21,6 +21,7 @@
 #include "maps/mappoint/MapWndMapPoint.h"
 #include "maps/mappoint/OptionDlgMapPoint.h"
 #include "platform/ole/ObjectFactory.h"
+#include "ui/UXTheme.h"
 
 const GUID kNavrelTypeLibId = {0x192E4E7F, 0x0A21, 0x4127, {0xAE, 0xD3, 0xAB, 0x7D, 0x17, 0xD5, 0x5A, 0x05}};
 const CLSID kNavrelCtrlClsid = {0xB06297C9, 0x307D, 0x4358, {0x93, 0xBA, 0xB6, 0x08, 0x1E, 0x6A, 0xBF, 0x9D}};
@@ -38,7 +39,10 @@ BOOL CNavrelApp::InitInstance() {
   Maps::SetMapWndMaker(Maps::OnlineOsm, &Maps::MakeOnlineOsmMapWnd);
   return VOleControlModule::InitInstance();
 }
-int CNavrelApp::ExitInstance() { return VOleControlModule::ExitInstance(); }
+int CNavrelApp::ExitInstance() {
+  Ui::Theme::VUXTheme::Shutdown();
+  return VOleControlModule::ExitInstance();
+}
 
 CNavrelApp theApp;
 

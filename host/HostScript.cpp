@@ -143,6 +143,45 @@ int CmdScreenshot(HostSession& s, const HostCommand& c) {
   return kExitOk;
 }
 
+// Each named window below the control ("MapWnd", "InfoWnd", ...) with its
+// child id and rectangle in the host window's client coordinates, one a line:
+// "NAME ID LEFT TOP RIGHT BOTTOM". Hidden windows are left out.
+int CmdLayout(HostSession& s, const HostCommand& c) {
+  if (c.args.size() != 1) return BadArguments(s, c, "layout PATH");
+  const HWND host = s.Container().Window();
+  const HWND control = s.Container().ControlWindow();
+  if (!host || !control) {
+    std::fprintf(s.Err(), "%s: no control to describe\n", c.where.c_str());
+    return kExitCommandFailed;
+  }
+  struct Walk {
+    HWND host;
+    std::ostringstream out;
+  } walk{host, {}};
+  EnumChildWindows(
+      control,
+      [](HWND wnd, LPARAM param) -> BOOL {
+        auto* w = reinterpret_cast<Walk*>(param);
+        char name[64] = {};
+        if (!IsWindowVisible(wnd) || GetWindowTextA(wnd, name, sizeof(name)) <= 0) return TRUE;
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        MapWindowPoints(nullptr, w->host, reinterpret_cast<POINT*>(&r), 2);
+        w->out << name << ' ' << GetDlgCtrlID(wnd) << ' ' << r.left << ' ' << r.top << ' '
+               << r.right << ' ' << r.bottom << '\n';
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  std::ofstream file(c.args[0], std::ios::binary | std::ios::trunc);
+  file << walk.out.str();
+  if (!file) {
+    std::fprintf(s.Err(), "could not write %s\n", c.args[0].c_str());
+    return kExitCommandFailed;
+  }
+  std::fprintf(s.Out(), "layout saved: %s\n", c.args[0].c_str());
+  return kExitOk;
+}
+
 int CmdClose(HostSession& s, const HostCommand& c) {
   // The sinks stay connected until the control has let go of its site: it
   // releases its host bindings through them.
@@ -454,6 +493,7 @@ HostScript::HostScript() {
            });
   Register("pump", "pump MILLISECONDS                run the message loop", CmdPump);
   Register("screenshot", "screenshot PATH [print|screen]   save the window as PNG", CmdScreenshot);
+  Register("layout", "layout PATH                      write the control's named windows and their places", CmdLayout);
   Register("close", "close                            disconnect, close and release the control", CmdClose);
   Register("log", "log                              print the container's call log", CmdLog);
   Register("host-directory", "host-directory DIR               make DIR the host's directory (ITelmiraActiveX3::SetHostDirectory)", CmdHostDirectory);

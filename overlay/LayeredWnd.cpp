@@ -315,15 +315,7 @@ void VLayeredWnd::SendFigraEvent(int kind, UINT keyFlags, POINT point) {
 }
 
 void VLayeredWnd::RelayEvent(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_pToolTip || !m_pToolTip->m_hWnd) return;
-  MSG msg = {};
-  msg.hwnd = m_hWnd;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = 0;
-  msg.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  m_pToolTip->RelayEvent(&msg);
+  if (m_pToolTip && m_pToolTip->m_hWnd) m_pToolTip->RelayEvent(m_hWnd, message, wParam, lParam);
 }
 
 POINT VLayeredWnd::GetClientCursorPoint() const {

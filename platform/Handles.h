@@ -1,6 +1,7 @@
 // Owners of kernel and GDI handles: Base::UniqueHandle, Base::GdiObject<T>,
 // Base::SelectObjectScope (select into a DC and put the old one back),
-// Base::WindowDC, Base::MemoryDC and Base::GdiplusSession.
+// Base::WindowDC, Base::MemoryDC and Base::GdiplusSession; and
+// Base::MakeDibSection32, a 32-bit picture whose pixels can be read.
 #pragma once
 
 #include <windows.h>
@@ -132,6 +133,24 @@ class MemoryDC {
  private:
   HDC m_dc;
 };
+
+// A 32-bit DIB section of width x height (top-down rows unless bottomUp;
+// pixels 0x00RRGGBB) with *bits at its pixels when bits is given; null when
+// it cannot be made. The caller owns the bitmap.
+inline HBITMAP MakeDibSection32(int width, int height, bool bottomUp = false,
+                                void** bits = nullptr) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = bottomUp ? height : -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (bits) *bits = bitmap ? pixels : nullptr;
+  return bitmap;
+}
 
 // GDI+ for the lifetime of the object. Ok() tells whether start-up succeeded.
 class GdiplusSession {

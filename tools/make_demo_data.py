@@ -306,7 +306,7 @@ def configuration():
         f"XCoordinate={udeg(centre_lon)}",
         f"YCoordinate={udeg(centre_lat)}",
         "ZoomLevelNavrel=10",  # zoom factor 1.0
-        "DisplayInfo=0",
+        "DisplayInfo=1",  # the info pane left of the map
         "DisplayInfoWidth=210",
         "DisplayTrack=1",
         f"TrackOptionsPreviewBackgroundColor={colorref(LABEL_BACKGROUND)}",

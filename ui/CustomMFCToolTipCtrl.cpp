@@ -1,20 +1,9 @@
 // Ui::Controls::VCustomMFCToolTipCtrl: the provider-fed enhanced tooltip.
 #include "ui/CustomMFCToolTipCtrl.h"
 
+#include "ui/UXTheme.h"
+
 namespace Ui::Controls {
-
-namespace {
-
-// Whether the visual-style library can be used; tried once per process.
-bool IsVisualStyleLibraryLoaded() {
-  static const bool loaded = [] {
-    if (GetModuleHandleA("uxtheme.dll")) return true;
-    return LoadLibraryA("uxtheme.dll") != nullptr;
-  }();
-  return loaded;
-}
-
-}  // namespace
 
 VCustomMFCToolTipCtrl::VCustomMFCToolTipCtrl(ICustomMFCToolTipTextProvider* provider)
     : m_pTextProvider(provider) {}
@@ -41,7 +30,7 @@ CMFCToolTipInfo VCustomMFCToolTipCtrl::MakeStyledParams() {
 
 int VCustomMFCToolTipCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMFCToolTipCtrl::OnCreate(lpCreateStruct) == -1) return -1;
-  if (IsVisualStyleLibraryLoaded()) {
+  if (Ui::Theme::VUXTheme::GetUXThemePtr()) {
     const CMFCToolTipInfo params = MakeStyledParams();
     SetParams(&params);
   }

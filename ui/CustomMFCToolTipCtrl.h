@@ -7,6 +7,7 @@
 
 #include "platform/CString.h"
 #include "platform/ole/ToolTipCtrl.h"
+#include "ui/UiExport.h"
 
 namespace Ui::Controls {
 
@@ -17,7 +18,7 @@ class ICustomMFCToolTipTextProvider {
   virtual void GetToolTipText(CString& label, CString& description) = 0;
 };
 
-class VCustomMFCToolTipCtrl : public CMFCToolTipCtrl {
+class NAVREL_UI_EXPORT VCustomMFCToolTipCtrl : public CMFCToolTipCtrl {
  public:
   // provider is borrowed and must outlive the tooltip.
   explicit VCustomMFCToolTipCtrl(ICustomMFCToolTipTextProvider* provider);

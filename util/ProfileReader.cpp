@@ -211,9 +211,12 @@ void VProfileReader::Parse() {
 
     if (text[first] == '[') {
       // A header without "]" is dropped; the keys after it stay in the
-      // section before.
-      const size_t close = text.rfind(']', last - 1);
-      if (close == std::string::npos || close <= first) continue;
+      // section before. The search stays on the line: a file of such lines
+      // would otherwise be read back to its start for each of them.
+      size_t close = last;
+      while (close > first && text[close - 1] != ']') --close;
+      if (close == first) continue;
+      --close;
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
@@ -234,8 +237,11 @@ void VProfileReader::Parse() {
     // A line without "=" is a key without a value, which reads as missing.
     size_t nameEnd = last;
     size_t valueStart = std::string::npos;
-    const size_t equals = text.find('=', first);
-    if (equals < last) {
+    // Only on this line: a line without "=" must not cost the rest of the file.
+    const void* found = memchr(text.data() + first, '=', last - first);
+    const size_t equals =
+        found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string::npos;
+    if (equals != std::string::npos) {
       nameEnd = equals;
       while (nameEnd > first && IsProfileSpace(text[nameEnd - 1])) --nameEnd;
       valueStart = equals + 1;

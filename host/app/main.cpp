@@ -40,7 +40,7 @@ void PrintUsage(const Host::HostScript& script) {
       "  --no-embed           embed nothing unless the script does\n"
       "  --demo DIR           the demo run on DIR's data: configuration.txt, gps-objects.txt,\n"
       "                       recording.csv (with the fake host; screenshot before stopping;\n"
-      "                       default size 1024x768)\n"
+      "                       default size 1240x768: the info pane and the whole map)\n"
       "  --play SECONDS       with --demo: play this much of the recording (default all)\n"
       "  --realtime           with --demo: play at the recording's pace\n"
       "  --wait-close         with --demo: stay open until the window is closed\n"
@@ -334,7 +334,7 @@ int Run(int argc, char** argv) {
     demo = full;
     if (!sizeGiven) {
       // Room for the whole demo map.
-      options.width = 1024;
+      options.width = 1240;
       options.height = 768;
     }
     if (!screenshot.empty() && GetFullPathNameA(screenshot.c_str(), MAX_PATH, full, nullptr) > 0) {
@@ -361,7 +361,9 @@ int Run(int argc, char** argv) {
     }
   }
   if (!demo.empty()) {
-    // The set-up a measurement host makes, then a live measurement.
+    // The set-up a measurement host makes, then a live measurement. The
+    // language comes first: texts keep the language they were first read in.
+    if (!toolbar) add("language", {"1"});
     add("host-directory", {demo});
     add("recording", {InDirectory(demo, "recording.csv")});
     add("load-config", {InDirectory(demo, "configuration.txt")});
@@ -375,7 +377,11 @@ int Run(int argc, char** argv) {
     if (realtime) playArgs.push_back("realtime");
     add("play", playArgs);
     add("pump", {"300"});
-    if (!screenshot.empty()) add("screenshot", {screenshot});
+    if (!screenshot.empty()) {
+      add("screenshot", {screenshot});
+      // Where the map and the info pane lie in the picture.
+      add("layout", {screenshot + ".layout.txt"});
+    }
     if (waitClose) add("wait-close", {});
     add("stop", {});
   }

@@ -40,7 +40,7 @@ HFONT CMFCToolTipCtrl::GetBoldToolTipFont() {
   return font;
 }
 
-BOOL CMFCToolTipCtrl::Create(CWnd* parent, DWORD style) {
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
   INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&init);
   return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT,
@@ -48,35 +48,71 @@ BOOL CMFCToolTipCtrl::Create(CWnd* parent, DWORD style) {
                   nullptr);
 }
 
-BOOL CMFCToolTipCtrl::AddTool(CWnd* window, const char* text) {
+BOOL CToolTipCtrl::AddTool(CWnd* window, const char* text, const RECT* rect, UINT_PTR id) {
   if (!m_hWnd || !window) return FALSE;
   TTTOOLINFOA info = {};
   info.cbSize = TTTOOLINFOA_V2_SIZE;
-  info.uFlags = TTF_IDISHWND;
   info.hwnd = window->m_hWnd;
-  info.uId = reinterpret_cast<UINT_PTR>(window->m_hWnd);
+  if (rect && id != 0) {
+    info.uId = id;
+    info.rect = *rect;
+  } else {
+    info.uFlags = TTF_IDISHWND;
+    info.uId = reinterpret_cast<UINT_PTR>(window->m_hWnd);
+  }
   info.lpszText = const_cast<char*>(text ? text : "");
   return SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != 0;
 }
 
-void CMFCToolTipCtrl::SetDelayTime(DWORD duration, int milliseconds) {
+void CToolTipCtrl::SetToolRect(CWnd* window, UINT_PTR id, const RECT& rect) {
+  if (!m_hWnd || !window) return;
+  TTTOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.hwnd = window->m_hWnd;
+  info.uId = id;
+  info.rect = rect;
+  SendMessage(TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::UpdateTipText(const char* text, CWnd* window, UINT_PTR id) {
+  if (!m_hWnd || !window) return;
+  TTTOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.hwnd = window->m_hWnd;
+  info.uId = id;
+  info.lpszText = const_cast<char*>(text ? text : "");
+  SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD duration, int milliseconds) {
   if (m_hWnd) SendMessage(TTM_SETDELAYTIME, duration, MAKELPARAM(milliseconds, 0));
 }
 
-void CMFCToolTipCtrl::Activate(BOOL activate) {
+void CToolTipCtrl::Activate(BOOL activate) {
   if (m_hWnd) SendMessage(TTM_ACTIVATE, activate, 0);
 }
 
-int CMFCToolTipCtrl::SetMaxTipWidth(int width) {
+int CToolTipCtrl::SetMaxTipWidth(int width) {
   return m_hWnd ? static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width)) : -1;
 }
 
-void CMFCToolTipCtrl::Pop() {
+void CToolTipCtrl::Pop() {
   if (m_hWnd) SendMessage(TTM_POP, 0, 0);
 }
 
-void CMFCToolTipCtrl::RelayEvent(const MSG* message) {
+void CToolTipCtrl::RelayEvent(const MSG* message) {
   if (m_hWnd && message) SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message));
+}
+
+void CToolTipCtrl::RelayEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg = {};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = 0;
+  msg.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  RelayEvent(&msg);
 }
 
 void CMFCToolTipCtrl::SetParams(const CMFCToolTipInfo* params) {

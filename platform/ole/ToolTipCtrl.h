@@ -1,3 +1,4 @@
+// CToolTipCtrl: a common-controls tooltip window with its tools.
 // CMFCToolTipCtrl: an enhanced tooltip on a common-controls tooltip window.
 // It paints itself: a filled, framed tip with a label line (OnDrawLabel) and
 // an optional description below it (OnDrawDescription), sized to fit when
@@ -29,24 +30,38 @@ struct CMFCToolTipInfo {
   COLORREF m_clrBorder = CLR_DEFAULT;
 };
 
-class CMFCToolTipCtrl : public CWnd {
+class CToolTipCtrl : public CWnd {
  public:
-  // Null params: the defaults above.
-  explicit CMFCToolTipCtrl(const CMFCToolTipInfo* params = nullptr);
-  ~CMFCToolTipCtrl() override;
+  CToolTipCtrl() noexcept = default;
+  ~CToolTipCtrl() override = default;
 
   // The tooltip window (WS_POPUP | style) owned by parent; FALSE when it
   // could not be made.
   BOOL Create(CWnd* parent, DWORD style = 0);
 
-  // The whole of window as one tool (id: its handle) with this text.
-  BOOL AddTool(CWnd* window, const char* text);
+  // A tool of window with this text: without rect (or with id 0) the whole
+  // window, its handle the tool's id; else the rectangle of the window's
+  // client area as tool id.
+  BOOL AddTool(CWnd* window, const char* text, const RECT* rect = nullptr, UINT_PTR id = 0);
+  // The rectangle of tool id of window.
+  void SetToolRect(CWnd* window, UINT_PTR id, const RECT& rect);
+  // The text of tool id of window.
+  void UpdateTipText(const char* text, CWnd* window, UINT_PTR id);
   void SetDelayTime(DWORD duration, int milliseconds);
   void Activate(BOOL activate);
   int SetMaxTipWidth(int width);
   // Hides the tip now.
   void Pop();
   void RelayEvent(const MSG* message);
+  // A mouse message of window, its point taken from lParam, time 0.
+  void RelayEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+class CMFCToolTipCtrl : public CToolTipCtrl {
+ public:
+  // Null params: the defaults above.
+  explicit CMFCToolTipCtrl(const CMFCToolTipInfo* params = nullptr);
+  ~CMFCToolTipCtrl() override;
 
   void SetParams(const CMFCToolTipInfo* params);
   const CMFCToolTipInfo& GetParams() const { return m_params; }

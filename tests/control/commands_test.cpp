@@ -14,6 +14,8 @@
 #include "control/TrackOptionsPropPage.h"
 #include "embedded_control.h"
 #include "framework/PropertyPageWrapper.h"
+#include "info/GpsInfoObject.h"
+#include "info/InfoWnd.h"
 #include "maps/bitmap/OptionDlgTeleAtlas.h"
 #include "maps/mappleg/OptionDlgMappleG.h"
 #include "maps/mapplex/OptionDlgMappleX.h"
@@ -152,6 +154,7 @@ TEST_F(CommandsTest, EachCommandReachesTheMapWindowAndTellsTheHostWhereItShould)
 TEST_F(CommandsTest, TogglesAndTheWidestViewChangeWhatTheConfigurationKeeps) {
   RecordingMapWnd* map = CreateMap();
   ASSERT_NE(map, nullptr);
+  ASSERT_NE(AddBoundMaster(), 0u);
   const bool tracks = ctrl->IsTrackDisplayed();
   const bool autoScroll = ctrl->IsMapWindowAutoScroll();
   host->ClearCalls();
@@ -162,6 +165,27 @@ TEST_F(CommandsTest, TogglesAndTheWidestViewChangeWhatTheConfigurationKeeps) {
   Send(40004);
   EXPECT_EQ(ctrl->IsTrackDisplayed(), tracks);
   EXPECT_EQ(map->redraws, 1) << "shown again: every pixel track is rebuilt";
+  // The info pane's track buttons follow: disabled while tracks are hidden,
+  // on or off by the object's own track again when they are shown.
+  VInfoWnd* info = ctrl->GetInfoWnd();
+  ASSERT_NE(info, nullptr);
+  info->SetMode(1);  // the GPS rows are shown in the cursor modes
+  auto trackButtons = [&] {
+    std::vector<int32_t> states;
+    for (int i = 0; i < info->GetGpsRowCount(); ++i) {
+      VGpsInfoObject* row = info->GetGpsRow(i);
+      if (row && row->GetObject() && row->GetObject() != ctrl->GetSecondCursorObject())
+        states.push_back(row->GetButtonState(kButtonTrack));
+    }
+    return states;
+  };
+  const std::vector<int32_t> shown = trackButtons();
+  ASSERT_FALSE(shown.empty());
+  for (int32_t state : shown) EXPECT_TRUE(state == kStateOn || state == kStateOff) << state;
+  Send(40004);
+  for (int32_t state : trackButtons()) EXPECT_EQ(state, kStateDisabled);
+  Send(40004);
+  EXPECT_EQ(trackButtons(), shown);
   Send(40028);
   EXPECT_NE(ctrl->IsMapWindowAutoScroll(), autoScroll);
   map->zooms.clear();
@@ -170,7 +194,7 @@ TEST_F(CommandsTest, TogglesAndTheWidestViewChangeWhatTheConfigurationKeeps) {
   EXPECT_EQ(map->zooms[0].level, -1);
   EXPECT_TRUE(map->zooms[0].useLevel);
   EXPECT_TRUE(ctrl->IsZoomLevelSet());
-  EXPECT_EQ(Notifications(), 4u);
+  EXPECT_EQ(Notifications(), 6u);
 }
 
 TEST_F(CommandsTest, WithoutAMapWindowOnlyTheZoomCommandsStillNotify) {

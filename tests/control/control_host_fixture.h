@@ -11,6 +11,16 @@
 
 namespace ControlTesting {
 
+// Makes name the host's current GPS source: a device, or a recorded file.
+inline void SetCurrentSource(Host::FakeHost* host, const char* name, bool device = true) {
+  Host::FakeSignal source(name);
+  source.properties[0x30018] = device ? "GPS" : "C:\\runs\\drive.dat";
+  source.properties[0x21] = device ? "gps" : "recorded";
+  const ULONG id = host->AddSignal(source);
+  host->AddSource(Host::FakeSource{name, id, device});
+  host->SetOwnSource(name);
+}
+
 class ControlWithHostTest : public testing::Test {
  protected:
   void SetUp() override {

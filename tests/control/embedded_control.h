@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,10 +188,10 @@ class EmbeddedControlTest : public testing::Test {
     return Map();
   }
   RecordingMapWnd* Map() const { return static_cast<RecordingMapWnd*>(ctrl->GetMapWindow()); }
-  // A master object bound to the host's "Lon" and "Lat".
-  uint32_t AddBoundMaster() {
+  // An object the host adds with these "key=value" texts; its handle.
+  uint32_t AddObject(std::initializer_list<const char*> texts) {
     CStringArray items;
-    for (const char* text : {"DisplayName=Car", "GPS_x=Lon", "GPS_y=Lat", "Master=1"}) items.Add(text);
+    for (const char* text : texts) items.Add(text);
     VARIANT v;
     v.vt = VT_ARRAY | VT_BSTR;
     v.parray = Base::MakeBstrArray(items, CP_ACP);
@@ -198,6 +199,8 @@ class EmbeddedControlTest : public testing::Test {
     VariantClear(&v);
     return handle;
   }
+  // A master object bound to the host's "Lon" and "Lat".
+  uint32_t AddBoundMaster() { return AddObject({"DisplayName=Car", "GPS_x=Lon", "GPS_y=Lat", "Master=1"}); }
   // A command as the host's menu sends it: WM_COMMAND to the control window.
   void Send(UINT id) { ::SendMessageA(ctrl->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
   // The flags the host's menu build sees for a command.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "control/HostText.h"
 #include "control/NavrelCtrl.h"
 #include "framework/ResStringCache.h"
 #include "host/Connections.h"

@@ -31,7 +31,6 @@
 class LayoutTestAccess {
  public:
   static void SetMapType(CNavrelCtrl* ctrl, Maps::Map type) { ctrl->m_mapType = type; }
-  static void SetInfoWindow(CNavrelCtrl* ctrl, CWnd* info) { ctrl->m_pInfoWindow = info; }
   static void SetDisplayInfo(CNavrelCtrl* ctrl, bool on) { ctrl->m_displayInfo = on; }
   static void SetZoom(CNavrelCtrl* ctrl, int32_t level, bool set) {
     ctrl->m_zoomLevel = level;
@@ -94,15 +93,6 @@ const Maps::MapWndMaker kMakers[] = {
     &MakeLayoutMap<Maps::Bitmap>,
     &MakeLayoutMap<Maps::OnlineGoogle>,
     &MakeLayoutMap<Maps::OnlineOsm>,
-};
-
-// A plain child window in the info window's place.
-class TestInfoWindow : public CWnd {
- public:
-  explicit TestInfoWindow(HWND parent) {
-    CreateEx(0, AfxRegisterWndClass(0), "InfoWnd", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
-             reinterpret_cast<HMENU>(static_cast<INT_PTR>(1001)));
-  }
 };
 
 SIZE ClientSize(HWND wnd) {
@@ -170,7 +160,6 @@ class MapLayoutTest : public testing::Test {
   void CreateWithInfoPane(Maps::Map type) {
     LayoutTestAccess::SetMapType(ctrl, type);
     ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
-    LayoutTestAccess::SetInfoWindow(ctrl, new TestInfoWindow(ctrl->GetSafeHwnd()));
     LayoutTestAccess::SetDisplayInfo(ctrl, true);
     ctrl->BuildSplitter();
     ASSERT_NE(ctrl->GetSplitter(), nullptr);
@@ -230,7 +219,8 @@ TEST_F(MapLayoutTest, RecreationReplacesTheOldMapWindow) {
   EXPECT_FALSE(::IsWindow(first));
   EXPECT_NE(MapHwnd(), nullptr);
   EXPECT_EQ(LayoutMapWnd::live, 1);
-  EXPECT_EQ(CountChildren(ctrl->GetSafeHwnd()), 1);
+  // The new map window and the info window, which stays.
+  EXPECT_EQ(CountChildren(ctrl->GetSafeHwnd()), 2);
 
   // Switching the back-end keeps the centre the old map showed.
   Map()->SetCenter(8000000, 50000000);

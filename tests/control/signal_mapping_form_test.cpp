@@ -1,7 +1,8 @@
 // The real signal-mapping form of the forms adapter library, loaded from
 // the test folder as the control loads it and driven by the test: editing,
-// picking a signal in the host, adding and removing objects, the answer on
-// OK and Cancel, and its resources in the three languages.
+// picking a signal in the host, retargeting an object to the host's current
+// source, adding and removing objects, the answer on OK and Cancel, and its
+// resources in the three languages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,30 @@ TEST_F(RealFormTest, AnAddedObjectIsANewRowAndTheOnlyMaster) {
   EXPECT_TRUE(Show(rows, false));
   EXPECT_TRUE(driver.Finished());
   EXPECT_STREQ(rows, "0,New object,0,0,0,0,0,0,0,0,0,0,0,1,0,0,0,1,0,1,1,0");
+}
+
+TEST_F(RealFormTest, RetargetingShowsTheMissingSignalsAndTakesTheRowTheControlAnswers) {
+  ControlTesting::SetCurrentSource(host, "GPS");
+  host->AddSignal(Host::FakeSignal("DEVICE:GPS:Longitude"));
+  CString rows = "9,Van,DEVICE:Old:Longitude,0,DEVICE:Old:Missing,0,0,0,0,0,0,0,0,1,0,0,0,1,0,1,1,0";
+  std::string box;
+  DialogDriver driver({
+      [](HWND dialog) { DialogDriver::Click(dialog, IDC_SMF_RETARGET); },
+      [&](HWND message) {
+        box = DialogDriver::Text(message, 0xFFFF);
+        DialogDriver::Click(message, IDOK);
+      },
+      [](HWND dialog) {
+        EXPECT_EQ(Value(dialog, 1), "DEVICE:GPS:Longitude");
+        EXPECT_EQ(Value(dialog, 0), "Van");
+        DialogDriver::Click(dialog, IDOK);
+      },
+  });
+  EXPECT_TRUE(Show(rows));
+  EXPECT_TRUE(driver.Finished());
+  EXPECT_NE(box.find("GPS_y: Missing"), std::string::npos) << box;
+  const std::string answer(rows.GetString());
+  EXPECT_EQ(answer.rfind("9,Van,DEVICE:GPS:Longitude,", 0), 0u) << "the form's own handle stays: " << answer;
 }
 
 TEST(RealFormResources, TheFormAndItsTextsExistInEveryLanguage) {

@@ -1,9 +1,11 @@
 // The signal assignment through a scripted form: the messages of the form
 // protocol both ways, the bounded text conversions, and command 40027
 // applying the rows, with its locks, the host's signal-mapping bracket and
-// the binding ledger balanced at the end of every test.
+// the binding ledger balanced at the end of every test; last, the command as
+// the host's menu sends it, to a control with its map and info pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -12,7 +14,9 @@
 
 #include "control/SignalMappingDlg.h"
 #include "control_host_fixture.h"
+#include "embedded_control.h"
 #include "framework/ResStringCache.h"
+#include "info/InfoWnd.h"
 #include "maps/locations/DialogDriver.h"
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
@@ -108,15 +112,6 @@ class SignalMappingTest : public ControlTesting::ControlWithHostTest {
     uint32_t id = 0;
     object->LookupSignalHandle(key, id);
     return id;
-  }
-  // The host's current GPS source: a device.
-  void SetDeviceSource(const char* name) {
-    FakeSignal source(name);
-    source.properties[0x30018] = "GPS";
-    source.properties[0x21] = "gps";
-    const ULONG id = host->AddSignal(source);
-    host->AddSource(Host::FakeSource{name, id, true});
-    host->SetOwnSource(name);
   }
   // Runs the form of a VSignalMappingDlg over rows with script; Show's result.
   bool RunDialog(CString& rows, std::function<int32_t(ScriptedForm&)> script) {
@@ -234,7 +229,7 @@ TEST_F(SignalMappingTest, FormRequestsGetTheirAnswers) {
 }
 
 TEST_F(SignalMappingTest, RetargetingReportsMissingSignalsBeforeTheRow) {
-  SetDeviceSource("GPS");
+  ControlTesting::SetCurrentSource(host, "GPS");
   host->AddSignal(FakeSignal("DEVICE:GPS:Longitude"));
   VGPSObject object(0, 0, true);
   object.SetAttribute("DisplayName", "Car");
@@ -406,8 +401,9 @@ TEST_F(SignalMappingTest, RowsKeepNewAndDropObjectsAndBindTheKeptOnesAgain) {
   const std::string rowA = RowOf(a);
   const std::string fresh = "0,New,12.5,0,-48.25,0,3,0,90,0,4.5,0,0,1,0,0,0,1,0,0,1,0";
   Assign([&](ScriptedForm& form) {
-    // A twice (the later row last), a new object, no row for B.
-    return form.Answer(WithField(rowA, 1, "A1") + ";" + WithField(rowA, 1, "A2") + ";;" + fresh);
+    // A twice (the later row last), a new object, a handle of no object, no row for B.
+    return form.Answer(WithField(rowA, 1, "A1") + ";" + WithField(rowA, 1, "A2") + ";;" + fresh + ";" +
+                       WithField(WithField(rowA, 0, "424242"), 1, "Ghost"));
   });
   const std::vector<VGPSObject*> objects = Objects();
   ASSERT_EQ(objects.size(), 2u);
@@ -507,6 +503,58 @@ TEST_F(SignalMappingTest, AHostPickWhileTheFormIsOpenGoesToTheForm) {
   EXPECT_EQ(handled, 1u);
   EXPECT_EQ(adapter.form.TextOf(kPickedSignal), "Speed;17");
   EXPECT_EQ(host->CallCount("IHostSink12::BindSignal"), 1u) << "no colour signal was bound";
+}
+
+// ---------------------------------------------------------------------------
+// The command in an embedded control with a map window and the info pane
+
+class SignalCommandTest : public ControlTesting::EmbeddedControlTest {
+ protected:
+  VGPSObject* Find(uint32_t handle) {
+    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
+      VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
+      if (object->GetHandle() == handle) return object;
+    }
+    return nullptr;
+  }
+  FormTesting::ScriptedAdapter adapter;
+};
+
+TEST_F(SignalCommandTest, TheMenusCommandOpensTheFormAndItsAnswerReachesMapAndInfoPane) {
+  ControlTesting::RecordingMapWnd* map = CreateMap();
+  ASSERT_NE(map, nullptr);
+  VInfoWnd* info = ctrl->GetInfoWnd();
+  ASSERT_NE(info, nullptr);
+  const uint32_t car = AddBoundMaster();
+  VGPSObject* bus = Find(AddObject({"DisplayName=Bus", "GPS_x=8.5", "GPS_y=47.25"}));
+  ASSERT_NE(bus, nullptr);
+  const auto rowObjects = [&] {
+    std::vector<VGPSObject*> objects;
+    for (int i = 0; i < info->GetGpsRowCount(); ++i) objects.push_back(info->GetGpsRow(i)->GetObject());
+    return objects;
+  };
+  const std::vector<VGPSObject*> before = rowObjects();
+  ASSERT_NE(std::find(before.begin(), before.end(), bus), before.end());
+  const int updates = map->positionUpdates, redraws = map->redraws;
+  const size_t notices = Notifications();
+
+  // The user keeps the car only.
+  adapter.form.script = [&](ScriptedForm& form) {
+    EXPECT_NE(form.owner, nullptr) << "the form is modal over the control";
+    return form.Answer(Split(form.TextOf(kRows), ';').at(0));
+  };
+  Send(40027);
+  EXPECT_EQ(adapter.form.shown, 1);
+  EXPECT_EQ(host->SignalMappingDepth(), 0);
+  EXPECT_EQ(Find(car), ctrl->GetMasterObject());
+  EXPECT_EQ(ctrl->GetGpsObjects().GetCount(), 2) << "the marker and the car";
+  // The pane lists what is left, before anything can paint the gone bus.
+  const std::vector<VGPSObject*> rows = rowObjects();
+  EXPECT_EQ(rows.size(), before.size() - 1);
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), bus), rows.end());
+  EXPECT_GT(map->positionUpdates, updates);
+  EXPECT_GT(map->redraws, redraws);
+  EXPECT_EQ(Notifications(), notices + 1);
 }
 
 }  // namespace

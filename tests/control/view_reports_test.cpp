@@ -27,7 +27,6 @@ class ViewTestAccess {
  public:
   static void SetMapType(CNavrelCtrl* ctrl, Maps::Map type) { ctrl->m_mapType = type; }
   static void SetBrisen(CNavrelCtrl* ctrl, bool on) { ctrl->m_isBrisen = on; }
-  static void SetInfoWindow(CNavrelCtrl* ctrl, CWnd* info) { ctrl->m_pInfoWindow = info; }
   static void SetDisplayInfo(CNavrelCtrl* ctrl, bool on) { ctrl->m_displayInfo = on; }
   static void DestroyChildWindows(CNavrelCtrl* ctrl) { ctrl->DestroyChildWindows(); }
 };
@@ -60,14 +59,6 @@ int ViewMapWnd::live = 0;
 VMapWnd* MakeViewMap(IMapWndOwner* owner, const CString& directory) {
   return new ViewMapWnd(owner, directory);
 }
-
-class TestInfoWindow : public CWnd {
- public:
-  explicit TestInfoWindow(HWND parent) {
-    CreateEx(0, AfxRegisterWndClass(0), "InfoWnd", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
-             reinterpret_cast<HMENU>(static_cast<INT_PTR>(1001)));
-  }
-};
 
 RECT WindowRect(HWND wnd) {
   RECT rc{0, 0, 0, 0};
@@ -407,7 +398,6 @@ TEST_F(ViewTest, AHostWindowOverTheRightHalfLeavesTheOverlayTransparentThere) {
 
 TEST_F(ViewTest, SizeOfNothingRemembersTheInfoColumn) {
   CreateMap();
-  ViewTestAccess::SetInfoWindow(ctrl, new TestInfoWindow(ctrl->GetSafeHwnd()));
   ViewTestAccess::SetDisplayInfo(ctrl, true);
   ctrl->BuildSplitter();
   ASSERT_NE(ctrl->GetSplitter(), nullptr);

@@ -328,4 +328,22 @@ TEST(ExportedViewportScaling, ScopeMadeThroughTheExportsMapsAndRestores) {
   FreeLibrary(module);
 }
 
+// The tooltip class and the visual-style holder are exported the same way:
+// the members other modules call, under their C++ names.
+TEST(ExportedUiClasses, TooltipAndVisualStyleMembersAreExported) {
+  HMODULE module = LoadLibraryA("Navrel.OCX");
+  ASSERT_NE(module, nullptr);
+  for (const char* name : {
+           "_ZN2Ui8Controls21VCustomMFCToolTipCtrlC1EPNS0_29ICustomMFCToolTipTextProviderE",
+           "_ZN2Ui8Controls21VCustomMFCToolTipCtrlD1Ev",
+           "_ZN2Ui8Controls21VCustomMFCToolTipCtrl8OnCreateEP16tagCREATESTRUCTA",
+           "_ZN2Ui8Controls21VCustomMFCToolTipCtrl11OnDrawLabelEP5HDC__7tagRECTb",
+           "_ZN2Ui5Theme8VUXTheme11GetInstanceEv",
+           "_ZN2Ui5Theme8VUXTheme12LoadThemeLibEv",
+       }) {
+    EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+  }
+  FreeLibrary(module);
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // every object's image mark lies at the pixel that the map's calibration
 // gives for its last position, and its track shows exactly the points the
 // track granularity and the track size leave: the newest ones are marked,
-// the one before them is gone.
+// the one before them is gone. The info pane lies left of the map with a row
+// per object that shows its name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,13 +22,14 @@
 
 #include "control/HostControlInterfaces.h"
 #include "e2e/module_fixture.h"
+#include "e2e/text_probe.h"
 #include "host/HostScript.h"
 #include "host/fakes/FakeHost.h"
 #include "host/fakes/RecordingFile.h"
 
 namespace {
 
-constexpr int kWidth = 1024;  // the host's client area
+constexpr int kWidth = 1240;  // the host's client area: the info pane and the whole map
 constexpr int kHeight = 768;
 constexpr double kPlayedSeconds = 60.0;
 constexpr int kTolerance = 2;  // pixels around an expected position
@@ -137,21 +139,35 @@ long Number(const std::map<std::string, std::string>& settings, const std::strin
 }
 
 // The map's view as the configuration sets it up: the configured centre at
-// the centre of the map window (which fills the host), the calibration's
-// pixels per degree times the zoom factor.
+// the centre of the map window, the calibration's pixels per degree times the
+// zoom factor.
 struct View {
   double x1, y1, lon1, lat1, sx, sy, zoom;
   double lonCentre, latCentre;
-  int top = 0;  // the host's toolbar above the map, which keeps its size
+  POINT screenCentre{kWidth / 2, kHeight / 2};  // of the map window, in the picture
 
   POINT Pixel(int32_t lonMicro, int32_t latMicro) const {
     const double cx = x1 + (lonCentre - lon1) * sx;
     const double cy = y1 + (latCentre - lat1) * sy;
-    const double x = kWidth / 2 + ((x1 + (lonMicro / 1e6 - lon1) * sx) - cx) * zoom;
-    const double y = top + kHeight / 2 + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
+    const double x = screenCentre.x + ((x1 + (lonMicro / 1e6 - lon1) * sx) - cx) * zoom;
+    const double y = screenCentre.y + ((y1 + (latMicro / 1e6 - lat1) * sy) - cy) * zoom;
     return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
   }
 };
+
+// The host's layout file beside the screenshot: named windows of the
+// control and their places in the picture.
+std::map<std::string, RECT> ReadLayout(const std::string& path) {
+  std::map<std::string, RECT> windows;
+  std::string text;
+  if (!Host::ReadTextFile(path, &text)) return windows;
+  std::istringstream lines(text);
+  std::string name;
+  int id = 0;
+  RECT r{};
+  while (lines >> name >> id >> r.left >> r.top >> r.right >> r.bottom) windows[name] = r;
+  return windows;
+}
 
 View ViewOf(const std::string& mcal, const std::map<std::string, std::string>& config) {
   auto read = [&](const char* key) {
@@ -342,11 +358,13 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
         {"load-config Z:\\no\\such\\configuration.txt", Host::kExitUsage},
         {"gps-config a b", Host::kExitUsage},
         {"create-map now", Host::kExitUsage},
+        {"language", Host::kExitUsage},
+        {"language English", Host::kExitUsage},
         {"host-directory Z:\\no\\such\\folder", Host::kExitCommandFailed},
     };
     for (const auto& f : faults) EXPECT_EQ(run(f.command), f.code) << f.command;
 
-    EXPECT_EQ(run("host-directory \"" + dir + "\"\nload-config configuration.txt\n"
+    EXPECT_EQ(run("language 1\nhost-directory \"" + dir + "\"\nload-config configuration.txt\n"
                   "gps-config gps-objects.txt\ncreate-map\ninitialize\nvisible-rect\n"),
               Host::kExitOk);
     // The host directory reaches the control; the process stays where it was.
@@ -426,12 +444,38 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
   const int top = ToolbarHeight(output);
   ASSERT_GT(top, 10) << output;
   ASSERT_LT(top, 60) << output;
-  view.top = top;
   Picture picture;
   ASSERT_TRUE(LoadPicture(shot, &picture)) << shot;
   DeleteFileA(shot.c_str());
   ASSERT_EQ(picture.width, kWidth);
   ASSERT_EQ(picture.height, kHeight + top) << "the window grew by the toolbar";
+  const std::map<std::string, RECT> layout = ReadLayout(shot + ".layout.txt");
+  DeleteFileA((shot + ".layout.txt").c_str());
+  ASSERT_TRUE(layout.count("InfoWnd") && layout.count("MapWnd")) << "the info pane is on";
+
+  // The pane: the info column at the left with its configured width, the
+  // map filling the rest; each object's row shows its name.
+  const RECT info = layout.at("InfoWnd");
+  const RECT map = layout.at("MapWnd");
+  EXPECT_LE(info.left, 6);
+  EXPECT_LE(info.top, top + 6);
+  EXPECT_EQ(info.right - info.left, Number(config, "DisplayInfoWidth"));
+  EXPECT_GE(info.bottom, top + kHeight - 6);
+  EXPECT_GE(map.left, info.right);
+  EXPECT_LE(map.left - info.right, 11);
+  EXPECT_GE(map.right, kWidth - 2);
+  view.screenCentre = POINT{map.left + (map.right - map.left) / 2, map.top + (map.bottom - map.top) / 2};
+  {
+    HFONT bold = e2e::InfoFont(true);
+    const int rowHeight = e2e::InfoGpsRowHeight();
+    for (size_t k = 0; k < demo.size(); ++k) {
+      // After the five header buttons, 5 px below the row's top.
+      const POINT title{info.left + 87, info.top + static_cast<LONG>(k) * rowHeight + 5};
+      std::string why;
+      EXPECT_TRUE(e2e::ShowsText(picture, title, demo[k].name, bold, 2, &why)) << why;
+    }
+    DeleteObject(bold);
+  }
 
   // The rows that were played, and what the live tracks keep of them.
   size_t played = 0;

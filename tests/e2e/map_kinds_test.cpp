@@ -50,7 +50,8 @@ TEST_F(MapKindsTest, MappleXWithoutItsControlBecomesTheMappleGPlaceholderWithOne
   ASSERT_NE(MapWindow(), nullptr);
   EXPECT_EQ(SavedMap(), "4") << "the control now shows the MappleG map";
   ASSERT_EQ(host->Messages().size(), before + 1);
-  EXPECT_NE(host->Messages().back().find("MappleX"), std::string::npos);
+  // No language is set yet: the module's own text, which claims no MappleG map.
+  EXPECT_EQ(host->Messages().back(), "The MappleX map control is not available on this computer.");
   // No viewer here: the map window holds no viewer window.
   EXPECT_EQ(GetWindow(MapWindow(), GW_CHILD), nullptr);
 

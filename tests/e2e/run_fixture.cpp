@@ -171,15 +171,15 @@ MapFiles::~MapFiles() {
   RemoveDirectoryA(m_folder.c_str());
 }
 
-Lines RestoredConfiguration(const MapFiles& files) {
+Lines RestoredConfiguration(const MapFiles& files, int infoWidth) {
   const std::string picture = files.Path("map.bmp");
   return {
       "Map=2",
       "XCoordinate=11250000",
       "YCoordinate=48250000",
       "ZoomLevelNavrel=10",
-      "DisplayInfo=0",
-      "DisplayInfoWidth=210",
+      infoWidth > 0 ? "DisplayInfo=1" : "DisplayInfo=0",
+      "DisplayInfoWidth=" + std::to_string(infoWidth > 0 ? infoWidth : 210),
       "DisplayTrack=1",
       "TrackOptionsPreviewBackgroundColor=12517375",
       "MapWindowAutoScroll=1",
@@ -306,7 +306,7 @@ void RunFixture::TearDown() {
 
 void RunFixture::Restore() {
   VARIANT config;
-  ASSERT_EQ(MakeLinesVariant(RestoredConfiguration(*files), &config), S_OK);
+  ASSERT_EQ(MakeLinesVariant(RestoredConfiguration(*files, infoWidth), &config), S_OK);
   EXPECT_EQ(telmira->LoadConfiguration(config), S_OK);
   VariantClear(&config);
   VARIANT objects;

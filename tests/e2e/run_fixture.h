@@ -123,8 +123,9 @@ class MapFiles {
 };
 
 // The configuration that the run restores (picture named relative to the
-// host directory), in the order the control writes its lines.
-Lines RestoredConfiguration(const MapFiles& files);
+// host directory), in the order the control writes its lines; with the info
+// pane of infoWidth pixels when infoWidth > 0.
+Lines RestoredConfiguration(const MapFiles& files, int infoWidth = 0);
 // Car (master, signals "CarLon"/"CarLat") and Bike ("BikeLon"/"BikeLat"),
 // each with its own image mark.
 Lines RestoredObjects(const MapFiles& files);
@@ -162,6 +163,8 @@ class RunFixture : public testing::Test {
   // ledgers and the module end clean.
   void Shutdown();
 
+  // The info pane's width in the restored configuration; 0: no pane.
+  int infoWidth = 0;
   std::unique_ptr<MapFiles> files;
   std::unique_ptr<Host::HostContainer> container;
   Host::FakeHost* host = nullptr;

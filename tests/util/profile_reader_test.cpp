@@ -78,6 +78,10 @@ TEST(ProfileReader, AnswersAsTheSystemDoes) {
                            "k=t\r\n"
                            "[Broken\r\n"
                            "k2=after a broken header\r\n"
+                           "[Unclosed\r\n"
+                           "closing]=the bracket of the line after\r\n"
+                           "[]x]\r\n"
+                           "emptyname=the last bracket counts\r\n"
                            "[U]\n"
                            "k=lf only\n"
                            "k3=3\n"));
@@ -90,6 +94,8 @@ TEST(ProfileReader, AnswersAsTheSystemDoes) {
   for (const char* key : keysOfS) lookups.push_back({"S", key});
   for (const Lookup l : {Lookup{"s", "plain"}, Lookup{" Spaced ", "k"}, Lookup{"Spaced", "k"},
                          Lookup{"T", "k"}, Lookup{"T", "k2"}, Lookup{"T", "[Broken"},
+                         Lookup{"T", "closing]"}, Lookup{"Unclosed", "closing]"},
+                         Lookup{"]x", "emptyname"}, Lookup{"", "emptyname"},
                          Lookup{"U", "k"}, Lookup{"U", "k3"}, Lookup{"Missing", "k"}})
     lookups.push_back(l);
   ExpectSameAsSystem(folder.File("a.ini"), lookups);

@@ -1,6 +1,6 @@
 // Tests of the MappleG option page over a map window with a fake viewer:
 // the preselected style, a pick that shows at once, Cancel and Apply and
-// what the next save stores, the anchor layout, the page made by its class
+// what the next save stores (also in the module's page host), the anchor layout, the page made by its class
 // factory, a page that outlives its map, and template 8195 in every
 // language library.
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
+#include "../../framework/page_host_driver.h"
 #include "maps/locations/DialogDriver.h"
 #include "maps/mappleg/OptionDlgMappleG.h"
 #include "mappleg_fixture.h"
@@ -144,6 +145,44 @@ TEST_F(MappleGPageTest, PickShowsAtOnceCancelPutsTheStartBackApplyStoresThePick)
     }
     EXPECT_EQ(Saved(map), c.savedAfter);
     Close();
+    ::DestroyWindow(map->GetSafeHwnd());
+  }
+}
+
+TEST_F(MappleGPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStoresThePick) {
+  struct Case {
+    const char* name;
+    int button;
+    INT_PTR result;
+    std::wstring lastSelected;
+    std::wstring stored;
+  };
+  const Case cases[] = {
+      {"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, L"Std", L"Std"},
+      {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, L"Sea", L"Sea"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source = FakeViewerSource();
+    Viewer().styles = {L"Std", L"Road", L"Sea"};
+    CMapStringToString options;
+    options.SetAt(VMapWndMappleG::kStyleKey, "Std");
+    VMapWndMappleG* map = Create(&owner, &options);
+    ASSERT_NE(map, nullptr);
+    Viewer().styleSets.clear();
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [&](HWND shown) {
+          PageTesting::PickListItem(shown, Page::kIdcStyles, 2);
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
+    ASSERT_FALSE(Viewer().styleSets.empty());
+    EXPECT_EQ(Viewer().styleSets.front(), L"Sea") << "the pick shows at once";
+    EXPECT_EQ(Viewer().styleSets.back(), c.lastSelected);
+    EXPECT_EQ(map->m_strStyle, c.stored);
     ::DestroyWindow(map->GetSafeHwnd());
   }
 }

@@ -1,7 +1,7 @@
 // Tests of the MappleX option page over a map window with the fake control:
 // the style list and its exact-case preselection, a pick that shows at once,
 // Cancel putting the starting style back (also when none was stored), Apply
-// handing the record to the map, the colour fields, the layout, the page
+// handing the record to the map (both also in the module's page host), the colour fields, the layout, the page
 // made by its class factory, a page that outlives its map, and template
 // 8162 in every language library.
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
+#include "../../framework/page_host_driver.h"
 #include "mapplex_fixture.h"
 #include "maps/mapplex/OptionDlgMappleX.h"
 #include "platform/ole/ObjectFactory.h"
@@ -128,6 +129,35 @@ TEST_F(MappleXPageTest, PickShowsAtOnceAndCancelPutsTheStartBack) {
     // The map itself kept its options.
     EXPECT_STREQ(map->m_options.MapStyle, c.stored != nullptr ? c.stored : "");
     Close();
+    ::DestroyWindow(map->GetSafeHwnd());
+  }
+}
+
+TEST_F(MappleXPageTest, InTheModulesPageHostCancelPutsTheStartBackAndApplyStoresThePick) {
+  const struct {
+    const char* name;
+    int button;
+    INT_PTR result;
+    std::wstring shown;
+    const char* stored;
+  } cases[] = {{"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, L"Std", "Std"},
+               {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, L"road", "road"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VMapWndMappleX* map = CreateWithStyle("Std");
+    ASSERT_NE(map, nullptr);
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [&](HWND shown) {
+          PageTesting::PickListItem(shown, Page::kIdcStyles, 2);
+          EXPECT_EQ(Control()->currentStyle, L"road") << "the pick shows at once";
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(Control()->currentStyle, c.shown);
+    EXPECT_STREQ(map->m_options.MapStyle, c.stored);
     ::DestroyWindow(map->GetSafeHwnd());
   }
 }

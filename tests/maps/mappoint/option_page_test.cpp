@@ -1,6 +1,6 @@
 // The MapPoint map's option page over the back-end and the fake control:
 // the settings shown and applied (units, toolbars, the file with its letter
-// case), the fixed file in the second host and while measuring, browsing
+// case; also from the module's page host), the fixed file in the second host and while measuring, browsing
 // through its seam, help, the anchor layout, the page of the class factory,
 // a page that outlives its map, and template 8215 in every language.
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../framework/property_page_testing.h"
+#include "../../framework/page_host_driver.h"
 #include "map_point_fixture.h"
 #include "maps/mappoint/OptionDlgMapPoint.h"
 #include "platform/ole/ObjectFactory.h"
@@ -95,6 +96,29 @@ TEST_F(MapPointPageTest, UnitsAndToolbarsAreShownAndAppliedTheWayTheControlNumbe
                                                    "Toolbar 2 0", "Toolbar 3 1", "Toolbar 4 1"}))
         << "the same file is not opened again";
     Close();
+  }
+}
+
+TEST_F(MapPointPageTest, InTheModulesPageHostOnlyApplyAndCloseReachesTheControl) {
+  const struct {
+    const char* name;
+    int button;
+    INT_PTR result;
+    int32_t units;
+  } cases[] = {{"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, -1},
+               {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.log.clear();
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [](HWND shown) { ::SendMessageA(::GetDlgItem(shown, Page::kIdcUnitsSecond), BM_CLICK, 0, 0); },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(map->GetSettings().Units, c.units);
+    EXPECT_EQ(world.log.empty(), c.units == -1) << testing::PrintToString(world.log);
   }
 }
 

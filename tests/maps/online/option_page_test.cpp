@@ -1,5 +1,6 @@
 // Tests of the street map's option page over a real online map window with
-// fake browsers: the control states, Apply and the page reload, the default
+// fake browsers: the control states, Apply and the page reload (also from
+// the module's page host), the default
 // folder, the folder choice made relative to the host's directory (through
 // the picker's seam: no system dialog opens), help, the anchor layout, the
 // page made by its class factory, a page that outlives its map window, and
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "../../framework/property_page_testing.h"
+#include "../../framework/page_host_driver.h"
 #include "maps/locations/DialogDriver.h"
 #include "maps/online/OptionOnlineOsmPropPage.h"
 #include "online_fixture.h"
@@ -139,6 +141,39 @@ TEST_F(OnlinePageTest, ApplyReloadsThePageOnlyForAChange) {
   EXPECT_EQ(pp->Apply(), S_OK);
   EXPECT_EQ(Loads(), before + 3);
   EXPECT_TRUE(map->GetOnlineOptions().TilesPath.IsEmpty());
+}
+
+TEST_F(OnlinePageTest, InTheModulesPageHostOnlyApplyAndCloseTakesTheMapOffline) {
+  const struct {
+    const char* name;
+    int button;
+    INT_PTR result;
+    bool offline;
+  } cases[] = {{"cancel", VPropertyPageWrapper::kIdcCancel, IDCANCEL, false},
+               {"apply and close", VPropertyPageWrapper::kIdcApply, IDOK, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMapWnd* map = Create();
+    ASSERT_NE(map, nullptr);
+    const size_t before = Loads();
+    bool finished = false;
+    const INT_PTR result = PageTesting::RunInPageHost(
+        map->CreateOptionPage(false),
+        [](HWND shown) {
+          ::CheckRadioButton(shown, Page::kIdcOnline, Page::kIdcOffline, Page::kIdcOffline);
+          ::SendMessageA(shown, WM_COMMAND, MAKEWPARAM(Page::kIdcOffline, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(::GetDlgItem(shown, Page::kIdcOffline)));
+        },
+        c.button, &finished);
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(map->GetOnlineOptions().IsOffline, c.offline);
+    ASSERT_EQ(Loads(), before + (c.offline ? 1 : 0));
+    if (c.offline) {
+      EXPECT_NE(Engine()->navigations.back().find("OSM_Offline.html?t={"), std::string::npos);
+    }
+    map->DestroyWindow();
+  }
 }
 
 TEST_F(OnlinePageTest, AChosenFolderIsStoredRelativeToTheHostDirectory) {

@@ -2,9 +2,12 @@
 // the pages beside the test program as beside the module. The browser here
 // renders nothing (no document ever arrives), so every script call must give
 // its failure answer, and creation, sizing, printing and teardown must hold.
+// The browser's own events and its questions to the site are real, though:
+// the page's event navigation, its cancel, and the context menu.
 #include <windows.h>
 #include <exdisp.h>
 #include <gtest/gtest.h>
+#include <mshtmhst.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "maps/online/HtmlView.h"
 #include "maps/online/MapWndOnline.h"
 #include "platform/ComPtr.h"
+#include "platform/OleTypes.h"
 
 namespace {
 
@@ -23,16 +27,26 @@ CString ProgramDirectory() {
   return CString(text.substr(0, text.find_last_of('\\') + 1).c_str());
 }
 
-void PumpFor(DWORD ms) {
+// Pumps for ms; the number of messages `message` posted to window meanwhile.
+int PumpFor(DWORD ms, HWND window = nullptr, UINT message = 0) {
+  int seen = 0;
   const DWORD end = ::GetTickCount() + ms;
   MSG msg;
   while (static_cast<LONG>(end - ::GetTickCount()) > 0) {
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (window != nullptr && msg.hwnd == window && msg.message == message) ++seen;
       ::TranslateMessage(&msg);
       ::DispatchMessageA(&msg);
     }
     ::Sleep(10);
   }
+  return seen;
+}
+
+std::wstring LocationOf(IWebBrowser2* browser) {
+  Base::Bstr location;
+  browser->get_LocationURL(&location);
+  return location.IsNull() ? std::wstring() : std::wstring(location.Get());
 }
 
 TEST(RealBrowser, TheMapHostsTheSystemBrowserAndAnswersNeutrallyWithoutAPage) {
@@ -46,6 +60,7 @@ TEST(RealBrowser, TheMapHostsTheSystemBrowserAndAnswersNeutrallyWithoutAPage) {
     owner.window = host;
     VGPSObjectList objects;
     const CString directory = ProgramDirectory();
+    Base::ComPtr<IDocHostUIHandler> ui;
     for (bool offline : {true, false}) {
       SCOPED_TRACE(offline);
       owner.calls.clear();
@@ -66,6 +81,36 @@ TEST(RealBrowser, TheMapHostsTheSystemBrowserAndAnswersNeutrallyWithoutAPage) {
       EXPECT_NE(std::string(map->GetPageAddress()).find(offline ? "OSM_Offline.html?t={" : "html"),
                 std::string::npos);
       PumpFor(200);
+
+      // The page's event comes through the browser's own event sink: it
+      // reaches the map, and the cancel goes back (the browser stays on
+      // the page); an ordinary address is left to the browser.
+      const std::wstring page = LocationOf(browser.Get());
+      EXPECT_NE(page.find(offline ? L"OSM_Offline.html" : L".html"), std::wstring::npos);
+      ASSERT_EQ(view->Navigate("http://navrel.invalid/NavrelOnlineEventHandler/InvalidateMarkerAndTrack?n=1"), S_OK);
+      EXPECT_EQ(PumpFor(200, map->GetSafeHwnd(), VMapWndOnline::kViewChangedMessage), 1);
+      EXPECT_EQ(LocationOf(browser.Get()), page);
+
+      // The browser finds the UI handler on its site: a right click on the
+      // page opens no menu of the browser's; the page fills the window
+      // without a border and gets no object of the control.
+      Base::ComPtr<IOleObject> control;
+      ASSERT_EQ(view->QueryBrowser(IID_IOleObject, reinterpret_cast<void**>(&control)), S_OK);
+      Base::ComPtr<IOleClientSite> site;
+      ASSERT_EQ(control->GetClientSite(&site), S_OK);
+      ASSERT_NE(site, nullptr);
+      ASSERT_EQ(site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&ui)), S_OK);
+      POINT at{20, 20};
+      EXPECT_EQ(ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &at, nullptr, nullptr), S_OK);
+      DOCHOSTUIINFO hostInfo{};
+      hostInfo.cbSize = sizeof hostInfo;
+      ASSERT_EQ(ui->GetHostInfo(&hostInfo), S_OK);
+      EXPECT_NE(hostInfo.dwFlags & DOCHOSTUIFLAG_NO3DBORDER, 0u);
+      IDispatch* external = reinterpret_cast<IDispatch*>(1);
+      ui->GetExternal(&external);
+      EXPECT_EQ(external, nullptr);
+      site.Reset();
+      control.Reset();
 
       int32_t lon = 5, lat = 6;
       EXPECT_EQ(map->GetZoomLevel(), -1);
@@ -96,9 +141,17 @@ TEST(RealBrowser, TheMapHostsTheSystemBrowserAndAnswersNeutrallyWithoutAPage) {
       ::DeleteDC(dc);
       ::DeleteObject(dib);
 
+      ASSERT_EQ(view->Navigate("http://navrel.invalid/elsewhere"), S_OK);
+      EXPECT_EQ(PumpFor(200, map->GetSafeHwnd(), VMapWndOnline::kViewChangedMessage), 0);
+      EXPECT_NE(LocationOf(browser.Get()), page);
+
       browser.Reset();
       map->DestroyWindow();
       PumpFor(50);
+      // A question the browser still asks on its way out reaches nothing.
+      POINT late{20, 20};
+      EXPECT_EQ(ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &late, nullptr, nullptr), S_FALSE);
+      ui.Reset();
     }
     ::DestroyWindow(host);
   }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "figra_fixture.h"
+#include "info/InfoWnd.h"
+#include "info/LegendObject.h"
 #include "maps/locations/DialogDriver.h"
 #include "res/NavrelResource.h"
 
@@ -254,6 +256,31 @@ TEST_F(FigraObjectsTest, NothingKeepsAPointerToADeletedObject) {
   EXPECT_EQ(Overlay()->GetHovered(), nullptr);
   EXPECT_EQ(ctrl->GetFollowedFigraObject(), Object(j));
   EXPECT_EQ(Displayed(), (std::vector<std::string>{"J", "A", "B"}));
+}
+
+TEST_F(FigraObjectsTest, TheInfoPanesRowsFollowTheDisplayListInReverse) {
+  UseTemplates({{2, "I", 0}});
+  const std::string path = UseMappingFile({{2, "A"}, {2, "B"}}, "2");
+  ASSERT_NE(CreateMap(), nullptr);
+  VInfoWnd* info = ctrl->GetInfoWnd();
+  ASSERT_NE(info, nullptr);
+  const auto rows = [info] {
+    std::vector<std::string> names;
+    for (int i = 0; i < info->GetFigraRowCount(); ++i)
+      names.push_back(info->GetFigraRow(i)->GetFigraObject()->GetName().GetString());
+    return names;
+  };
+  EXPECT_EQ(rows(), std::vector<std::string>{"B"}) << "made with the window";
+  const FigraObjectHandle i = Create(1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B", "I"}));
+  Request(path, "");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B", "A", "I"}));
+  ASSERT_EQ(figra->DeleteObject(i), S_OK);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B", "A"}));
+  ShiftWriteTime(path, 5);
+  Request(path, "1");
+  EXPECT_EQ(rows(), std::vector<std::string>{"A"});
+  EXPECT_EQ(info->GetHoveredFigraRow(), nullptr);
 }
 
 }  // namespace

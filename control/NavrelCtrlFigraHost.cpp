@@ -62,6 +62,28 @@ Figra::VFigraObject* Instance(CNavrelCtrl* control, FigraObjectHandle handle) {
   return control->FindFigraInstance(reinterpret_cast<const void*>(handle));
 }
 
+// The body with the instance the handle names; E_FAIL when it names none.
+template <class Body>
+HRESULT OnInstance(CNavrelCtrl* control, FigraObjectHandle handle, Body body) {
+  return Base::ComBoundary([&]() -> HRESULT {
+    Figra::VFigraObject* instance = Instance(control, handle);
+    return instance ? body(*instance) : E_FAIL;
+  });
+}
+
+// A text the object gave (S_OK) or refused (S_FALSE and an empty text).
+HRESULT HandOutText(BSTR* out, bool accepted, const CString& text) {
+  *out = ToHost(accepted ? text : CString());
+  return accepted ? S_OK : S_FALSE;
+}
+
+// A setter's answer: redrawn and S_OK when the object took the value.
+HRESULT Redrawn(CNavrelCtrl* control, bool accepted) {
+  if (!accepted) return S_FALSE;
+  control->InvalidateControl(true);
+  return S_OK;
+}
+
 // The follow check of the setters that can move an object: a followed
 // object whose first point moved is brought into view again while the map
 // scrolls automatically.
@@ -242,12 +264,9 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetFollowedObject(FigraObjectHandle object
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::ShowObject(FigraObjectHandle object) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    pThis->IsFigraPointVisible(instance);
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    pThis->IsFigraPointVisible(&instance);
+    return Redrawn(pThis, true);
   });
 }
 
@@ -273,38 +292,29 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetSelectedObject(FigraObjectHandle object
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterText(FigraObjectHandle object, ULONG index,
                                                        BSTR* text) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text) return E_HANDLE;
-    *text = ToHost(instance->GetPropertyText(PropertyIndex(index)));
-    return S_OK;
+    return HandOutText(text, true, instance.GetPropertyText(PropertyIndex(index)));
   });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterString(FigraObjectHandle object, ULONG index,
                                                          BSTR* text) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text) return E_HANDLE;
     CString value;
-    const bool accepted = instance->GetPropertyString(PropertyIndex(index), value);
-    *text = ToHost(accepted ? value : CString());
-    return accepted ? S_OK : S_FALSE;
+    return HandOutText(text, instance.GetPropertyString(PropertyIndex(index), value), value);
   });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterInt(FigraObjectHandle object, ULONG index,
                                                       LONG* value) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!value) return E_HANDLE;
     LONG read = 0;
-    if (!instance->GetPropertyInt(PropertyIndex(index), read)) return S_FALSE;
+    if (!instance.GetPropertyInt(PropertyIndex(index), read)) return S_FALSE;
     *value = read;
     return S_OK;
   });
@@ -313,29 +323,17 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterInt(FigraObjectHandle object, 
 // The raw value, before factor and offset.
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDouble(FigraObjectHandle object, ULONG index,
                                                          double* value) {
-  FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    if (!value) return E_HANDLE;
-    double read = 0.0, factor = 1.0, offset = 0.0;
-    if (!instance->GetPropertyDouble(PropertyIndex(index), read, factor, offset)) return S_FALSE;
-    *value = read;
-    return S_OK;
-  });
+  double factor = 1.0, offset = 0.0;
+  return GetParameterDoubleEx(object, index, value, value ? &factor : nullptr, &offset);
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterConfig(FigraObjectHandle object, ULONG index,
                                                          BSTR* config) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!config) return E_HANDLE;
     CString value;
-    const bool accepted = instance->GetPropertyConfigString(PropertyIndex(index), value);
-    *config = ToHost(accepted ? value : CString());
-    return accepted ? S_OK : S_FALSE;
+    return HandOutText(config, instance.GetPropertyConfigString(PropertyIndex(index), value), value);
   });
 }
 
@@ -343,13 +341,10 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDoubleEx(FigraObjectHandle obj
                                                            double* value, double* factor,
                                                            double* offset) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!value || !factor || !offset) return E_HANDLE;
     double read = 0.0, readFactor = 1.0, readOffset = 0.0;
-    if (!instance->GetPropertyDouble(PropertyIndex(index), read, readFactor, readOffset))
-      return S_FALSE;
+    if (!instance.GetPropertyDouble(PropertyIndex(index), read, readFactor, readOffset)) return S_FALSE;
     *value = read;
     *factor = readFactor;
     *offset = readOffset;
@@ -366,19 +361,16 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterArray(FigraObjectHandle object
                                                         BSTR* text, double* factor,
                                                         double* offset) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text || !factor || !offset) return E_HANDLE;
     CString value;
     double readFactor = 1.0, readOffset = 0.0;
-    const bool accepted =
-        instance->GetPropertyArray(PropertyIndex(index), value, readFactor, readOffset);
-    *text = ToHost(accepted ? value : CString());
-    if (!accepted) return S_FALSE;
-    *factor = readFactor;
-    *offset = readOffset;
-    return S_OK;
+    const bool accepted = instance.GetPropertyArray(PropertyIndex(index), value, readFactor, readOffset);
+    if (accepted) {
+      *factor = readFactor;
+      *offset = readOffset;
+    }
+    return HandOutText(text, accepted, value);
   });
 }
 
@@ -391,50 +383,36 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterArray(FigraObjectHandle object
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterFromText(FigraObjectHandle object, ULONG index,
                                                            LPCWSTR text) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    FigraFollowCheck follow(pThis, instance);
-    instance->SetPropertyFromText(PropertyIndex(index), FromHost(text));
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    FigraFollowCheck follow(pThis, &instance);
+    instance.SetPropertyFromText(PropertyIndex(index), FromHost(text));
     follow.AfterAcceptedChange();
-    pThis->InvalidateControl(true);
-    return S_OK;
+    // Whatever the object made of the text.
+    return Redrawn(pThis, true);
   });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterText(FigraObjectHandle object, ULONG index,
                                                        LPCWSTR text) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    if (!instance->SetPropertyText(PropertyIndex(index), FromHost(text))) return S_FALSE;
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    return Redrawn(pThis, instance.SetPropertyText(PropertyIndex(index), FromHost(text)));
   });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterInt(FigraObjectHandle object, ULONG index,
                                                       LONG value) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    if (!instance->SetPropertyInt(PropertyIndex(index), value)) return S_FALSE;
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    return Redrawn(pThis, instance.SetPropertyInt(PropertyIndex(index), value));
   });
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterDouble(FigraObjectHandle object, ULONG index,
                                                          double value) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    if (!instance->SetPropertyDouble(PropertyIndex(index), value, 1.0, 0.0)) return S_FALSE;
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    return Redrawn(pThis, instance.SetPropertyDouble(PropertyIndex(index), value, 1.0, 0.0));
   });
 }
 
@@ -447,22 +425,17 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterConfig(FigraObjectHandle objec
                                                          LPCWSTR config, LONG rebind, INT_PTR,
                                                          BSTR* errorText) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    if (pThis->IsMeasurementRunning()) return E_ACCESSDENIED;
-    // Rebinding changes what the host holds for the object.
-    BothLocks locks(*pThis);
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    FigraFollowCheck follow(pThis, instance);
+  if (pThis->IsMeasurementRunning()) return E_ACCESSDENIED;
+  // Rebinding changes what the host holds for the object.
+  BothLocks locks(*pThis);
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    FigraFollowCheck follow(pThis, &instance);
     CString refused;
     const bool accepted =
-        instance->SetPropertyConfig(PropertyIndex(index), FromHost(config), rebind == 1, refused);
-    if (accepted) {
-      follow.AfterAcceptedChange();
-      pThis->InvalidateControl(true);
-    }
+        instance.SetPropertyConfig(PropertyIndex(index), FromHost(config), rebind == 1, refused);
+    if (accepted) follow.AfterAcceptedChange();
     if (errorText) *errorText = ToHost(refused);
-    return accepted ? S_OK : S_FALSE;
+    return Redrawn(pThis, accepted);
   });
 }
 
@@ -470,14 +443,11 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterDoubleEx(FigraObjectHandle obj
                                                            double value, double factor,
                                                            double offset) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    FigraFollowCheck follow(pThis, instance);
-    if (!instance->SetPropertyDouble(PropertyIndex(index), value, factor, offset)) return S_FALSE;
-    follow.AfterAcceptedChange();
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    FigraFollowCheck follow(pThis, &instance);
+    const bool accepted = instance.SetPropertyDouble(PropertyIndex(index), value, factor, offset);
+    if (accepted) follow.AfterAcceptedChange();
+    return Redrawn(pThis, accepted);
   });
 }
 
@@ -491,11 +461,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterText2(FigraObjectHandle object
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterArray(FigraObjectHandle object, ULONG index,
                                                         LPCWSTR text, double, double) {
   FIGRA_PROLOGUE()
-  return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* instance = Instance(pThis, object);
-    if (!instance) return E_FAIL;
-    if (!instance->SetPropertyArray(PropertyIndex(index), FromHost(text))) return S_FALSE;
-    pThis->InvalidateControl(true);
-    return S_OK;
+  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
+    return Redrawn(pThis, instance.SetPropertyArray(PropertyIndex(index), FromHost(text)));
   });
 }

@@ -50,16 +50,10 @@ constexpr ULONG kPropertySourcePath = 0x30018;
 constexpr ULONG kPropertyName = 0x21;
 constexpr int kSourceImageSize = 20;
 
-CString Loaded(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 BOOL ShowTemplateDialog(HWND owner, CString& path) {
   // The system dialog may change the C run-time locale.
   VLocaleSaver locale;
-  CString filter = Loaded(IDS_FIGRA_TEMPLATE_FILTER);
+  CString filter = CString(MAKEINTRESOURCEA(IDS_FIGRA_TEMPLATE_FILTER));
   if (filter.IsEmpty()) filter = "*.fgr|*.fgr||";
   std::vector<char> filterText(filter.GetString(), filter.GetString() + filter.GetLength());
   for (char& c : filterText) {
@@ -177,9 +171,9 @@ void VConfigFigraObjectPropPage::SetUpSourceList() {
   RECT client{};
   m_listSources.GetClientRect(&client);
   const int third = (client.right - client.left) / 3;
-  m_listSources.InsertColumn(0, Loaded(IDS_FIGRA_SOURCE_COLUMN), LVCFMT_LEFT, third);
-  m_listSources.InsertColumn(1, Loaded(IDS_ATTR_DISPLAY_NAME), LVCFMT_LEFT, third);
-  m_listSources.InsertColumn(2, Loaded(IDS_FIGRA_COMMENT_COLUMN), LVCFMT_LEFT, third);
+  m_listSources.InsertColumn(0, CString(MAKEINTRESOURCEA(IDS_FIGRA_SOURCE_COLUMN)), LVCFMT_LEFT, third);
+  m_listSources.InsertColumn(1, CString(MAKEINTRESOURCEA(IDS_ATTR_DISPLAY_NAME)), LVCFMT_LEFT, third);
+  m_listSources.InsertColumn(2, CString(MAKEINTRESOURCEA(IDS_FIGRA_COMMENT_COLUMN)), LVCFMT_LEFT, third);
 }
 
 void VConfigFigraObjectPropPage::LoadTemplate() {

@@ -22,18 +22,22 @@ constexpr int kImageSelection = 2;
 constexpr int kImageSourcesRoot = 3;
 constexpr int kImageSource = 4;
 
-CString Loaded(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 template <class Array>
 INT_PTR SizeOf(const Array* items) {
   return items ? items->GetSize() : 0;
 }
 
 }  // namespace
+
+// One child per item of the array under parent: its NAME, the image, the
+// item as data.
+template <class Array>
+void VGroupSelectionDialog::InsertNamedChildren(HTREEITEM parent, Array* items, int image) {
+  for (INT_PTR i = 0; i < SizeOf(items); ++i) {
+    if (auto* item = (*items)[i])
+      InsertTreeItem(parent, TVI_LAST, image, item->GetName(), reinterpret_cast<LPARAM>(item));
+  }
+}
 
 VGroupSelectionDialog::VGroupSelectionDialog(CWnd* parent, VSourceArray* sources,
                                              VFigraObjectArray* objects,
@@ -72,15 +76,10 @@ BOOL VGroupSelectionDialog::OnInitDialog() {
 
   if (!m_selectionMode) {
     m_sourcesRoot = InsertTreeItem(TVI_ROOT, TVI_LAST, kImageSourcesRoot,
-                                   Loaded(IDS_FIGRA_TREE_SOURCES), 0);
-    for (INT_PTR i = 0; i < SizeOf(m_pSources); ++i) {
-      VSource* source = (*m_pSources)[i];
-      if (source)
-        InsertTreeItem(m_sourcesRoot, TVI_LAST, kImageSource, source->GetName(),
-                       reinterpret_cast<LPARAM>(source));
-    }
+                                   CString(MAKEINTRESOURCEA(IDS_FIGRA_TREE_SOURCES)), 0);
+    InsertNamedChildren(m_sourcesRoot, m_pSources, kImageSource);
     m_objectsRoot = InsertTreeItem(TVI_ROOT, TVI_LAST, kImageObjectsRoot,
-                                   Loaded(IDS_FIGRA_TREE_OBJECTS), 0);
+                                   CString(MAKEINTRESOURCEA(IDS_FIGRA_TREE_OBJECTS)), 0);
     for (INT_PTR i = 0; i < SizeOf(m_pObjects); ++i) {
       VFigraObject* object = (*m_pObjects)[i];
       if (!object) continue;
@@ -93,20 +92,15 @@ BOOL VGroupSelectionDialog::OnInitDialog() {
     }
   }
   m_selectionsRoot = InsertTreeItem(TVI_ROOT, TVI_LAST, kImageSelectionsRoot,
-                                    Loaded(IDS_FIGRA_TREE_SELECTIONS), 0);
-  for (INT_PTR i = 0; i < SizeOf(m_pSelections); ++i) {
-    VObjectSelection* selection = (*m_pSelections)[i];
-    if (selection)
-      InsertTreeItem(m_selectionsRoot, TVI_LAST, kImageSelection, selection->GetName(),
-                     reinterpret_cast<LPARAM>(selection));
-  }
+                                    CString(MAKEINTRESOURCEA(IDS_FIGRA_TREE_SELECTIONS)), 0);
+  InsertNamedChildren(m_selectionsRoot, m_pSelections, kImageSelection);
   if (m_selectionMode) m_tree.Expand(m_selectionsRoot, TVE_EXPAND);
 
   RECT client{};
   m_properties.GetClientRect(&client);
   const int third = (client.right - client.left) / 3;
-  m_properties.InsertColumn(0, Loaded(IDS_FIGRA_PROPERTY_KEY), LVCFMT_LEFT, third);
-  m_properties.InsertColumn(1, Loaded(IDS_FIGRA_PROPERTY_VALUE), LVCFMT_LEFT, 2 * third);
+  m_properties.InsertColumn(0, CString(MAKEINTRESOURCEA(IDS_FIGRA_PROPERTY_KEY)), LVCFMT_LEFT, third);
+  m_properties.InsertColumn(1, CString(MAKEINTRESOURCEA(IDS_FIGRA_PROPERTY_VALUE)), LVCFMT_LEFT, 2 * third);
   m_properties.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   return TRUE;
 }

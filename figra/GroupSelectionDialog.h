@@ -48,6 +48,9 @@ class VGroupSelectionDialog : public CDialog {
   HTREEITEM GetSelectionsRoot() const { return m_selectionsRoot; }
 
  private:
+  template <class Array>
+  void InsertNamedChildren(HTREEITEM parent, Array* items, int image);
+
   VSourceArray* m_pSources;
   VFigraObjectArray* m_pObjects;
   VObjectSelectionArray* m_pSelections;

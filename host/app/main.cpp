@@ -367,11 +367,14 @@ int Run(int argc, char** argv) {
     // language comes first: texts keep the language they were first read in.
     if (!toolbar) add("language", {"1"});
     add("host-directory", {demo});
-    add("recording", {InDirectory(demo, "recording.csv")});
+    // The graphic objects name the signals by the recording's device.
+    add("recording", {InDirectory(demo, "recording.csv"), "Demo"});
     add("load-config", {InDirectory(demo, "configuration.txt")});
     add("gps-config", {InDirectory(demo, "gps-objects.txt")});
     add("create-map", {});
     add("initialize", {});
+    // An instance of the module's first graphic-object template.
+    add("figra-create", {"1"});
     add("visible-rect", {});
     add("pump", {"100"});
     add("start", {});

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ constexpr int kWidth = 1240;  // the host's client area: the info pane and the w
 constexpr int kHeight = 768;
 constexpr double kPlayedSeconds = 60.0;
 constexpr int kTolerance = 2;  // pixels around an expected position
+constexpr LONG kGraphicRowHeight = 37;  // an info row of a graphic object without custom values
 
 // The demo data beside this source file, as a Windows path.
 std::string DemoDirectory() {
@@ -341,7 +343,8 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
     ASSERT_EQ(session.Container().Create(), S_OK);
     ASSERT_EQ(session.Container().Embed("NAVREL.NavrelCtrl.110"), S_OK);
     ASSERT_EQ(Host::AdviseFakeHostOnAll(session.Container().Control(), fake, session.Connections()), 17);
-    Host::RecordingPlayer player(fake, recording);
+    // The graphic objects name the signals by the recording's device.
+    Host::RecordingPlayer player(fake, recording, "Demo");
 
     Host::HostScript script;
     auto run = [&](const std::string& text) {
@@ -473,6 +476,16 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
       const POINT title{info.left + 87, info.top + static_cast<LONG>(k) * rowHeight + 5};
       std::string why;
       EXPECT_TRUE(e2e::ShowsText(picture, title, demo[k].name, bold, 2, &why)) << why;
+    }
+    // Below them a row per graphic object, the reverse of the order they
+    // are drawn in (by PRIORITY, then number): the mapping file's three and
+    // the host's instance of the module's template.
+    const char* const graphicRows[] = {"Boat", "Bus zone", "Taxi to cyclist", "Cyclist marker"};
+    const LONG firstGraphicRow = info.top + static_cast<LONG>(demo.size()) * rowHeight;
+    for (size_t j = 0; j < std::size(graphicRows); ++j) {
+      const POINT title{info.left + 39, firstGraphicRow + static_cast<LONG>(j) * kGraphicRowHeight + 4};
+      std::string why;
+      EXPECT_TRUE(e2e::ShowsText(picture, title, graphicRows[j], bold, 2, &why)) << graphicRows[j] << ": " << why;
     }
     DeleteObject(bold);
   }

@@ -383,6 +383,8 @@ class CNavrelCtrl : public VOleControl,
   VLayeredWndHolder* GetOverlayHolder() const { return m_pOverlayHolder; }
   // Tests reach the overlay lifecycle through this.
   friend class ViewTestAccess;
+  // Tests give the overlay its graphic objects through this.
+  friend class FigraOverlayTestAccess;
 
   // --- IMapWndOwner (the rest maps onto the accessors above) ---
   HWND GetControlWindow() const override { return m_hWnd; }

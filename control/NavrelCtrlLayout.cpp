@@ -91,7 +91,7 @@ bool CNavrelCtrl::CreateMapWindow() {
     if (IHostSink11* sink11 = GetSink11()) {
       CString text;
       if (!text.LoadString(kMappleXFallbackText))
-        text = "The MappleX map is not available; the MappleG map is shown instead.";
+        text = "The MappleX map control is not available on this computer.";
       Base::Bstr message = Base::Bstr::FromMb(text, CP_THREAD_ACP);
       sink11->ShowMessage(2, 0, message.Get());
     }

@@ -13,6 +13,8 @@
 
 namespace Figra {
 
+class VBitmapFrameCache;
+
 // Alpha byte of a transparency percentage (clamped to 0..100): 0 gives 255,
 // 50 gives 127, 100 gives 0.
 BYTE TransparencyToAlpha(int percent);
@@ -105,10 +107,15 @@ class VDCBitmapDrawData : public VDCDrawData {
   Gdiplus::Bitmap* GetBitmap() const { return m_bitmap; }
   int GetFrameIndex() const { return m_frameIndex; }
   int GetFrameCount() const { return m_frameCount; }
+  // Where the drawing keeps the converted frame and mask of the bitmap
+  // between paints (borrowed, may be null: then each drawing converts anew).
+  void SetFrameCache(VBitmapFrameCache* cache) { m_frameCache = cache; }
+  VBitmapFrameCache* GetFrameCache() const { return m_frameCache; }
 
  private:
   uint32_t m_transparentColour;
   Gdiplus::Bitmap* m_bitmap;  // borrowed
+  VBitmapFrameCache* m_frameCache = nullptr;  // borrowed
   int m_frameIndex;
   int m_frameCount;
 };

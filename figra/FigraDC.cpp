@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "figra/BitmapFrameCache.h"
+#include "figra/FigraDCInternal.h"
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
 
@@ -30,17 +32,10 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // 255 cubed: the first value whose digits would need a fourth place.
 constexpr int64_t kPickValueLimit = 16581375;
 
-// Truncation toward zero of a double coordinate (NaN and out-of-range give
-// INT32_MIN), kept as a double so that sums and differences never overflow.
-double T(double value) { return static_cast<double>(Base::TruncToInt32(value)); }
-
-REAL R(double value) { return static_cast<REAL>(value); }
-
-PointF P(double x, double y) { return PointF(R(x), R(y)); }
-
-RectF Box(double left, double top, double width, double height) {
-  return RectF(R(left), R(top), R(width), R(height));
-}
+using DCDetail::Box;
+using DCDetail::P;
+using DCDetail::R;
+using DCDetail::T;
 
 LOGFONTA DefaultFont(int languageCode) {
   LOGFONTA font;
@@ -103,8 +98,14 @@ int VFigraDC::GetActiveGdiplusSessions() { return g_activeGdiplusSessions.load()
 std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
   if (!hdc) return {};
   // GdiplusBase's operator new reports failure with null, not an exception.
-  std::shared_ptr<Gdiplus::Graphics> graphics(new Gdiplus::Graphics(hdc));
-  if (!graphics || graphics->GetLastStatus() != Gdiplus::Ok) return {};
+  Gdiplus::Graphics* made = new Gdiplus::Graphics(hdc);
+  if (!made) return {};
+  RegisterSurface(made, hdc);
+  std::shared_ptr<Gdiplus::Graphics> graphics(made, [](Gdiplus::Graphics* g) {
+    UnregisterSurface(g);
+    delete g;
+  });
+  if (graphics->GetLastStatus() != Gdiplus::Ok) return {};
   graphics->SetPageUnit(Gdiplus::UnitPixel);
   return graphics;
 }
@@ -178,6 +179,7 @@ void VFigraDC::FlushPick() const {
 // Fonts
 
 void VFigraDC::SetFont(const LOGFONTA& font) {
+  if (m_font && std::memcmp(&font, &m_logFont, sizeof font) == 0) return;
   m_logFont = font;
   if (m_graphics && m_mainDC) m_font = CreateFont(m_mainDC, m_logFont);
 }
@@ -286,6 +288,9 @@ void VFigraDC::SetPickIndex(int index) {
   if (m_pickColor == kBlack) return;
   const Gdiplus::Color colour = MakeGdiplusColor(m_pickColor, 255);
   m_pickPen.reset(new Gdiplus::Pen(colour, 1.0f));
+  // Joined as every record's pen is, so that a wide echo keeps the corners
+  // of its shape.
+  if (m_pickPen) m_pickPen->SetLineJoin(Gdiplus::LineJoinRound);
   m_pickBrush.reset(new Gdiplus::SolidBrush(colour));
 }
 
@@ -357,6 +362,487 @@ bool VFigraDC::IsVisible(const POINT& p1, const POINT& p2, const POINT& p3,
 }
 
 // ---------------------------------------------------------------------------
+// Opaque figures through GDI
+//
+// GDI+ under Wine draws every figure on a device context through a saved and
+// restored GDI state, a hundred times slower than GDI's own path stroking
+// and filling, which it then calls. Opaque solid figures on an unturned,
+// unsmoothed graphics are therefore handed to GDI the same way (path of
+// rounded points, geometric pen with flat caps, alternate filling), which
+// gives the same pixels; everything else goes to GDI+.
+
+namespace {
+
+// The device context under each graphics this thread's contexts made.
+// With the segments a line batch gathers: all of one colour and width,
+// bands (four points each) of wide pens or ends (two each) of thin ones.
+struct Surface {
+  const Gdiplus::Graphics* graphics = nullptr;
+  HDC dc = nullptr;
+  int gathering = 0;
+  COLORREF colour = 0;
+  double width = 0.0;
+  std::vector<POINT> points;
+  // The pen of the last gathered segment, checked in full then; the state
+  // of the graphics stays as it is while a batch lives.
+  const Gdiplus::Pen* pen = nullptr;
+  Gdiplus::ARGB penColour = 0;
+  REAL penWidth = 0.0f;
+};
+thread_local std::vector<Surface> t_surfaces;
+// GDI fills a path of many figures in time that grows faster than their
+// number: gathered segments are drawn sixteen at a time.
+constexpr size_t kBatchPoints = 64;
+
+Surface* FindSurface(const Gdiplus::Graphics& graphics) {
+  for (Surface& s : t_surfaces) {
+    if (s.graphics == &graphics) return &s;
+  }
+  return nullptr;
+}
+
+COLORREF ToColorRef(const Gdiplus::Color& c) { return RGB(c.GetR(), c.GetG(), c.GetB()); }
+
+LONG Round(REAL v) { return static_cast<LONG>(std::floor(static_cast<double>(v) + 0.5)); }
+
+// Draws what the surface gathered, in one call for all its segments.
+void FlushSegments(Surface& surface) {
+  if (surface.points.empty()) return;
+  HDC dc = surface.dc;
+  if (surface.width <= 1.0) {
+    Base::UniquePen thin(CreatePen(PS_SOLID, 1, surface.colour));
+    if (thin) {
+      Base::SelectObjectScope select(dc, thin.Get());
+      const std::vector<DWORD> counts(surface.points.size() / 2, 2);
+      PolyPolyline(dc, surface.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+      for (size_t i = 1; i < surface.points.size(); i += 2) {
+        SetPixelV(dc, surface.points[i].x, surface.points[i].y, surface.colour);
+      }
+    }
+  } else {
+    Base::UniqueBrush fill(CreateSolidBrush(surface.colour));
+    if (fill) {
+      Base::SelectObjectScope select(dc, fill.Get());
+      const int mode = SetPolyFillMode(dc, WINDING);
+      const std::vector<INT> counts(surface.points.size() / 4, 4);
+      BeginPath(dc);
+      PolyPolygon(dc, surface.points.data(), counts.data(), static_cast<int>(counts.size()));
+      EndPath(dc);
+      FillPath(dc);
+      if (mode) SetPolyFillMode(dc, mode);
+    }
+  }
+  surface.points.clear();
+}
+
+bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half);
+
+void GatherSegment(Surface& surface, const PointF& a, const PointF& b) {
+  if (surface.width <= 1.0) {
+    surface.points.push_back({Round(a.X), Round(a.Y)});
+    surface.points.push_back({Round(b.X), Round(b.Y)});
+  } else {
+    AddBand(surface.points, a, b, surface.width / 2.0);
+  }
+  if (surface.points.size() >= kBatchPoints) FlushSegments(surface);
+}
+
+// Before anything else is drawn on a graphics, what it gathered comes first.
+void FlushSegments(const Gdiplus::Graphics& graphics) {
+  if (Surface* surface = FindSurface(graphics)) FlushSegments(*surface);
+}
+
+// The band of a segment with the pen's width, widened before it is rounded
+// as GDI+ does; every band turns the same way, so that under winding filling
+// overlapping bands add up rather than cancel.
+bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half) {
+  const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return false;
+  const double nx = dy / length * half, ny = -dx / length * half;
+  out.push_back({Round(R(a.X + nx)), Round(R(a.Y + ny))});
+  out.push_back({Round(R(b.X + nx)), Round(R(b.Y + ny))});
+  out.push_back({Round(R(b.X - nx)), Round(R(b.Y - ny))});
+  out.push_back({Round(R(a.X - nx)), Round(R(a.Y - ny))});
+  return true;
+}
+
+HDC PlainSurface(Gdiplus::Graphics& graphics) {
+  const Surface* surface = FindSurface(graphics);
+  HDC dc = surface ? surface->dc : nullptr;
+  if (!dc) return nullptr;
+  const Gdiplus::SmoothingMode smoothing = graphics.GetSmoothingMode();
+  if (smoothing != Gdiplus::SmoothingModeDefault && smoothing != Gdiplus::SmoothingModeNone &&
+      smoothing != Gdiplus::SmoothingModeHighSpeed) {
+    return nullptr;
+  }
+  const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
+  if (offset != Gdiplus::PixelOffsetModeDefault && offset != Gdiplus::PixelOffsetModeNone &&
+      offset != Gdiplus::PixelOffsetModeHighSpeed) {
+    return nullptr;
+  }
+  if (graphics.GetPageUnit() != Gdiplus::UnitPixel || graphics.GetPageScale() != 1.0f) {
+    return nullptr;
+  }
+  Gdiplus::Matrix transform;
+  if (graphics.GetTransform(&transform) != Gdiplus::Ok || !transform.IsIdentity()) return nullptr;
+  if (!graphics.IsClipEmpty()) {
+    Gdiplus::Region clip;
+    if (graphics.GetClip(&clip) != Gdiplus::Ok || !clip.IsInfinite(&graphics)) return nullptr;
+  }
+  return dc;
+}
+
+// The figure as a GDI path (coordinates already inside the guard square).
+void BuildPath(HDC dc, const PointF* points, int count, bool closed) {
+  BeginPath(dc);
+  MoveToEx(dc, Round(points[0].X), Round(points[0].Y), nullptr);
+  for (int i = 1; i < count; ++i) LineTo(dc, Round(points[i].X), Round(points[i].Y));
+  if (closed) CloseFigure(dc);
+  EndPath(dc);
+}
+
+}  // namespace
+
+void VFigraDC::RegisterSurface(const Gdiplus::Graphics* graphics, HDC dc) {
+  Surface surface;
+  surface.graphics = graphics;
+  surface.dc = dc;
+  t_surfaces.push_back(std::move(surface));
+}
+
+void VFigraDC::UnregisterSurface(const Gdiplus::Graphics* graphics) {
+  if (Surface* surface = FindSurface(*graphics)) FlushSegments(*surface);
+  std::erase_if(t_surfaces, [graphics](const Surface& s) { return s.graphics == graphics; });
+}
+
+VDCLineBatch::VDCLineBatch(VFigraDC& dc) : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()) {
+  for (const auto& graphics : {m_main, m_pick}) {
+    if (Surface* surface = graphics ? FindSurface(*graphics) : nullptr) ++surface->gathering;
+  }
+}
+
+VDCLineBatch::~VDCLineBatch() {
+  for (const auto& graphics : {m_main, m_pick}) {
+    Surface* surface = graphics ? FindSurface(*graphics) : nullptr;
+    if (!surface) continue;
+    if (--surface->gathering > 0) continue;
+    FlushSegments(*surface);
+    surface->pen = nullptr;
+  }
+}
+
+bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const PointF* points, int count, bool closed) {
+  Surface* gathering = FindSurface(graphics);
+  if (gathering && (gathering->gathering == 0 || closed || count != 2)) gathering = nullptr;
+  if (gathering && gathering->pen == &pen) {
+    // The same pen as the segment before: only what a caller may change.
+    Gdiplus::Color colour;
+    if (pen.GetWidth() == gathering->penWidth && pen.GetColor(&colour) == Gdiplus::Ok &&
+        colour.GetValue() == gathering->penColour) {
+      GatherSegment(*gathering, points[0], points[1]);
+      return true;
+    }
+  }
+  if (count < 2 || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
+      pen.GetDashStyle() != Gdiplus::DashStyleSolid ||
+      pen.GetAlignment() != Gdiplus::PenAlignmentCenter ||
+      pen.GetStartCap() != Gdiplus::LineCapFlat || pen.GetEndCap() != Gdiplus::LineCapFlat) {
+    return false;
+  }
+  Gdiplus::Color colour;
+  if (pen.GetColor(&colour) != Gdiplus::Ok || colour.GetA() != 255) return false;
+  const double width = pen.GetWidth();
+  if (!(width > 0.0 && width < 1000.0)) return false;
+  HDC dc = PlainSurface(graphics);
+  if (!dc) return false;
+  const COLORREF rgb = ToColorRef(colour);
+  const int edges = closed ? count : count - 1;
+  Surface& surface = *FindSurface(graphics);
+  if (gathering) {
+    if (!surface.points.empty() && (surface.colour != rgb || surface.width != width)) {
+      FlushSegments(surface);
+    }
+    surface.colour = rgb;
+    surface.width = width;
+    surface.pen = &pen;
+    surface.penColour = colour.GetValue();
+    surface.penWidth = pen.GetWidth();
+    GatherSegment(surface, points[0], points[1]);
+    return true;
+  }
+  FlushSegments(surface);
+
+  if (width <= 1.0) {
+    // One pixel wide, both ends included.
+    Base::UniquePen thin(CreatePen(PS_SOLID, 1, rgb));
+    if (!thin) return false;
+    Base::SelectObjectScope select(dc, thin.Get());
+    for (int i = 0; i < edges; ++i) {
+      const PointF& a = points[i];
+      const PointF& b = points[(i + 1) % count];
+      MoveToEx(dc, Round(a.X), Round(a.Y), nullptr);
+      LineTo(dc, Round(b.X), Round(b.Y));
+      SetPixelV(dc, Round(b.X), Round(b.Y), rgb);
+    }
+    return true;
+  }
+
+  // Wider: the band of the pen's width along each edge, widened before it is
+  // rounded as GDI+ does, with round joins where the pen asks for them; the
+  // parts are filled as one.
+  Base::UniqueBrush fill(CreateSolidBrush(rgb));
+  if (!fill) return false;
+  Base::SelectObjectScope select(dc, fill.Get());
+  const int mode = SetPolyFillMode(dc, WINDING);
+  const double half = width / 2.0;
+  std::vector<POINT> bands;
+  for (int i = 0; i < edges; ++i) AddBand(bands, points[i], points[(i + 1) % count], half);
+  BeginPath(dc);
+  for (size_t i = 0; i < bands.size(); i += 4) {
+    MoveToEx(dc, bands[i].x, bands[i].y, nullptr);
+    PolylineTo(dc, &bands[i + 1], 3);
+    CloseFigure(dc);
+  }
+  if (pen.GetLineJoin() == Gdiplus::LineJoinRound) {
+    for (int i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+      const PointF& c = points[i];
+      for (int k = 0; k < 16; ++k) {
+        const double a = k * std::numbers::pi / 8.0;
+        const LONG x = Round(R(c.X + half * std::cos(a))), y = Round(R(c.Y + half * std::sin(a)));
+        if (k == 0) {
+          MoveToEx(dc, x, y, nullptr);
+        } else {
+          LineTo(dc, x, y);
+        }
+      }
+      CloseFigure(dc);
+    }
+  }
+  EndPath(dc);
+  FillPath(dc);
+  if (mode) SetPolyFillMode(dc, mode);
+  return true;
+}
+
+bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const PointF* points, int count) {
+  if (count < 3 || brush.GetType() != Gdiplus::BrushTypeSolidColor) return false;
+  Gdiplus::Color colour;
+  if (static_cast<const Gdiplus::SolidBrush&>(brush).GetColor(&colour) != Gdiplus::Ok ||
+      colour.GetA() != 255) {
+    return false;
+  }
+  HDC dc = PlainSurface(graphics);
+  if (!dc) return false;
+  FlushSegments(graphics);
+  Base::UniqueBrush gdiBrush(CreateSolidBrush(ToColorRef(colour)));
+  if (!gdiBrush) return false;
+  Base::SelectObjectScope select(dc, gdiBrush.Get());
+  const int mode = SetPolyFillMode(dc, ALTERNATE);
+  BuildPath(dc, points, count, true);
+  FillPath(dc);
+  if (mode) SetPolyFillMode(dc, mode);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The guard square
+
+bool VFigraDC::IsInsideGuard(double x, double y) {
+  return -kGuardLimit <= x && x <= kGuardLimit && -kGuardLimit <= y && y <= kGuardLimit;
+}
+
+bool VFigraDC::ClipToGuard(PointF& a, PointF& b) {
+  double x1 = a.X, y1 = a.Y, x2 = b.X, y2 = b.Y;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    return false;
+  }
+  if (IsInsideGuard(x1, y1) && IsInsideGuard(x2, y2)) return true;
+  // Liang-Barsky against the square.
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 + kGuardLimit, kGuardLimit - x1, y1 + kGuardLimit, kGuardLimit - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  a = P(x1 + t0 * dx, y1 + t0 * dy);
+  b = P(x1 + t1 * dx, y1 + t1 * dy);
+  return true;
+}
+
+std::vector<PointF> VFigraDC::ClipToGuard(const PointF* points, int count) {
+  std::vector<PointF> result;
+  if (!points || count <= 0) return result;
+  bool inside = true;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return result;
+    inside = inside && IsInsideGuard(points[i].X, points[i].Y);
+  }
+  result.assign(points, points + count);
+  if (inside) return result;
+  // Sutherland-Hodgman, one side of the square after the other.
+  struct Side {
+    int axis;      // 0 x, 1 y
+    double sign;   // +1: keep coordinate <= limit, -1: keep >= -limit
+  };
+  constexpr Side sides[4] = {{0, 1.0}, {0, -1.0}, {1, 1.0}, {1, -1.0}};
+  for (const Side& side : sides) {
+    if (result.empty()) break;
+    const auto coordinate = [&](const PointF& p) { return side.axis == 0 ? p.X : p.Y; };
+    const auto in = [&](const PointF& p) { return side.sign * coordinate(p) <= kGuardLimit; };
+    std::vector<PointF> next;
+    next.reserve(result.size() + 4);
+    for (size_t i = 0; i < result.size(); ++i) {
+      const PointF& cur = result[i];
+      const PointF& prev = result[(i + result.size() - 1) % result.size()];
+      const bool curIn = in(cur), prevIn = in(prev);
+      if (curIn != prevIn) {
+        const double limit = side.sign * kGuardLimit;
+        const double t = (limit - coordinate(prev)) / (coordinate(cur) - coordinate(prev));
+        next.push_back(P(prev.X + t * (cur.X - prev.X), prev.Y + t * (cur.Y - prev.Y)));
+      }
+      if (curIn) next.push_back(cur);
+    }
+    result.swap(next);
+  }
+  return result;
+}
+
+void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, PointF a,
+                          PointF b) {
+  if (!ClipToGuard(a, b)) return;
+  const PointF line[2] = {a, b};
+  if (StrokeWithGdi(graphics, pen, line, 2, false)) return;
+  FlushSegments(graphics);
+  graphics.DrawLine(&pen, a, b);
+}
+
+void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const PointF* points, int count) {
+  const std::vector<PointF> clipped = ClipToGuard(points, count);
+  if (clipped.size() < 2) return;
+  const int n = static_cast<int>(clipped.size());
+  if (!StrokeWithGdi(graphics, pen, clipped.data(), n, true)) {
+    FlushSegments(graphics);
+    graphics.DrawPolygon(&pen, clipped.data(), n);
+  }
+}
+
+void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const PointF* points, int count) {
+  const std::vector<PointF> clipped = ClipToGuard(points, count);
+  if (clipped.size() < 3) return;
+  const int n = static_cast<int>(clipped.size());
+  if (!FillWithGdi(graphics, brush, clipped.data(), n)) {
+    FlushSegments(graphics);
+    graphics.FillPolygon(&brush, clipped.data(), n, Gdiplus::FillModeAlternate);
+  }
+}
+
+namespace {
+
+bool RectInsideGuard(const RectF& r) {
+  return VFigraDC::IsInsideGuard(r.X, r.Y) &&
+         VFigraDC::IsInsideGuard(static_cast<double>(r.X) + r.Width,
+                                 static_cast<double>(r.Y) + r.Height);
+}
+
+bool RectMissesGuard(const RectF& r) {
+  const double l = std::min<double>(r.X, static_cast<double>(r.X) + r.Width);
+  const double rr = std::max<double>(r.X, static_cast<double>(r.X) + r.Width);
+  const double t = std::min<double>(r.Y, static_cast<double>(r.Y) + r.Height);
+  const double b = std::max<double>(r.Y, static_cast<double>(r.Y) + r.Height);
+  return !(std::isfinite(l) && std::isfinite(rr) && std::isfinite(t) && std::isfinite(b)) ||
+         rr < -VFigraDC::kGuardLimit || l > VFigraDC::kGuardLimit ||
+         b < -VFigraDC::kGuardLimit || t > VFigraDC::kGuardLimit;
+}
+
+std::vector<PointF> RectCorners(const RectF& r) {
+  const double x2 = static_cast<double>(r.X) + r.Width, y2 = static_cast<double>(r.Y) + r.Height;
+  return {P(r.X, r.Y), P(x2, r.Y), P(x2, y2), P(r.X, y2)};
+}
+
+// Chords no more than a quarter pixel inside the outline, at most 16384.
+std::vector<PointF> EllipseCorners(const RectF& r) {
+  const double rx = std::abs(r.Width) / 2.0, ry = std::abs(r.Height) / 2.0;
+  const double cx = r.X + r.Width / 2.0, cy = r.Y + r.Height / 2.0;
+  const double radius = std::max(rx, ry);
+  const double step = radius > 2.0 ? std::sqrt(2.0 / radius) : 1.0;
+  const int n = static_cast<int>(std::clamp(std::ceil(2.0 * std::numbers::pi / step), 8.0, 16384.0));
+  std::vector<PointF> points;
+  points.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / n;
+    points.push_back(P(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+  }
+  return points;
+}
+
+}  // namespace
+
+void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                               const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    if (StrokeWithGdi(graphics, pen, corners.data(), 4, true)) return;
+    FlushSegments(graphics);
+    graphics.DrawRectangle(&pen, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    StrokePolygon(graphics, pen, corners.data(), 4);
+  }
+}
+
+void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                             const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    if (FillWithGdi(graphics, brush, corners.data(), 4)) return;
+    FlushSegments(graphics);
+    graphics.FillRectangle(&brush, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = RectCorners(rect);
+    FillPolygon(graphics, brush, corners.data(), 4);
+  }
+}
+
+void VFigraDC::StrokeEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                             const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    FlushSegments(graphics);
+    graphics.DrawEllipse(&pen, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = EllipseCorners(rect);
+    StrokePolygon(graphics, pen, corners.data(), static_cast<int>(corners.size()));
+  }
+}
+
+void VFigraDC::FillEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                           const RectF& rect) {
+  if (RectInsideGuard(rect)) {
+    FlushSegments(graphics);
+    graphics.FillEllipse(&brush, rect);
+  } else if (!RectMissesGuard(rect)) {
+    const std::vector<PointF> corners = EllipseCorners(rect);
+    FillPolygon(graphics, brush, corners.data(), static_cast<int>(corners.size()));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Selection frames and pick echoes
 
 double VFigraDC::GetSelectionFrameSize(double extent) const {
@@ -366,7 +852,7 @@ double VFigraDC::GetSelectionFrameSize(double extent) const {
 
 void VFigraDC::OutlineSelection(double left, double top, double width, double height) {
   if (!m_graphics || !m_selectionPen) return;
-  m_graphics->DrawRectangle(m_selectionPen.get(), Box(left, top, width, height));
+  StrokeRectangle(*m_graphics, *m_selectionPen, Box(left, top, width, height));
 }
 
 void VFigraDC::DrawSelectionFrame(int x, int y, int width, int height) {
@@ -385,28 +871,28 @@ void VFigraDC::DrawSelectionFrame(const RectF& rect) {
 void VFigraDC::PickLine(REAL x1, REAL y1, REAL x2, REAL y2, REAL width) {
   if (!m_pickGraphics || !m_pickPen) return;
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawLine(m_pickPen.get(), x1, y1, x2, y2);
+  StrokeLine(*m_pickGraphics, *m_pickPen, PointF(x1, y1), PointF(x2, y2));
 }
 
 void VFigraDC::PickEllipse(const RectF& rect, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
-  if (filled) m_pickGraphics->FillEllipse(m_pickBrush.get(), rect);
+  if (filled) FillEllipse(*m_pickGraphics, *m_pickBrush, rect);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawEllipse(m_pickPen.get(), rect);
+  StrokeEllipse(*m_pickGraphics, *m_pickPen, rect);
 }
 
 void VFigraDC::PickPolygon(const PointF* points, int count, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush || !points || count < 2) return;
-  if (filled) m_pickGraphics->FillPolygon(m_pickBrush.get(), points, count, Gdiplus::FillModeAlternate);
+  if (filled) FillPolygon(*m_pickGraphics, *m_pickBrush, points, count);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawPolygon(m_pickPen.get(), points, count);
+  StrokePolygon(*m_pickGraphics, *m_pickPen, points, count);
 }
 
 void VFigraDC::PickRectangle(const RectF& rect, bool filled, REAL width) {
   if (!m_pickGraphics || !m_pickPen || !m_pickBrush) return;
-  if (filled) m_pickGraphics->FillRectangle(m_pickBrush.get(), rect);
+  if (filled) FillRectangle(*m_pickGraphics, *m_pickBrush, rect);
   m_pickPen->SetWidth(width);
-  m_pickGraphics->DrawRectangle(m_pickPen.get(), rect);
+  StrokeRectangle(*m_pickGraphics, *m_pickPen, rect);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,13 +903,13 @@ void VFigraDC::DrawCross(int x, int y, double size, VDCBaseDrawData& data) {
   const double h = T(size * 0.5);
   const PointF a1 = P(x - h, y + h), a2 = P(x + h, y - h);
   const PointF b1 = P(x - h, y - h), b2 = P(x + h, y + h);
-  m_graphics->DrawLine(&data.GetPen(), a1, a2);
-  m_graphics->DrawLine(&data.GetPen(), b1, b2);
+  StrokeLine(*m_graphics, data.GetPen(), a1, a2);
+  StrokeLine(*m_graphics, data.GetPen(), b1, b2);
   if (data.IsSelected() && m_selectionPen) {
     const double hf = T(GetSelectionFrameSize(size) * 0.5);
     const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
                              P(x - hf, y - hf)};
-    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+    StrokePolygon(*m_graphics, *m_selectionPen, frame, 4);
   }
   const REAL width = data.GetPen().GetWidth();
   PickLine(a1.X, a1.Y, a2.X, a2.Y, width);
@@ -435,13 +921,11 @@ void VFigraDC::DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool
   const double h = T(size * 0.5);
   const PointF points[4] = {P(x - h, y + h), P(x + h, y + h), P(x + h, y - h), P(x - h, y - h)};
   if (frameOnly) {
-    if (m_selectionPen) m_graphics->DrawPolygon(m_selectionPen.get(), points, 4);
+    if (m_selectionPen) StrokePolygon(*m_graphics, *m_selectionPen, points, 4);
     return;
   }
-  if (data.HasFill()) {
-    m_graphics->FillPolygon(&data.GetFillBrush(), points, 4, Gdiplus::FillModeAlternate);
-  }
-  m_graphics->DrawPolygon(&data.GetPen(), points, 4);
+  if (data.HasFill()) FillPolygon(*m_graphics, data.GetFillBrush(), points, 4);
+  StrokePolygon(*m_graphics, data.GetPen(), points, 4);
   if (data.IsSelected()) DrawSquare(x, y, GetSelectionFrameSize(size), data, true);
   PickPolygon(points, 4, data.HasFill(), data.GetPen().GetWidth());
 }
@@ -450,15 +934,13 @@ void VFigraDC::DrawTriangle(int x, int y, double size, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double h = T(size * 0.5);
   const PointF points[3] = {P(x - h, y + h), P(x + h, y + h), P(x, y - h)};
-  if (data.HasFill()) {
-    m_graphics->FillPolygon(&data.GetFillBrush(), points, 3, Gdiplus::FillModeAlternate);
-  }
-  m_graphics->DrawPolygon(&data.GetPen(), points, 3);
+  if (data.HasFill()) FillPolygon(*m_graphics, data.GetFillBrush(), points, 3);
+  StrokePolygon(*m_graphics, data.GetPen(), points, 3);
   if (data.IsSelected() && m_selectionPen) {
     const double hf = T(GetSelectionFrameSize(size) * 0.5);
     const PointF frame[4] = {P(x - hf, y + hf), P(x + hf, y + hf), P(x + hf, y - hf),
                              P(x - hf, y - hf)};
-    m_graphics->DrawPolygon(m_selectionPen.get(), frame, 4);
+    StrokePolygon(*m_graphics, *m_selectionPen, frame, 4);
   }
   PickPolygon(points, 3, data.HasFill(), data.GetPen().GetWidth());
 }
@@ -468,11 +950,11 @@ void VFigraDC::DrawRectangle(int x, int y, double width, double height, VDCBaseD
   if (!m_graphics) return;
   const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
   if (frameOnly) {
-    if (m_selectionPen) m_graphics->DrawRectangle(m_selectionPen.get(), rect);
+    if (m_selectionPen) StrokeRectangle(*m_graphics, *m_selectionPen, rect);
     return;
   }
-  if (data.HasFill()) m_graphics->FillRectangle(&data.GetFillBrush(), rect);
-  m_graphics->DrawRectangle(&data.GetPen(), rect);
+  if (data.HasFill()) FillRectangle(*m_graphics, data.GetFillBrush(), rect);
+  StrokeRectangle(*m_graphics, data.GetPen(), rect);
   if (data.IsSelected()) {
     DrawRectangle(x, y, GetSelectionFrameSize(width), GetSelectionFrameSize(height), data, true);
   }
@@ -482,8 +964,8 @@ void VFigraDC::DrawRectangle(int x, int y, double width, double height, VDCBaseD
 void VFigraDC::DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const RectF rect = Box(x - T(width * 0.5), y - T(height * 0.5), T(width), T(height));
-  if (data.HasFill()) m_graphics->FillEllipse(&data.GetFillBrush(), rect);
-  m_graphics->DrawEllipse(&data.GetPen(), rect);
+  if (data.HasFill()) FillEllipse(*m_graphics, data.GetFillBrush(), rect);
+  StrokeEllipse(*m_graphics, data.GetPen(), rect);
   if (data.IsSelected()) {
     const double fw = GetSelectionFrameSize(width);
     const double fh = GetSelectionFrameSize(height);
@@ -494,7 +976,7 @@ void VFigraDC::DrawEllipse(int x, int y, double width, double height, VDCBaseDra
 
 void VFigraDC::DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data) {
   if (!m_graphics) return;
-  m_graphics->DrawLine(&data.GetPen(), P(x1, y1), P(x2, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x1, y1), P(x2, y2));
   if (data.IsSelected()) {
     const int64_t w = std::llabs(int64_t{x2} - x1);
     const int64_t h = std::llabs(int64_t{y2} - y1);
@@ -507,7 +989,7 @@ void VFigraDC::DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data) {
 void VFigraDC::DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double x2 = T(x + length);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x2, y));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, y, Base::SaturateLong(Base::TruncToInt64(x2 - x)), 0);
   }
@@ -517,7 +999,7 @@ void VFigraDC::DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& 
 void VFigraDC::DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data) {
   if (!m_graphics) return;
   const double y2 = T(y - length);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x, y2));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, Base::TruncToInt32(y2), 0,
                        Base::SaturateLong(Base::TruncToInt64(y - y2)));
@@ -529,7 +1011,7 @@ void VFigraDC::DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawDat
   if (!m_graphics) return;
   const double x2 = T(x + dx);
   const double y2 = T(y - dy);
-  m_graphics->DrawLine(&data.GetPen(), P(x, y), P(x2, y2));
+  StrokeLine(*m_graphics, data.GetPen(), P(x, y), P(x2, y2));
   if (data.IsSelected()) {
     DrawSelectionFrame(x, Base::TruncToInt32(y2), Base::SaturateLong(Base::TruncToInt64(x2 - x)),
                        Base::SaturateLong(Base::TruncToInt64(y - y2)));
@@ -551,42 +1033,51 @@ void VFigraDC::DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data
   DrawTextAt(P(T(point.GetX()) + dx, T(point.GetY()) + dy), text, data, font);
 }
 
-void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
-                          const LOGFONTA* font) {
-  if (!m_graphics) return;
-  const std::shared_ptr<Gdiplus::Font> textFont = font ? CreateFont(m_mainDC, *font) : m_font;
-  if (!textFont) return;
-  const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
-  const INT length = static_cast<INT>(wide.size());
-
+RectF VFigraDC::MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& text,
+                               const Gdiplus::Font& font, const VDCTextDrawData& data,
+                               PointF origin, REAL& shift) {
   // Measured as starting at the origin and moved by the alignment here:
   // not every GDI+ applies the alignment to a box measured from a point.
   Gdiplus::StringFormat measureFormat(&data.GetStringFormat());
   measureFormat.SetAlignment(Gdiplus::StringAlignmentNear);
   RectF box;
-  m_graphics->MeasureString(wide.c_str(), length, textFont.get(), origin, &measureFormat, &box);
+  graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, origin, &measureFormat,
+                         &box);
   switch (data.GetStringFormat().GetAlignment()) {
     case Gdiplus::StringAlignmentCenter: box.X = origin.X - box.Width / 2; break;
     case Gdiplus::StringAlignmentFar: box.X = origin.X - box.Width; break;
     default: break;
   }
-  REAL shift = 0;
+  shift = 0;
   if (data.IsCentredVertically()) {
     shift = box.Height / 2;
   } else if (data.IsAbove()) {
     shift = box.Height;
   }
   box.Y -= shift;
+  return box;
+}
+
+void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
+                          const LOGFONTA* font) {
+  // A label whose origin lies beyond the guard square is never on screen.
+  if (!m_graphics || !IsInsideGuard(origin.X, origin.Y)) return;
+  const std::shared_ptr<Gdiplus::Font> textFont = font ? CreateFont(m_mainDC, *font) : m_font;
+  if (!textFont) return;
+  const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
+  const INT length = static_cast<INT>(wide.size());
+  REAL shift = 0;
+  RectF box = MeasureTextBox(*m_graphics, wide, *textFont, data, origin, shift);
   origin.Y -= shift;
 
-  if (data.IsOpaque()) m_graphics->FillRectangle(&data.GetBackgroundBrush(), box);
+  if (data.IsOpaque()) FillRectangle(*m_graphics, data.GetBackgroundBrush(), box);
   m_graphics->DrawString(wide.c_str(), length, textFont.get(), RectF(origin.X, origin.Y, 0, 0),
                          &data.GetStringFormat(), &data.GetTextBrush());
   if (data.IsSelected()) DrawSelectionFrame(box);
   if (m_pickGraphics && m_pickPen && m_pickBrush) {
-    m_pickGraphics->FillRectangle(m_pickBrush.get(), box);
+    FillRectangle(*m_pickGraphics, *m_pickBrush, box);
     m_pickPen->SetWidth(1.0f);
-    m_pickGraphics->DrawRectangle(m_pickPen.get(), box);
+    StrokeRectangle(*m_pickGraphics, *m_pickPen, box);
   }
 }
 
@@ -613,74 +1104,57 @@ void VFigraDC::DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D 
   (void)p4;
   Gdiplus::Bitmap* source = data.GetBitmap();
   if (!m_graphics || !source) return;
-  const INT width = static_cast<INT>(source->GetWidth());
-  const INT height = static_cast<INT>(source->GetHeight());
-  if (width <= 0 || height <= 0) return;
-
-  Gdiplus::Bitmap work(width, height, PixelFormat32bppARGB);
-  if (work.GetLastStatus() != Gdiplus::Ok) return;
-  std::unique_ptr<Gdiplus::Bitmap> mask;
-  if (m_pickGraphics) {
-    mask.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
-    if (mask && mask->GetLastStatus() != Gdiplus::Ok) mask.reset();
-  }
-
-  const Gdiplus::Rect all(0, 0, width, height);
-  Gdiplus::BitmapData src{}, dst{}, msk{};
-  if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &src) !=
-      Gdiplus::Ok) {
-    return;
-  }
-  if (work.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &dst) !=
-      Gdiplus::Ok) {
-    source->UnlockBits(&src);
-    return;
-  }
-  if (mask && mask->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &msk) !=
-                  Gdiplus::Ok) {
-    mask.reset();
-  }
-
-  const uint32_t key = data.GetTransparentColour();
-  const uint32_t alpha = uint32_t{data.GetAlpha()} << 24;
-  const uint32_t pick = 0xFF000000u | (uint32_t{GetRValue(m_pickColor)} << 16) |
-                        (uint32_t{GetGValue(m_pickColor)} << 8) | GetBValue(m_pickColor);
-  for (INT row = 0; row < height; ++row) {
-    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(src.Scan0) +
-                                                       static_cast<ptrdiff_t>(row) * src.Stride);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(dst.Scan0) +
-                                            static_cast<ptrdiff_t>(row) * dst.Stride);
-    uint32_t* outMask = mask ? reinterpret_cast<uint32_t*>(static_cast<BYTE*>(msk.Scan0) +
-                                                          static_cast<ptrdiff_t>(row) * msk.Stride)
-                             : nullptr;
-    for (INT col = 0; col < width; ++col) {
-      const uint32_t c = in[col] & 0x00FFFFFFu;
-      if (c == key) {
-        out[col] = 0;
-        if (outMask) outMask[col] = 0;
-      } else {
-        out[col] = (invert ? (c ^ 0x00FFFFFFu) : c) | alpha;
-        if (outMask) outMask[col] = pick;
-      }
-    }
-  }
-  if (mask) mask->UnlockBits(&msk);
-  work.UnlockBits(&dst);
-  source->UnlockBits(&src);
-
   const PointF destination[3] = {P(p1.GetXInt(), p1.GetYInt()), P(p2.GetXInt(), p2.GetYInt()),
                                  P(p3.GetXInt(), p3.GetYInt())};
-  if (data.GetFrameCount() <= 1) {
-    m_graphics->DrawImage(&work, destination, 3);
-    if (mask && m_pickGraphics) m_pickGraphics->DrawImage(mask.get(), destination, 3);
-    return;
+  // A picture that far away is not in any view, and too big a figure for GDI+.
+  for (const PointF& corner : destination) {
+    if (!IsInsideGuard(corner.X, corner.Y)) return;
   }
-  const INT frameWidth = width / data.GetFrameCount();
-  const REAL sx = R(static_cast<double>(data.GetFrameIndex()) * frameWidth);
-  m_graphics->DrawImage(&work, destination, 3, sx, 0, R(frameWidth), R(height), Gdiplus::UnitPixel);
-  if (mask && m_pickGraphics) {
-    m_pickGraphics->DrawImage(mask.get(), destination, 3, sx, 0, R(frameWidth), R(height),
-                              Gdiplus::UnitPixel);
+  // Only the frame drawn is converted, and only when the record's cache
+  // does not hold it already.
+  VBitmapFrameCache once;
+  VBitmapFrameCache& cache = data.GetFrameCache() ? *data.GetFrameCache() : once;
+  const int index = data.GetFrameIndex();
+  const int count = data.GetFrameCount();
+  const uint32_t key = data.GetTransparentColour();
+  Gdiplus::Bitmap* frame = cache.GetFrame(*source, index, count, key, data.GetAlpha(), invert);
+  if (!frame) return;
+  // A frame copied 1:1 onto an upright rectangle goes to GDI, which under
+  // Wine draws it many times faster; the pixels are the same where every
+  // alpha is 0 or 255 (an opaque record, and always the mask). Otherwise
+  // GDI+ stretches, turns and blends it.
+  const bool oneToOne = destination[0].Y == destination[1].Y &&
+                        destination[0].X == destination[2].X &&
+                        destination[1].X - destination[0].X == static_cast<REAL>(frame->GetWidth()) &&
+                        destination[2].Y - destination[0].Y == static_cast<REAL>(frame->GetHeight());
+  const auto blend = [&](HDC target, HBITMAP dib) {
+    Base::MemoryDC source(target);
+    Base::SelectObjectScope select(source, dib);
+    const BLENDFUNCTION function = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int w = static_cast<int>(frame->GetWidth()), h = static_cast<int>(frame->GetHeight());
+    return select.Selected() && ::GdiAlphaBlend(target, static_cast<int>(destination[0].X),
+                                                static_cast<int>(destination[0].Y), w, h, source,
+                                                0, 0, w, h, function) != FALSE;
+  };
+  bool drawn = false;
+  if (oneToOne && data.GetAlpha() == 255) {
+    if (HBITMAP dib = cache.GetFrameDib(*source, index, count, key, data.GetAlpha(), invert)) {
+      FlushMain();
+      drawn = blend(m_mainDC, dib);
+    }
+  }
+  if (!drawn) m_graphics->DrawImage(frame, destination, 3);
+  if (!m_pickGraphics) return;
+  drawn = false;
+  if (oneToOne) {
+    if (HBITMAP dib = cache.GetMaskDib(*source, index, count, key, m_pickColor)) {
+      FlushPick();
+      drawn = blend(m_pickDC, dib);
+    }
+  }
+  if (drawn) return;
+  if (Gdiplus::Bitmap* mask = cache.GetMask(*source, index, count, key, m_pickColor)) {
+    m_pickGraphics->DrawImage(mask, destination, 3);
   }
 }
 

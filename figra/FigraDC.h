@@ -4,6 +4,10 @@
 // what the overlay hands to Figra::VFigraObject::Draw. The draw-data records
 // that carry pens, brushes, text and bitmap settings into the context are in
 // figra/DrawData.h.
+//
+// The drawing operations are virtual so that a test can record what an
+// object asked for (tests/figra/RecordingFigraDC.h) while the context still
+// draws it; no other class derives from the context.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "figra/DrawData.h"
@@ -40,7 +45,9 @@ class VFigraDC {
   HGDIOBJ SelectBitmap(HBITMAP bitmap);
   // Selects into the pick DC; null releases the pick graphics.
   HGDIOBJ SelectPickBitmap(HBITMAP bitmap);
-  void SetFont(const LOGFONTA& font);
+  // Rebuilds the GDI+ font only when the LOGFONT differs from the current
+  // one: every object selects its font on every paint.
+  virtual void SetFont(const LOGFONTA& font);
   void FillSolidRect(const RECT* rect, COLORREF colour);
   // Fills rect of the pick picture with black (no object).
   void ClearPickArea(const RECT* rect);
@@ -50,7 +57,7 @@ class VFigraDC {
   HDC GetPickHdc() const;
   // Pick colour for index + 1 in base 255; none for a negative or too large
   // index.
-  void SetPickIndex(int index);
+  virtual void SetPickIndex(int index);
   // -1 for black (no object), else the index whose colour lies at point.
   // A point outside the pick picture gives -1 too.
   int GetObjectIndexAt(POINT point) const;
@@ -72,8 +79,8 @@ class VFigraDC {
 
   // Forwarding to the transformation; nothing without one.
   void Transform(VPoint3D& point, int32_t flag);
-  void SetRotation(double degrees);
-  void SetOrigin(const VPoint3D& origin);
+  virtual void SetRotation(double degrees);
+  virtual void SetOrigin(const VPoint3D& origin);
 
   // State that the renderers read.
   bool IsVisibilityCheckEnabled() const { return m_visibilityCheck; }
@@ -96,30 +103,180 @@ class VFigraDC {
   // 2-D primitives in pixel coordinates of the DC, each with its selection
   // frame (selected records only) and its echo on the pick picture. Nothing
   // is drawn while the main graphics is empty.
-  void DrawCross(int x, int y, double size, VDCBaseDrawData& data);
-  void DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool frameOnly = false);
-  void DrawTriangle(int x, int y, double size, VDCBaseDrawData& data);
-  void DrawRectangle(int x, int y, double width, double height, VDCBaseDrawData& data,
+  virtual void DrawCross(int x, int y, double size, VDCBaseDrawData& data);
+  virtual void DrawSquare(int x, int y, double size, VDCBaseDrawData& data, bool frameOnly = false);
+  virtual void DrawTriangle(int x, int y, double size, VDCBaseDrawData& data);
+  virtual void DrawRectangle(int x, int y, double width, double height, VDCBaseDrawData& data,
                      bool frameOnly = false);
-  void DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data);
-  void DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data);
-  void DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data);
-  void DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data);
-  void DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawData& data);
+  virtual void DrawEllipse(int x, int y, double width, double height, VDCBaseDrawData& data);
+  virtual void DrawLine(int x1, int y1, int x2, int y2, VDCBaseDrawData& data);
+  virtual void DrawHorizontalLine(int x, int y, double length, VDCBaseDrawData& data);
+  virtual void DrawVerticalLine(int x, int y, double length, VDCBaseDrawData& data);
+  virtual void DrawSlopedLine(int x, int y, double dx, double dy, VDCBaseDrawData& data);
   // The record's bitmap (or its frame) centred on (x, y) in width by height.
-  void DrawBitmap(int x, int y, VDCBitmapDrawData& data, int width, int height, bool invert);
+  virtual void DrawBitmap(int x, int y, VDCBitmapDrawData& data, int width, int height, bool invert);
   // The record's bitmap into the parallelogram p1 (upper left), p2 (upper
   // right), p3 (lower left); p4 is not used. Pixels of the key colour stay
   // untouched; the pick picture gets the pick colour (black included).
-  void DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D p4,
+  virtual void DrawBitmapPoints(VPoint3D p1, VPoint3D p2, VPoint3D p3, VPoint3D p4,
                         VDCBitmapDrawData& data, bool invert);
   // Text at (x, y) aligned by the record's flags; font null: the current one.
-  void DrawTextBox(int x, int y, CString text, VDCTextDrawData& data, const LOGFONTA* font);
+  virtual void DrawTextBox(int x, int y, CString text, VDCTextDrawData& data, const LOGFONTA* font);
   // Text at a world point (transformed), moved by (dx, dy) pixels.
-  void DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data, const LOGFONTA* font,
+  virtual void DrawTextBox3D(VPoint3D point, CString text, VDCTextDrawData& data, const LOGFONTA* font,
                      int dx, int dy);
-  void DrawSelectionFrame(int x, int y, int width, int height);
-  void DrawSelectionFrame(const Gdiplus::RectF& rect);
+  virtual void DrawSelectionFrame(int x, int y, int width, int height);
+  virtual void DrawSelectionFrame(const Gdiplus::RectF& rect);
+
+  // --- World renderers of the flat kind (figra/FigraDCFlat.cpp) ---
+  // Marks around a world position. size is a world size, or with fixed a
+  // pixel size around the transformed position; gpsPlane puts the cross,
+  // square and triangle in the x-y plane (y scaled by the longitude scale),
+  // otherwise in the x-z plane. A selected record gets a square frame of
+  // size * 1.125 (no minimum margin).
+  virtual void DrawCross3D(VPoint3D position, double size, VDCBaseDrawData& data, bool fixed,
+                           bool gpsPlane);
+  // frameOnly draws only the outline with the selection pen.
+  virtual void DrawSquare3D(VPoint3D position, double size, VDCBaseDrawData& data, bool fixed,
+                            bool gpsPlane, bool frameOnly = false);
+  virtual void DrawTriangle3D(VPoint3D position, double size, VDCBaseDrawData& data, bool fixed,
+                              bool gpsPlane);
+  // An arrow-like house pointing to +y, always in the x-y plane.
+  virtual void DrawPentagon3D(VPoint3D position, double size, VDCBaseDrawData& data, bool fixed);
+  // Guide lines from a world point by pixel lengths (not rotated): upward,
+  // to the right, or both at once; drawn with a pen at least 2 wide (the
+  // record's width + 1).
+  virtual void DrawVerticalLine3D(VPoint3D start, double length, VDCBaseDrawData& data);
+  virtual void DrawHorizontalLine3D(VPoint3D start, double length, VDCBaseDrawData& data);
+  virtual void DrawSlopedLine3D(VPoint3D start, double dx, double dy, VDCBaseDrawData& data);
+  // The text turned by degrees (clockwise on the screen) about the
+  // transformed anchor, in the current font; box, frame and pick box turn
+  // with it.
+  virtual void DrawRotatedText3D(VPoint3D anchor, double degrees, CString text,
+                                 VDCTextDrawData& data);
+
+  // --- World renderers of the two-point, box, ellipse, rectangle and
+  // polyline kinds ---
+  // (figra/kinds/TwoPointsDraw.cpp, BoxWhdDraw.cpp, EllipseDraw.cpp,
+  // RectangleDraw.cpp.) With clip set, world y below clipLimit is cut as
+  // each says.
+  // A world segment; with an end below the limit it is left out of the main
+  // picture, yet its pick line is drawn.
+  virtual void DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool clip,
+                          double clipLimit);
+  // The wire box with opposite corners c1 and c2, edges along the world
+  // axes; a face below the limit is raised to it and left out. No fill and
+  // no selection frame.
+  virtual void DrawBox2Points(VPoint3D c1, VPoint3D c2, VDCBaseDrawData& data, bool clip,
+                              double clipLimit);
+  // The wire box standing on base, centred on it in x and z (width along x,
+  // depth along z, height along y).
+  virtual void DrawBoxWHD(VPoint3D base, double width, double depth, double height,
+                          VDCBaseDrawData& data, bool clip, double clipLimit);
+  // The ellipse of a world width and height (the height scaled by the
+  // longitude scale when isGps), turned by rotation degrees about its view
+  // centre; nothing when the centre is below the limit or, with the
+  // visibility check on, the ellipse is out of view.
+  virtual void DrawEllipse3D(VPoint3D centre, double width, double height, double rotation,
+                             VDCBaseDrawData& data, bool isGps, bool clipBelow, double clipLimit);
+  // The rectangle of a world width and height centred on centre; the height
+  // runs along y when isGps, else along z. frameOnly draws the selection
+  // pen's outline alone (its marking frame).
+  virtual void DrawRectangle3D(VPoint3D centre, double width, double height,
+                               VDCBaseDrawData& data, bool isGps, bool frameOnly);
+
+  // --- World renderers of the arc, curve, polynomial, bitmap and park-
+  // control kinds ---
+  // Each line goes to the main picture and at once, at the pen's width, to
+  // the pick picture; nothing is drawn without main graphics. A world point
+  // is clipped when clip is set and its y is below clipLimit.
+  //
+  // The arc around centre from startAngle over sweep (compass degrees: 0 on
+  // +y, 90 on +x), sampled with an adaptive step and drawn only where it
+  // meets the view; with centreLines the radii to both ends.
+  virtual void DrawArc3D(VPoint3D centre, double radius, double startAngle, double sweep,
+                         VDCBaseDrawData& data, bool centreLines, bool clip, double clipLimit);
+  // From start along +y (-y when backwards) bending off on a circle of the
+  // signed radius for at most a quarter turn, until the world |y| passes
+  // maxDistance.
+  virtual void DrawCurve3D(VPoint3D start, double radius, double maxDistance,
+                           VDCBaseDrawData& data, bool backwards, bool clip, double clipLimit);
+  // x = position.x + c0 + c1 t + c2 t^2 + c3 t^3 at the world y t, from the
+  // position's y until t reaches maxDistance, in steps of
+  // maxDistance / max(1, points - 1); every gapPeriod-th segment left out,
+  // a tickLength-pixel tick at every tickPeriod-th sample.
+  virtual void DrawPolynom3D(VPoint3D position, double c0, double c1, double c2, double c3,
+                             double points, double maxDistance, VDCBaseDrawData& data,
+                             int32_t gapPeriod, int32_t tickPeriod, int32_t tickLength, bool clip,
+                             double clipLimit);
+  // The same polynomial at offsets t from the position's y, from lower to
+  // upper in steps of step, the last point exactly at upper.
+  virtual void DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, double c2,
+                                      double c3, double lower, double upper, double step,
+                                      VDCBaseDrawData& data, int32_t gapPeriod, int32_t tickPeriod,
+                                      int32_t tickLength, bool clip, double clipLimit);
+  // The record's frame, width by height pixels, around the view position of
+  // a world centre, turned by the transformation's rotation.
+  virtual void DrawBitmap3D(VPoint3D centre, VDCBitmapDrawData& data, int width, int height,
+                            bool highlight);
+  // One state of the park control's car: its outline and cross lines (parts
+  // bit 0) and the sensor mark (bit 1), or with bitmap data only the car
+  // picture.
+  virtual void DrawParkControl(VPoint3D position, double carOffsetY, double sizeX, double sizeY,
+                               VDCBaseDrawData& data, double sensorOffsetX, double sensorOffsetY,
+                               double sensorDistance, uint32_t sensorColor, uint32_t parts,
+                               double angle, VDCBitmapDrawData* bitmapData, bool invert, bool clip,
+                               double clipLimit);
+
+  // --- Preview renderers of the legend symbols ---
+  // The box kind's wire cube of side size with its front square's lower
+  // left corner at origin (figra/kinds/BoxWhdDraw.cpp).
+  virtual void DrawBoxPreview(VPoint3D origin, double size, VDCBaseDrawData& data);
+  // Of the arc, curve, polynomial, park-control and bitmap kinds, inside
+  // rect (origin 0, 0).
+  virtual void DrawArcPreview(RECT* rect, VDCBaseDrawData& data, bool closed);
+  virtual void DrawCurvePreview(RECT* rect, VDCBaseDrawData& data);
+  virtual void DrawPolynomPreview(RECT* rect, bool withRange, VDCBaseDrawData& data);
+  virtual void DrawParkControlPreview(RECT* rect, VDCBaseDrawData& data,
+                                      VDCBitmapDrawData* bitmapData);
+  // Nothing for a record without a bitmap.
+  virtual void DrawBitmapPreview(RECT* rect, VDCBitmapDrawData& data);
+
+  // Coordinates handed to GDI+ stay inside this square around the view's
+  // corner: GDI+ under Wine does not return on figures far beyond +-32k, and
+  // what lies outside it is never on screen (the clipped parts of a figure
+  // run outside too).
+  static constexpr double kGuardLimit = 16384.0;
+  // The part of the segment a-b inside the guard square; false when none
+  // (also for coordinates that are not numbers).
+  static bool ClipToGuard(Gdiplus::PointF& a, Gdiplus::PointF& b);
+  // The polygon cut to the guard square (empty when nothing is left); the
+  // points are returned unchanged when all lie inside.
+  static std::vector<Gdiplus::PointF> ClipToGuard(const Gdiplus::PointF* points, int count);
+  static bool IsInsideGuard(double x, double y);
+  // Line, polygon outline and filled polygon on a graphics, cut to the
+  // guard square first; every renderer draws its lines and polygons so.
+  // Opaque solid figures on a context's unturned graphics go to GDI, which
+  // draws them some fifty times faster than GDI+ under Wine, with the same
+  // pixels for segments and fills (outlines may differ by a pixel where
+  // their corners join).
+  static void StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, Gdiplus::PointF a,
+                         Gdiplus::PointF b);
+  static void StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                            const Gdiplus::PointF* points, int count);
+  static void FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                          const Gdiplus::PointF* points, int count);
+  // Rectangles and ellipses the same way: drawn as they are inside the
+  // square, cut as polygons otherwise (an ellipse as a polygon within a
+  // quarter pixel of its outline), nothing when wholly outside.
+  static void StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                              const Gdiplus::RectF& rect);
+  static void FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                            const Gdiplus::RectF& rect);
+  static void StrokeEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                            const Gdiplus::RectF& rect);
+  static void FillEllipse(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                          const Gdiplus::RectF& rect);
 
   // Pick echoes at the given pen width; skipped while one of them (pick
   // graphics, pick pen, pick brush for areas) is missing.
@@ -140,13 +297,35 @@ class VFigraDC {
 
  private:
   std::shared_ptr<Gdiplus::Graphics> CreateGraphics(HDC hdc) const;
+  // Opaque solid figures on a plain graphics of a context go to GDI
+  // directly (figra/FigraDC.cpp); false when the figure is GDI+'s to draw.
+  static void RegisterSurface(const Gdiplus::Graphics* graphics, HDC dc);
+  static void UnregisterSurface(const Gdiplus::Graphics* graphics);
+  static bool StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
+                            const Gdiplus::PointF* points, int count, bool closed);
+  static bool FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
+                          const Gdiplus::PointF* points, int count);
   void RebuildMainGraphics();
   void RebuildPickGraphics();
   void FlushMain() const;
   void FlushPick() const;
+  // The box of the text drawn at origin with the record's alignment, and
+  // the upward shift its vertical alignment gives (already applied to the
+  // box).
+  static Gdiplus::RectF MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& text,
+                                       const Gdiplus::Font& font, const VDCTextDrawData& data,
+                                       Gdiplus::PointF origin, Gdiplus::REAL& shift);
   void DrawTextAt(Gdiplus::PointF origin, const CString& text, VDCTextDrawData& data,
                   const LOGFONTA* font);
   void OutlineSelection(double left, double top, double width, double height);
+  // Flat kind: fill (when the record has one) and outline of a mark; the
+  // square selection frame around a pixel centre; guide-line start and line.
+  class MarkCorners;
+  void FillAndOutline(const Gdiplus::PointF* points, int count, VDCBaseDrawData& data);
+  void OutlineSquareFrame(double cx, double cy, double side);
+  bool GuideLineStart(VPoint3D& start, double& px, double& py);
+  void DrawGuideLine(const VDCBaseDrawData& data, double x1, double y1, double x2, double y2,
+                     double frameLeft, double frameTop, double frameWidth, double frameHeight);
 
   HDC m_mainDC = nullptr;
   HDC m_pickDC = nullptr;
@@ -163,6 +342,24 @@ class VFigraDC {
   COLORREF m_pickColor = RGB(0, 0, 0);
   double m_selectionFrameFactor = 1.125;
   std::unique_ptr<Gdiplus::Pen> m_selectionPen;
+};
+
+// While one lives, the opaque solid segments drawn on the context's two
+// pictures are gathered and drawn a few at a time (at once when it ends, or
+// as soon as another figure, colour or width comes): the same pixels with a
+// fraction of the calls, for kinds that draw many segments in a row. The
+// graphics' transform and clip stay as they are while it lives.
+class VDCLineBatch {
+ public:
+  explicit VDCLineBatch(VFigraDC& dc);
+  VDCLineBatch(const VDCLineBatch&) = delete;
+  VDCLineBatch& operator=(const VDCLineBatch&) = delete;
+  ~VDCLineBatch();
+
+ private:
+  // Held, so that the pictures stay as they are until the segments are drawn.
+  std::shared_ptr<Gdiplus::Graphics> m_main;
+  std::shared_ptr<Gdiplus::Graphics> m_pick;
 };
 
 // Filled by the painter for one paint pass; the lists have one entry per

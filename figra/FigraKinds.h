@@ -6,16 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "figra/FigraObject.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
 
 namespace Figra {
 
 // The picture that a bitmap or park-control object loads; defined by the
 // drawing code that loads and draws it.
 struct VObjectImage;
+class VBitmapFrameCache;
 
 // The kind of that TYPE, or null for a TYPE without a class of its own
 // (0, negative, 40 to 3839, above 3840).
@@ -67,6 +74,21 @@ class VFigraObjectBitmap : public VFigraObject {
   VParameterString& GetBitmapFile() { return static_cast<VParameterString&>(GetOwn(kBitmapFile)); }
   // How often the picture was loaded again (file name set or changed).
   int GetImageLoadCount() const { return m_imageLoads; }
+  // The picture (the strip, or the substitute picture), null without one;
+  // loaded only when it was read from Bitmap_File.
+  Gdiplus::Bitmap* GetImage() const;
+  bool IsImageLoaded() const;
+  // Where the frame last drawn is kept; null without a picture.
+  VBitmapFrameCache* GetFrameCache() const;
+  // Bitmap_Index and Bitmap_Count truncated.
+  int32_t GetBitmapIndex() const;
+  int32_t GetBitmapCount() const;
+  // Appends one frame width and height in pixels per drawing context of
+  // the context (masks are its view masks): the picture's frame, or the
+  // wanted DimWidth and DimHeight (in pixels for TYPE 9, in world units
+  // through each context's transformation, at most 1024, for 10 and 24).
+  void LayoutFrames(VFigraType type, const VDrawContext& context, const std::vector<LONG>& masks,
+                    std::vector<int32_t>& widths, std::vector<int32_t>& heights);
 
  protected:
   void Assign(const VFigraObject& other) override;
@@ -161,6 +183,22 @@ class VFigraObject3DParkControl : public VFigraObject {
   void SetImageFolder(const CString& folder) { m_imageFolder = folder; }
   VParameterString& GetBitmapFile() { return static_cast<VParameterString&>(GetOwn(kBitmapFile)); }
   int GetImageLoadCount() const { return m_imageLoads; }
+  // The car picture (or the substitute picture), null without one; only a
+  // picture read from BITMAP_FILE (loaded) is ever drawn.
+  Gdiplus::Bitmap* GetImage() const;
+  bool IsImageLoaded() const;
+  VBitmapFrameCache* GetFrameCache() const;
+  // BITMAP_INDEX and BITMAP_COUNT truncated.
+  int32_t GetBitmapIndex() const;
+  int32_t GetBitmapCount() const;
+
+  // The millisecond clock that times the trail while a measurement runs;
+  // GetTickCount64 unless set (tests set their own).
+  using VTickSource = std::function<uint64_t()>;
+  void SetTickSource(VTickSource source) { m_tickSource = std::move(source); }
+  // The trail, oldest sample first.
+  const std::vector<VHistoryData>& GetTrail() const { return m_trail; }
+  bool IsSampleDue() const { return m_sampleDue; }
 
  protected:
   void Assign(const VFigraObject& other) override;
@@ -179,6 +217,7 @@ class VFigraObject3DParkControl : public VFigraObject {
   int64_t m_lastSampleTime = 0;
   bool m_sampleDue = false;
   bool m_rememberedLive = false;
+  VTickSource m_tickSource;
 };
 
 // Cubic polynomial lines: TYPE 17, 30.

@@ -172,6 +172,15 @@ def location_icon(x, y):
     return (255, 255, 255)
 
 
+def figra_substitute(x, y):
+    # A broken picture: a grey frame on white with a red diagonal cross.
+    if x in (0, 31) or y in (0, 31):
+        return (128, 128, 128)
+    if abs(x - y) <= 1 or abs(x + y - 31) <= 1:
+        return (200, 0, 0)
+    return WHITE
+
+
 FACE = (192, 192, 192)
 
 
@@ -335,6 +344,7 @@ def main():
     write_bmp("map_chooser.bmp", 18 * 5, 18, map_chooser)
     write_bmp("row_buttons.bmp", 16 * 20, 16, row_buttons)
     write_bmp("location.bmp", 16, 16, location_icon)
+    write_bmp("figra_substitute.bmp", 32, 32, figra_substitute)
     write_bmp("toolbar.bmp", 16 * 12, 15, toolbar)
     write_bmp("line_styles.bmp", 20 * 6, 16, line_styles)
     write_bmp("mark_types.bmp", 20 * 15, 16, mark_types)

@@ -36,7 +36,7 @@ BOOL ShowFileDialog(HWND owner, CString& path) {
 }  // namespace
 
 VOptionDlgTeleAtlas::VOptionDlgTeleAtlas(VMapWndTeleAtlas* map, bool, bool readOnlyFile)
-    : VOlePropertyPage(kIddPage, kIdsCaption), m_pMapWnd(map), m_bReadOnlyFile(readOnlyFile),
+    : VOlePropertyPage(kIddPage, kIdsCaption), m_bReadOnlyFile(readOnlyFile),
       m_mapRef(map), m_fileChooser(&ShowFileDialog), m_colourChooser(&Ui::ChooseColourDialog) {
   if (map != nullptr) {
     m_options.strDataFile = map->m_strDataFile;

@@ -68,7 +68,6 @@ class VOptionDlgTeleAtlas : public VOlePropertyPage, public VAnchorLayout {
   const VTeleAtlasOptions& GetOptions() const { return m_options; }
   HBRUSH GetColourBrush() const { return m_pBrush; }
 
-  VMapWndTeleAtlas* m_pMapWnd;
   bool m_bReadOnlyFile;
   VTeleAtlasOptions m_options;
   HBRUSH m_pBrush = nullptr;

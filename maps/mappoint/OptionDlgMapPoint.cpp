@@ -50,11 +50,10 @@ BOOL ShowFileDialog(HWND owner, CString& path) {
 }  // namespace
 
 VOptionDlgMapPoint::VOptionDlgMapPoint(VMapWndMapPoint* owner, bool readOnly, bool secondHost)
-    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_bReadOnly(readOnly),
+    : VOlePropertyPage(kIddPage, kIdsCaption), m_owner(owner), m_bReadOnly(readOnly),
       m_bSecondHost(secondHost), m_fileChooser(&ShowFileDialog) {
   if (owner != nullptr) {
     m_settings = owner->GetSettings();
-    m_hOwnerWnd = owner->GetSafeHwnd();
   }
 }
 
@@ -69,13 +68,7 @@ CCmdTarget* VOptionDlgMapPoint::CreateObject() {
 }
 
 VMapWndMapPoint* VOptionDlgMapPoint::LiveOwner() const {
-  if (m_pOwner == nullptr) return nullptr;
-  // The map window deletes itself with its window; a page that outlived it
-  // must not reach for it.
-  if (m_hOwnerWnd != nullptr &&
-      (!::IsWindow(m_hOwnerWnd) || CWnd::FromHandlePermanent(m_hOwnerWnd) != m_pOwner))
-    return nullptr;
-  return m_pOwner;
+  return m_owner.Get();
 }
 
 HRESULT VOptionDlgMapPoint::GetClassID(LPCLSID pClsid) {

@@ -60,7 +60,7 @@ class VOptionDlgMapPoint : public VOlePropertyPage, public VAnchorLayout {
   void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
   const VMapPointSettings& GetSettings() const noexcept { return m_settings; }
 
-  VMapWndMapPoint* m_pOwner;
+  VMapWndRef<VMapWndMapPoint> m_owner;
   bool m_bReadOnly;
   bool m_bSecondHost;
   VMapPointSettings m_settings;
@@ -76,6 +76,5 @@ class VOptionDlgMapPoint : public VOlePropertyPage, public VAnchorLayout {
   VMapWndMapPoint* LiveOwner() const;
   void UpdateFileControls();
 
-  HWND m_hOwnerWnd = nullptr;
   FileChooser m_fileChooser;
 };

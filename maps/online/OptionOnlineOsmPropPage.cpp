@@ -48,11 +48,10 @@ CString NormalFolder(const CString& folder, const CString& base) {
 }  // namespace
 
 VOptionOnlineOsmPropPage::VOptionOnlineOsmPropPage(VMapWndOnline* owner, bool readOnly)
-    : VOlePropertyPage(kIddPage, kIdsCaption), m_pOwner(owner), m_bReadOnly(readOnly),
+    : VOlePropertyPage(kIddPage, kIdsCaption), m_owner(owner), m_bReadOnly(readOnly),
       m_folderChooser(&ShowFolderPicker) {
   if (owner != nullptr) {
     m_options = owner->GetOnlineOptions();
-    m_hOwnerWnd = owner->GetSafeHwnd();
   }
   m_nModeChoice = m_options.IsOffline ? 1 : 0;
   m_strTilesPath = m_options.TilesPath.IsEmpty() ? m_options.DefaultTilesPath : m_options.TilesPath;
@@ -82,13 +81,7 @@ HRESULT VOptionOnlineOsmPropPage::GetClassID(LPCLSID pClsid) {
 }
 
 VMapWndOnline* VOptionOnlineOsmPropPage::LiveOwner() const {
-  if (m_pOwner == nullptr) return nullptr;
-  // The map window deletes itself with its window, also on a map switch
-  // while the page is still open: a page that outlived it must not reach it.
-  if (m_hOwnerWnd != nullptr &&
-      (!::IsWindow(m_hOwnerWnd) || CWnd::FromHandlePermanent(m_hOwnerWnd) != m_pOwner))
-    return nullptr;
-  return m_pOwner;
+  return m_owner.Get();
 }
 
 void VOptionOnlineOsmPropPage::DoDataExchange(CDataExchange* pDX) {

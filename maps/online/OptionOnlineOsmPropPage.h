@@ -10,6 +10,7 @@
 
 #include "framework/AnchorLayout.h"
 #include "framework/VOlePropertyPage.h"
+#include "maps/MapWnd.h"
 #include "maps/online/OnlineMapOptions.h"
 #include "platform/CString.h"
 
@@ -64,7 +65,7 @@ class VOptionOnlineOsmPropPage : public VOlePropertyPage, public VAnchorLayout {
   void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
   const VOnlineMapOptions& GetOptions() const { return m_options; }
 
-  VMapWndOnline* m_pOwner;
+  VMapWndRef<VMapWndOnline> m_owner;
   bool m_bReadOnly;
   VOnlineMapOptions m_options;
   CString m_strHostDirectory1;
@@ -83,6 +84,5 @@ class VOptionOnlineOsmPropPage : public VOlePropertyPage, public VAnchorLayout {
   // Whether the text names the default tile folder.
   bool IsDefaultFolder(const CString& text) const;
 
-  HWND m_hOwnerWnd = nullptr;
   FolderChooser m_folderChooser;
 };

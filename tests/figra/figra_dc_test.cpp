@@ -14,6 +14,7 @@
 
 #include "figra/DrawData.h"
 #include "figra/FigraDC.h"
+#include "figra_render_fixture.h"
 
 namespace {
 
@@ -28,49 +29,7 @@ constexpr COLORREF kBackground = RGB(1, 1, 1);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// A 32-bit top-down DIB section with direct access to its pixels.
-class Dib {
- public:
-  Dib(int width, int height) : m_width(width), m_height(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
-  }
-  Dib(const Dib&) = delete;
-  Dib& operator=(const Dib&) = delete;
-  ~Dib() {
-    if (m_bitmap) DeleteObject(m_bitmap);
-  }
-  HBITMAP Get() const { return m_bitmap; }
-  COLORREF At(int x, int y) const {
-    GdiFlush();
-    const uint32_t v = static_cast<const uint32_t*>(m_bits)[y * m_width + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
-  void Fill(COLORREF c) {
-    GdiFlush();
-    const uint32_t v = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-    auto* p = static_cast<uint32_t*>(m_bits);
-    for (int i = 0; i < m_width * m_height; ++i) p[i] = v;
-  }
-  int Count(COLORREF c) const {
-    int n = 0;
-    for (int y = 0; y < m_height; ++y)
-      for (int x = 0; x < m_width; ++x) n += At(x, y) == c;
-    return n;
-  }
-
- private:
-  int m_width;
-  int m_height;
-  HBITMAP m_bitmap = nullptr;
-  void* m_bits = nullptr;
-};
+using FigraTest::Dib;
 
 // World to view as it is, with a view rectangle; records the rotation calls.
 class TestTransformation : public Figra::VCoordTransformation {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ class TestController : public Figra::IObjectsController {
   CString ResolveSourceReference(Figra::VParameter* parameter, Figra::VFigraObject*) override {
     return Figra::ResolveSourceReference(&sources, parameter);
   }
-  bool IsTextHidden(LONG, double) override { return false; }
+  // Answers false, as the control does, unless hides says otherwise;
+  // records every question.
+  bool IsTextHidden(LONG viewMask, double worldY) override {
+    textQuestions.push_back({viewMask, worldY});
+    return hides && hides(viewMask, worldY);
+  }
   Figra::VFigraObject* CreateExternalObject(Figra::VFigraType type, VOleControl* host,
                                             const CString&, int index, const CString& key) override {
     askedTypes.push_back(type);
@@ -52,6 +58,12 @@ class TestController : public Figra::IObjectsController {
 
   Figra::VSourceArray sources;
   std::vector<Figra::VFigraType> askedTypes;
+  struct TextQuestion {
+    LONG viewMask;
+    double worldY;
+  };
+  std::vector<TextQuestion> textQuestions;
+  std::function<bool(LONG, double)> hides;
   Figra::VFigraType externalType = -12345;
 };
 

@@ -1,0 +1,25 @@
+// Small helpers that the drawing context's source files share: truncation
+// of coordinates by the truncation rule, and GDI+ points and rectangles
+// from doubles. Only for the files that implement Figra::VFigraDC.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "platform/NumericCast.h"
+
+namespace Figra::DCDetail {
+
+// Truncation toward zero of a double coordinate (NaN and out-of-range give
+// INT32_MIN), kept as a double so that sums and differences never overflow.
+inline double T(double value) { return static_cast<double>(Base::TruncToInt32(value)); }
+
+inline Gdiplus::REAL R(double value) { return static_cast<Gdiplus::REAL>(value); }
+
+inline Gdiplus::PointF P(double x, double y) { return Gdiplus::PointF(R(x), R(y)); }
+
+inline Gdiplus::RectF Box(double left, double top, double width, double height) {
+  return Gdiplus::RectF(R(left), R(top), R(width), R(height));
+}
+
+}  // namespace Figra::DCDetail

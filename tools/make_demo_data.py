@@ -386,25 +386,29 @@ def follow(vehicle, point="1"):
 
 def mapping_objects():
     return figra_file([
-        # World ellipse (TYPE 34) around the bus, 40 m wide.
+        # World ellipse (TYPE 34) around the bus, 40 m by 24 m. IsGPS lays
+        # world shapes on the map's plane, where both sizes count in degrees
+        # of longitude; without it their height would run along z, unseen.
         (34, "Bus zone", 2, follow("Bus") + [
-            f"COLOR={colorref(ZONE_COLOUR)}", "PEN_WIDTH=3",
-            f"DimWidth={40.0 / M_PER_DEG_LON:.8f}", f"DimHeight={24.0 / M_PER_DEG_LAT:.8f}"]),
+            "IsGPS=1", f"COLOR={colorref(ZONE_COLOUR)}", "PEN_WIDTH=3",
+            f"DimWidth={40.0 / M_PER_DEG_LON:.8f}", f"DimHeight={24.0 / M_PER_DEG_LON:.8f}"]),
         # World line (TYPE 12) from the taxi to the cyclist.
         (12, "Taxi to cyclist", 1, follow("Taxi") + follow("Bike", "2") + [
             f"COLOR={colorref(LINK_COLOUR)}", "PEN_WIDTH=2"]),
         # World rectangle (TYPE 37) around the boat, 24 m by 16 m.
         (37, "Boat", 3, follow("Boat") + [
-            f"COLOR={colorref(BOAT_COLOUR)}", "PEN_WIDTH=2",
-            f"DimWidth={24.0 / M_PER_DEG_LON:.8f}", f"DimHeight={16.0 / M_PER_DEG_LAT:.8f}"]),
+            "IsGPS=1", f"COLOR={colorref(BOAT_COLOUR)}", "PEN_WIDTH=2",
+            f"DimWidth={24.0 / M_PER_DEG_LON:.8f}", f"DimHeight={16.0 / M_PER_DEG_LON:.8f}"]),
     ])
 
 
 def template_objects():
     return figra_file([
-        # World triangle (TYPE 6) on the cyclist, with its speed.
+        # World triangle (TYPE 6) of 18 m around the cyclist, with its speed;
+        # on the map's plane its SIZE counts in degrees of longitude.
         (6, "Cyclist marker", 1, follow("Bike") + [
-            f"COLOR={colorref(MARKER_COLOUR)}", "PEN_WIDTH=2", "SIZE=8",
+            "IsGPS=1", f"COLOR={colorref(MARKER_COLOUR)}", "PEN_WIDTH=2",
+            f"SIZE={18.0 / M_PER_DEG_LON:.8f}",
             "VALUE=FIGRA_SOURCE:demo:Bike.Speed", "VALUE_FORMAT=%.0f km/h"]),
     ])
 

@@ -69,6 +69,10 @@ CString VExternEditorProcess::BuildCommandLine(const CString& program, uint32_t 
 int32_t VExternEditorProcess::Start() {
   if (m_watching) return kAlreadyRunning;
   if (m_editorProgram.IsEmpty()) return kNoEditor;
+  // The file comes from the configuration: a quote in it would end its
+  // argument and hand the editor arguments of the configuration's choosing.
+  // No Windows file name holds one.
+  if (m_fileArgument.Find('"') >= 0) return kStartFailed;
   m_startWriteTime = GetFileWriteTime(m_watchedFile);
   m_startup = STARTUPINFOA{};
   m_startup.cb = sizeof m_startup;
@@ -78,7 +82,7 @@ int32_t VExternEditorProcess::Start() {
   m_process = PROCESS_INFORMATION{};
   const CString commandLine = BuildCommandLine(m_editorProgram, m_languageCode, m_fileArgument);
   std::vector<char> buffer(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);
-  if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+  if (!::CreateProcessA(m_editorProgram.GetString(), buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                         nullptr, nullptr, &m_startup, &m_process)) {
     m_process = PROCESS_INFORMATION{};
     return kStartFailed;

@@ -45,7 +45,8 @@ class VExternEditorProcess {
 
   // Starts the editor and the watcher: kStarted, kAlreadyRunning while a
   // watcher runs, kNoEditor without an editor program, kStartFailed when
-  // the process or the thread could not be made.
+  // the process or the thread could not be made or the file argument holds
+  // a quote.
   int32_t Start();
   // The watcher: polls the editor's process every 1000 ms until it ends (or
   // the wait fails) or a stop is asked for; then, unless stopped, tells the

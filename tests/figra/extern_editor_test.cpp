@@ -162,6 +162,16 @@ TEST_F(ExternEditorTest, TheLauncherStartsOnceAndNeedsAnEditorThatStarts) {
     EXPECT_EQ(missing.Start(), VExternEditorProcess::kNoEditor);
   }
   {
+    // A quote would end the file's argument and start further ones.
+    EditorBehaviour none("none", log);
+    VExternEditorProcess launcher(1, editorFolder.c_str());
+    launcher.SetFileArgument((file + "\" /extra").c_str());
+    launcher.SetWatchedFile(file.c_str());
+    EXPECT_EQ(launcher.Start(), VExternEditorProcess::kStartFailed);
+    ::Sleep(200);
+    EXPECT_TRUE(LoggedProcesses().empty()) << "no editor was started";
+  }
+  {
     EditorBehaviour hang("hang", log);
     VExternEditorProcess launcher(1, editorFolder.c_str());
     launcher.SetFileArgument(file.c_str());

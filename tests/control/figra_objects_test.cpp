@@ -117,6 +117,11 @@ TEST_F(FigraObjectsTest, TheMappingFileIsReadAgainOnlyForANewNameOrWriteTime) {
   EXPECT_TRUE(BindingNames().empty());
   EXPECT_EQ(Notifications(), notifications + 3);
 
+  // Another file that cannot be read takes nothing away.
+  Request(folder.File("missing.fgr"), "");
+  EXPECT_EQ(Displayed(), std::vector<std::string>{"C"});
+  EXPECT_EQ(ctrl->GetMappingFileName(), other.c_str());
+
   // No file: no objects, nothing watched.
   Request("", "");
   EXPECT_TRUE(Displayed().empty());

@@ -388,11 +388,36 @@ struct Surface {
   const Gdiplus::Pen* pen = nullptr;
   Gdiplus::ARGB penColour = 0;
   REAL penWidth = 0.0f;
+  // The GDI pen and brush of the last colour drawn, kept for the next
+  // figure: a paint draws runs of one colour (each object's, and its pick
+  // colour), and making them anew for every figure cost as much as the
+  // figure. Released with the graphics.
+  Base::UniquePen thinPen;
+  COLORREF thinColour = 0;
+  Base::UniqueBrush brush;
+  COLORREF brushColour = 0;
 };
 thread_local std::vector<Surface> t_surfaces;
 // GDI fills a path of many figures in time that grows faster than their
 // number: gathered segments are drawn sixteen at a time.
 constexpr size_t kBatchPoints = 64;
+
+// The surface's one-pixel pen and solid brush of that colour.
+HPEN ThinPenOf(Surface& surface, COLORREF colour) {
+  if (!surface.thinPen || surface.thinColour != colour) {
+    surface.thinPen.Reset(CreatePen(PS_SOLID, 1, colour));
+    surface.thinColour = colour;
+  }
+  return surface.thinPen.Get();
+}
+
+HBRUSH BrushOf(Surface& surface, COLORREF colour) {
+  if (!surface.brush || surface.brushColour != colour) {
+    surface.brush.Reset(CreateSolidBrush(colour));
+    surface.brushColour = colour;
+  }
+  return surface.brush.Get();
+}
 
 Surface* FindSurface(const Gdiplus::Graphics& graphics) {
   for (Surface& s : t_surfaces) {
@@ -410,19 +435,34 @@ void FlushSegments(Surface& surface) {
   if (surface.points.empty()) return;
   HDC dc = surface.dc;
   if (surface.width <= 1.0) {
-    Base::UniquePen thin(CreatePen(PS_SOLID, 1, surface.colour));
-    if (thin) {
-      Base::SelectObjectScope select(dc, thin.Get());
-      const std::vector<DWORD> counts(surface.points.size() / 2, 2);
-      PolyPolyline(dc, surface.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
-      for (size_t i = 1; i < surface.points.size(); i += 2) {
-        SetPixelV(dc, surface.points[i].x, surface.points[i].y, surface.colour);
+    if (HPEN thin = ThinPenOf(surface, surface.colour)) {
+      Base::SelectObjectScope select(dc, thin);
+      // A segment that starts where the one before ended continues its
+      // line: GDI draws a line's first pixel and leaves out its last, so a
+      // chain has the pixels of its segments drawn one by one, each with its
+      // end pixel set, when only the chain's own end is set.
+      std::vector<POINT> chains;
+      std::vector<DWORD> counts;
+      chains.reserve(surface.points.size());
+      for (size_t i = 0; i + 1 < surface.points.size(); i += 2) {
+        const POINT a = surface.points[i], b = surface.points[i + 1];
+        if (counts.empty() || chains.back().x != a.x || chains.back().y != a.y) {
+          chains.push_back(a);
+          counts.push_back(1);
+        }
+        chains.push_back(b);
+        ++counts.back();
+      }
+      PolyPolyline(dc, chains.data(), counts.data(), static_cast<DWORD>(counts.size()));
+      size_t end = 0;
+      for (const DWORD count : counts) {
+        end += count;
+        SetPixelV(dc, chains[end - 1].x, chains[end - 1].y, surface.colour);
       }
     }
   } else {
-    Base::UniqueBrush fill(CreateSolidBrush(surface.colour));
-    if (fill) {
-      Base::SelectObjectScope select(dc, fill.Get());
+    if (HBRUSH fill = BrushOf(surface, surface.colour)) {
+      Base::SelectObjectScope select(dc, fill);
       const int mode = SetPolyFillMode(dc, WINDING);
       const std::vector<INT> counts(surface.points.size() / 4, 4);
       BeginPath(dc);
@@ -576,9 +616,9 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
 
   if (width <= 1.0) {
     // One pixel wide, both ends included.
-    Base::UniquePen thin(CreatePen(PS_SOLID, 1, rgb));
+    HPEN thin = ThinPenOf(surface, rgb);
     if (!thin) return false;
-    Base::SelectObjectScope select(dc, thin.Get());
+    Base::SelectObjectScope select(dc, thin);
     for (int i = 0; i < edges; ++i) {
       const PointF& a = points[i];
       const PointF& b = points[(i + 1) % count];
@@ -592,9 +632,9 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   // Wider: the band of the pen's width along each edge, widened before it is
   // rounded as GDI+ does, with round joins where the pen asks for them; the
   // parts are filled as one.
-  Base::UniqueBrush fill(CreateSolidBrush(rgb));
+  HBRUSH fill = BrushOf(surface, rgb);
   if (!fill) return false;
-  Base::SelectObjectScope select(dc, fill.Get());
+  Base::SelectObjectScope select(dc, fill);
   const int mode = SetPolyFillMode(dc, WINDING);
   const double half = width / 2.0;
   std::vector<POINT> bands;
@@ -636,10 +676,11 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
   }
   HDC dc = PlainSurface(graphics);
   if (!dc) return false;
-  FlushSegments(graphics);
-  Base::UniqueBrush gdiBrush(CreateSolidBrush(ToColorRef(colour)));
+  Surface& surface = *FindSurface(graphics);
+  FlushSegments(surface);
+  HBRUSH gdiBrush = BrushOf(surface, ToColorRef(colour));
   if (!gdiBrush) return false;
-  Base::SelectObjectScope select(dc, gdiBrush.Get());
+  Base::SelectObjectScope select(dc, gdiBrush);
   const int mode = SetPolyFillMode(dc, ALTERNATE);
   BuildPath(dc, points, count, true);
   FillPath(dc);

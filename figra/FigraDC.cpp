@@ -556,13 +556,22 @@ void VFigraDC::UnregisterSurface(const Gdiplus::Graphics* graphics) {
   std::erase_if(t_surfaces, [graphics](const Surface& s) { return s.graphics == graphics; });
 }
 
-VDCLineBatch::VDCLineBatch(VFigraDC& dc) : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()) {
+namespace {
+thread_local bool t_batchesEnabled = true;
+}  // namespace
+
+void VDCLineBatch::SetEnabled(bool enabled) { t_batchesEnabled = enabled; }
+
+VDCLineBatch::VDCLineBatch(VFigraDC& dc)
+    : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()), m_gathering(t_batchesEnabled) {
+  if (!m_gathering) return;
   for (const auto& graphics : {m_main, m_pick}) {
     if (Surface* surface = graphics ? FindSurface(*graphics) : nullptr) ++surface->gathering;
   }
 }
 
 VDCLineBatch::~VDCLineBatch() {
+  if (!m_gathering) return;
   for (const auto& graphics : {m_main, m_pick}) {
     Surface* surface = graphics ? FindSurface(*graphics) : nullptr;
     if (!surface) continue;

@@ -396,6 +396,13 @@ struct Surface {
   COLORREF thinColour = 0;
   Base::UniqueBrush brush;
   COLORREF brushColour = 0;
+  // The wide segments gathered last, when they continue each other in
+  // whole pixels in one and the same step: their bands lie side by side,
+  // sharing their edges, and one band from the run's start to its end
+  // covers exactly their pixels.
+  bool runOpen = false;
+  PointF runStart, runEnd;
+  REAL stepX = 0.0f, stepY = 0.0f;
 };
 thread_local std::vector<Surface> t_surfaces;
 // GDI fills a path of many figures in time that grows faster than their
@@ -473,16 +480,36 @@ void FlushSegments(Surface& surface) {
     }
   }
   surface.points.clear();
+  surface.runOpen = false;
 }
 
 bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half);
+
+bool IsWholePixel(const PointF& p) {
+  return std::fabs(p.X) < 4194304.0f && std::fabs(p.Y) < 4194304.0f && p.X == std::floor(p.X) &&
+         p.Y == std::floor(p.Y);
+}
 
 void GatherSegment(Surface& surface, const PointF& a, const PointF& b) {
   if (surface.width <= 1.0) {
     surface.points.push_back({Round(a.X), Round(a.Y)});
     surface.points.push_back({Round(b.X), Round(b.Y)});
   } else {
-    AddBand(surface.points, a, b, surface.width / 2.0);
+    const REAL stepX = b.X - a.X, stepY = b.Y - a.Y;
+    const bool whole = IsWholePixel(a) && IsWholePixel(b) && (stepX != 0.0f || stepY != 0.0f);
+    if (whole && surface.runOpen && surface.points.size() >= 4 && a.Equals(surface.runEnd) &&
+        stepX == surface.stepX && stepY == surface.stepY) {
+      // The run's band, made longer.
+      surface.points.resize(surface.points.size() - 4);
+      AddBand(surface.points, surface.runStart, b, surface.width / 2.0);
+      surface.runEnd = b;
+      return;
+    }
+    surface.runOpen = AddBand(surface.points, a, b, surface.width / 2.0) && whole;
+    surface.runStart = a;
+    surface.runEnd = b;
+    surface.stepX = stepX;
+    surface.stepY = stepY;
   }
   if (surface.points.size() >= kBatchPoints) FlushSegments(surface);
 }

@@ -57,6 +57,12 @@ TEST_F(LineBatchKindsTest, TheSamePicturesAsSegmentBySegment) {
       {"polyline", 32,
        {"XArray=-80;-40;-40;-39.6;10;60;60;20;-80", "YArray=-60;30;30;30.2;-70;20;80;80;-60",
         "ZArray=0", "NUMBER_OF_POINTS=-1"}},
+      // Runs of one step across, up, aslant and (4, 2), one run walked
+      // back over itself, and a run through a point in the same pixel.
+      {"polyline in runs of one step", 32,
+       {"XArray=-80;-70;-60;-50;-50;-50;-45;-40;-35;-31;-27;-23;-27;-31;0;10;10.4;20;30",
+        "YArray=-60;-60;-60;-60;-50;-40;-35;-30;-25;-23;-21;-19;-21;-23;0;-5;-5.2;-10;-15",
+        "ZArray=0", "NUMBER_OF_POINTS=-1"}},
   };
   const std::vector<std::string> looks[] = {
       {"PEN_WIDTH=1"},

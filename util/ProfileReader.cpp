@@ -168,16 +168,37 @@ VProfileReader::Name VProfileReader::CompareForm(size_t offset, size_t length) {
   return Name{static_cast<uint32_t>(at), static_cast<uint32_t>(m_lowered.size() - at), true};
 }
 
-void VProfileReader::Parse() {
-  char* const text = m_text.data();
-  const size_t size = m_text.size();
-  // About one key per 20 bytes in the lists read here.
-  m_entries.reserve(size / 20 + 1);
+namespace {
+
+// The end of the line that starts at p: the first CR or LF, else end.
+// Eight bytes at a time: line ends are rare among the bytes of a file.
+const char* LineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    const uint64_t lf = word ^ (kOnes * '\n');
+    const uint64_t cr = word ^ (kOnes * '\r');
+    // Non-zero when a byte of lf or cr is zero.
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) break;
+    p += 8;
+  }
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// One pass over the lines of a file's text: header(lineStart, end,
+// nameFirst, nameLast) for a section header, key(first, nameEnd,
+// valueStart, last, hasValue) for any other line that is not blank, as
+// byte offsets. A value is ended in place by a terminator. Either may end
+// the pass by returning false.
+template <class Header, class Key>
+void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
   size_t start = 0;
   while (start < size) {
     const size_t lineStart = start;
-    size_t end = start;
-    while (end < size && text[end] != '\n' && text[end] != '\r') ++end;
+    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size) - text);
     size_t first = start, last = end;
     start = end + 1;
     while (first < last && IsProfileSpace(text[first])) ++first;
@@ -195,13 +216,7 @@ void VProfileReader::Parse() {
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
-      // The body starts after the header's line break (CR LF taken whole).
-      const bool crlf = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
-      const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, size);
-      if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
-      m_sections.push_back(Section{CompareForm(nameFirst, nameLast - nameFirst),
-                                   static_cast<uint32_t>(m_entries.size()), 0,
-                                   static_cast<uint32_t>(bodyBegin), static_cast<uint32_t>(size)});
+      if (!header(lineStart, end, nameFirst, nameLast)) return;
       continue;
     }
 
@@ -218,14 +233,80 @@ void VProfileReader::Parse() {
       // Ends the value in place: what follows it on its line is white space.
       if (last < size) text[last] = '\0';
     }
-    // Keys before any section header belong to a section without a name.
-    if (m_sections.empty()) m_sections.push_back(Section{Name{}, 0, 0, 0, static_cast<uint32_t>(size)});
-    m_entries.push_back(Entry{static_cast<uint32_t>(m_sections.size() - 1),
-                              CompareForm(first, nameEnd - first), static_cast<uint32_t>(first),
-                              static_cast<uint32_t>(valueStart),
-                              static_cast<uint32_t>(last - valueStart), equals != nullptr});
-    ++m_sections.back().entryCount;
+    if (!key(first, nameEnd, valueStart, last, equals != nullptr)) return;
   }
+}
+
+}  // namespace
+
+void VProfileReader::Parse() {
+  char* const text = m_text.data();
+  const size_t size = m_text.size();
+  // About one key per 20 bytes in the lists read here.
+  m_entries.reserve(size / 20 + 1);
+  ScanLines(
+      text, size,
+      [&](size_t lineStart, size_t end, size_t nameFirst, size_t nameLast) {
+        // The body starts after the header's line break (CR LF taken whole).
+        const bool crlf = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
+        const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, size);
+        if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
+        m_sections.push_back(Section{CompareForm(nameFirst, nameLast - nameFirst),
+                                     static_cast<uint32_t>(m_entries.size()), 0,
+                                     static_cast<uint32_t>(bodyBegin), static_cast<uint32_t>(size)});
+        return true;
+      },
+      [&](size_t first, size_t nameEnd, size_t valueStart, size_t last, bool hasValue) {
+        // Keys before any section header belong to a section without a name.
+        if (m_sections.empty())
+          m_sections.push_back(Section{Name{}, 0, 0, 0, static_cast<uint32_t>(size)});
+        m_entries.push_back(Entry{static_cast<uint32_t>(m_sections.size() - 1),
+                                  CompareForm(first, nameEnd - first), static_cast<uint32_t>(first),
+                                  static_cast<uint32_t>(valueStart),
+                                  static_cast<uint32_t>(last - valueStart), hasValue});
+        ++m_sections.back().entryCount;
+        return true;
+      });
+}
+
+bool VProfileReader::WalkSection(const char* file, const char* section, std::string& text,
+                                 void (*visit)(void* context, const KeyLine& line), void* context) {
+  text.clear();
+  char path[kFullPathSize];
+  if (!file || !*file || !section || !_fullpath(path, file, kFullPathSize)) return false;
+  if (!ReadWholeFile(path, text)) return false;
+  if (HasByteOrderMark(text)) text = ToAnsi(text);
+  std::string wantedStorage, nameStorage;
+  const Key wanted = [&] {
+    const char* first = section;
+    const char* last = section + strlen(section);
+    while (first < last && IsProfileSpace(*first)) ++first;
+    while (last > first && IsProfileSpace(last[-1])) --last;
+    return CallerKey(first, static_cast<size_t>(last - first), wantedStorage);
+  }();
+  char* const bytes = text.data();
+  // Keys before any header belong to a section without a name, which
+  // exists once it has a key. Only the first section of the name counts:
+  // the pass ends at the header after it.
+  bool inside = wanted.length == 0;
+  bool begun = false;
+  ScanLines(
+      bytes, text.size(),
+      [&](size_t, size_t, size_t nameFirst, size_t nameLast) {
+        if (begun) return false;
+        inside = SameName(CallerKey(bytes + nameFirst, nameLast - nameFirst, nameStorage), wanted);
+        begun = inside;
+        return true;
+      },
+      [&](size_t first, size_t nameEnd, size_t valueStart, size_t last, bool hasValue) {
+        if (!inside) return true;
+        begun = true;
+        const KeyLine line{bytes + first, nameEnd - first, hasValue ? bytes + valueStart : nullptr,
+                           hasValue ? last - valueStart : 0};
+        visit(context, line);
+        return true;
+      });
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -517,23 +598,6 @@ bool VProfileReader::FindSectionBody(const char* section, size_t& begin, size_t&
   begin = s->bodyBegin;
   end = s->bodyEnd;
   return true;
-}
-
-VProfileReader::KeyLines VProfileReader::SectionKeyLines(const char* section) const {
-  KeyLines lines;
-  lines.m_reader = this;
-  if (const Section* s = FindSection(section)) {
-    lines.m_first = s->firstEntry;
-    lines.m_count = s->entryCount;
-  }
-  return lines;
-}
-
-VProfileReader::KeyLine VProfileReader::KeyLines::operator[](size_t i) const {
-  const Entry& entry = m_reader->m_entries[m_first + i];
-  const char* text = m_reader->m_text.data();
-  return KeyLine{text + entry.rawName, entry.name.length, entry.hasValue ? text + entry.value : nullptr,
-                 entry.hasValue ? entry.valueLength : 0};
 }
 
 bool VProfileReader::ReadFileBytes(const char* path, std::string& bytes) {

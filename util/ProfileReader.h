@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,10 @@
 // missing), a section header without "]" is skipped. Files with a UTF-16 or
 // UTF-8 byte-order mark are converted to the ANSI code page as the profile
 // functions do.
-// The parse keeps offsets into the one copy of the file. The index by key
-// is made at the first lookup by key, so that a caller that walks a
-// section's lines once (SectionKeyLines) pays for no index. Lookups on a
-// const reader may run in parallel.
+// The parse keeps offsets into the one copy of the file; the index by key
+// is made at the first lookup by key. Lookups on a const reader may run in
+// parallel. A caller that reads one section whole walks it (WalkSection)
+// without a reader.
 class VProfileReader {
  public:
   // Reads the file (made absolute against the current directory, as the
@@ -80,7 +81,7 @@ class VProfileReader {
   // numbered list really has, whatever count the file claims.
   std::vector<int> EntryNumbers(const char* section, const char* prefix, int limit) const;
 
-  // One line of a section that names a key, as the file holds it.
+  // A line of a section that names a key, as the file holds it.
   struct KeyLine {
     const char* name;  // as written, trimmed; not terminated
     size_t nameLength;
@@ -88,23 +89,23 @@ class VProfileReader {
     const char* value;
     size_t valueLength;
   };
-  // Every key line of a section in file order, repeated names and lines
-  // without "=" included, for a caller that reads a whole numbered list in
-  // one walk. Of lines that repeat a name (compared as the lookups compare
-  // names), the first one counts, also when it has no "=".
-  class KeyLines {
-   public:
-    size_t size() const noexcept { return m_count; }
-    KeyLine operator[](size_t i) const;
-
-   private:
-    friend class VProfileReader;
-    const VProfileReader* m_reader = nullptr;
-    size_t m_first = 0;
-    size_t m_count = 0;
-  };
-  // The lines of the first section of the name; none without one.
-  KeyLines SectionKeyLines(const char* section) const;
+  // Reads the file and hands every key line of the first section of the
+  // name to visit, in file order, repeated names and lines without "="
+  // included, and builds no tables: for a caller that reads one section
+  // whole in one pass. Lines are parsed and names compare as the lookups
+  // do; of lines that repeat a name the first counts, also one without
+  // "=". text receives the file's text, into which the lines point. False
+  // when the file cannot be read.
+  template <class Visit>
+  static bool WalkSection(const char* file, const char* section, std::string& text, Visit&& visit) {
+    using F = std::remove_reference_t<Visit>;
+    return WalkSection(
+        file, section, text,
+        [](void* f, const KeyLine& line) { (*static_cast<F*>(f))(line); },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+  }
+  static bool WalkSection(const char* file, const char* section, std::string& text,
+                          void (*visit)(void* context, const KeyLine& line), void* context);
 
   // What ReadInt makes of a stored value (null: missing).
   static int ValueToInt(const char* value, size_t length, int defaultValue);

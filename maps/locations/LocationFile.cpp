@@ -105,22 +105,33 @@ namespace {
 
 // An outside count of text lines is capped, as the profile reader caps it.
 constexpr int kMaxTextLines = 100000;
-constexpr uint32_t kNone = UINT32_MAX;
 
-// The keys of one entry number: the index of the first line of each name
-// (kNone: no such line). Such a line without "=" still hides later ones.
+// A key's first line: a line without "=" (no value) still hides later ones.
+struct FirstLine {
+  const char* value = nullptr;
+  uint32_t length = 0;
+  bool seen = false;
+
+  void Take(const VProfileReader::KeyLine& line) {
+    if (seen) return;
+    seen = true;
+    value = line.value;
+    length = static_cast<uint32_t>(line.valueLength);
+  }
+  int Int(int defaultValue) const { return VProfileReader::ValueToInt(value, length, defaultValue); }
+};
+
+// The keys of one entry number.
 struct EntryLines {
-  uint32_t x = kNone;
-  uint32_t y = kNone;
-  uint32_t bitmap = kNone;
-  uint32_t textCount = kNone;
+  FirstLine x, y, bitmap, textCount;
 };
 
 // A line "text_<entry>_<line>".
 struct TextLine {
   uint32_t entry;
   uint32_t line;
-  uint32_t index;
+  const char* value;  // null without "="
+  uint32_t length;
 };
 
 // Whether name starts with prefix (lower case), ASCII letters folded: the
@@ -145,30 +156,23 @@ int DecimalNumber(const char* text, size_t length) {
   return n > INT_MAX ? -1 : static_cast<int>(n);
 }
 
-}  // namespace
-
-std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
-  // One parse of the file and one walk over the section: reading key by key
-  // through the system would go over the whole file for every key. The walk
-  // answers what the reader's lookups answer: names compare without regard
-  // to case, the first line of a name counts, a text has at most as many
-  // lines as its highest line key present.
-  const VProfileReader file(path);
-  const VProfileReader::KeyLines lines = file.SectionKeyLines(kSection);
-  uint32_t countLine = kNone;
+// The keys of the section sorted by entry number as one walk finds them.
+struct ListLines {
+  FirstLine count;
   std::vector<EntryLines> numbered;
   std::vector<TextLine> texts;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const VProfileReader::KeyLine line = lines[i];
+
+  EntryLines& Entry(int n) {
+    if (static_cast<size_t>(n) >= numbered.size()) numbered.resize(static_cast<size_t>(n) + 1);
+    return numbered[static_cast<size_t>(n)];
+  }
+
+  void Add(const VProfileReader::KeyLine& line) {
     const char* name = line.name;
     const size_t length = line.nameLength;
-    const uint32_t index = static_cast<uint32_t>(i);
-    if (length == 5 && StartsWithFolded(name, length, "count", 5)) {
-      if (countLine == kNone) countLine = index;
-      continue;
-    }
+    if (length == 5 && StartsWithFolded(name, length, "count", 5)) return count.Take(line);
     size_t stem = 0;
-    uint32_t EntryLines::*field = nullptr;
+    FirstLine EntryLines::*field = nullptr;
     if (StartsWithFolded(name, length, "x_", 2)) {
       stem = 2;
       field = &EntryLines::x;
@@ -179,45 +183,89 @@ std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
       stem = 7;
       field = &EntryLines::bitmap;
     } else if (StartsWithFolded(name, length, "text_", 5)) {
-      // "text_<entry>_Count" or "text_<entry>_<line>".
-      const char* rest = name + 5;
-      const size_t restLength = length - 5;
-      const void* found = memchr(rest, '_', restLength);
-      if (!found) continue;
-      const size_t underscore = static_cast<size_t>(static_cast<const char*>(found) - rest);
-      const int entry = DecimalNumber(rest, underscore);
-      if (entry < 0 || entry >= kMaxLocationCount) continue;
-      const char* tail = rest + underscore + 1;
-      const size_t tailLength = restLength - underscore - 1;
-      if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) {
-        if (static_cast<size_t>(entry) >= numbered.size()) numbered.resize(static_cast<size_t>(entry) + 1);
-        uint32_t& slot = numbered[static_cast<size_t>(entry)].textCount;
-        if (slot == kNone) slot = index;
-        continue;
-      }
-      const int lineNumber = DecimalNumber(tail, tailLength);
-      if (lineNumber >= 0)
-        texts.push_back(TextLine{static_cast<uint32_t>(entry), static_cast<uint32_t>(lineNumber), index});
-      continue;
+      return AddText(line);
     } else {
-      continue;
+      return;
     }
-    const int entry = DecimalNumber(name + stem, length - stem);
-    if (entry < 0 || entry >= kMaxLocationCount) continue;
-    if (static_cast<size_t>(entry) >= numbered.size()) numbered.resize(static_cast<size_t>(entry) + 1);
-    uint32_t& slot = numbered[static_cast<size_t>(entry)].*field;
-    if (slot == kNone) slot = index;
+    const int n = DecimalNumber(name + stem, length - stem);
+    if (n >= 0 && n < kMaxLocationCount) (Entry(n).*field).Take(line);
   }
 
-  const auto valueOf = [&lines](uint32_t index) {
-    return index == kNone ? VProfileReader::KeyLine{nullptr, 0, nullptr, 0} : lines[index];
-  };
-  const VProfileReader::KeyLine count = valueOf(countLine);
-  const int limit = std::min(VProfileReader::ValueToInt(count.value, count.valueLength, 0),
-                             kMaxLocationCount);
+  // "text_<entry>_Count" or "text_<entry>_<line>".
+  void AddText(const VProfileReader::KeyLine& line) {
+    const char* rest = line.name + 5;
+    const size_t restLength = line.nameLength - 5;
+    const void* found = memchr(rest, '_', restLength);
+    if (!found) return;
+    const size_t underscore = static_cast<size_t>(static_cast<const char*>(found) - rest);
+    const int n = DecimalNumber(rest, underscore);
+    if (n < 0 || n >= kMaxLocationCount) return;
+    const char* tail = rest + underscore + 1;
+    const size_t tailLength = restLength - underscore - 1;
+    if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) return Entry(n).textCount.Take(line);
+    const int lineNumber = DecimalNumber(tail, tailLength);
+    if (lineNumber >= 0)
+      texts.push_back(TextLine{static_cast<uint32_t>(n), static_cast<uint32_t>(lineNumber), line.value,
+                               static_cast<uint32_t>(line.valueLength)});
+  }
+};
+
+// The text of lines [first, last) of one entry, sorted by line number: the
+// lines 1 to n joined with CR LF, each parsed from its stored form, n being
+// the text's count but at most its highest line number with a value; a
+// line missing inside is empty. Of lines that repeat a number the first
+// counts.
+CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLine* last) {
+  int highest = 0;
+  size_t stored = 0;
+  for (const TextLine* t = first; t != last; ++t) {
+    if ((t == first || t->line != t[-1].line) && t->value) {
+      highest = std::max(highest, static_cast<int>(t->line));
+      stored += t->length;
+    }
+  }
+  const int lines = std::min({textCount.Int(0), highest, kMaxTextLines});
+  CString text;
+  if (lines <= 0) return text;
+  // Parsing never makes a value longer: one buffer of the stored lengths.
+  char* out = text.GetBufferSetLength(static_cast<int>(stored + 2 * static_cast<size_t>(lines - 1)));
+  char* const begin = out;
+  CString parsed;
+  const TextLine* t = first;
+  for (int n = 1; n <= lines; ++n) {
+    if (n > 1) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    while (t != last && static_cast<int>(t->line) < n) ++t;
+    if (t == last || static_cast<int>(t->line) != n || !t->value) continue;
+    // The stored form: the terminator after the value ends the parse.
+    const char* position = t->value;
+    ParseProfileValue(position, parsed);
+    memcpy(out, parsed.GetString(), static_cast<size_t>(parsed.GetLength()));
+    out += parsed.GetLength();
+  }
+  text.ReleaseBuffer(static_cast<int>(out - begin));
+  return text;
+}
+
+}  // namespace
+
+std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
+  // One pass over the file: reading key by key through the system would go
+  // over the whole file for every key. The walk answers what looking up
+  // each key answers: names compare without regard to case, the first line
+  // of a name counts, a text has at most as many lines as its highest line
+  // key present.
+  std::string fileText;
+  ListLines list;
+  VProfileReader::WalkSection(path, kSection, fileText,
+                              [&list](const VProfileReader::KeyLine& line) { list.Add(line); });
+  const int limit = std::min(list.count.Int(0), kMaxLocationCount);
   // Lines of one text together, in line order; of lines that repeat a name
-  // the first in the file comes first. A file as the writer stores it is in
+  // the first in the file stays first. A file as the writer stores it is in
   // that order already.
+  std::vector<TextLine>& texts = list.texts;
   const auto byEntryAndLine = [](const TextLine& a, const TextLine& b) {
     return a.entry != b.entry ? a.entry < b.entry : a.line < b.line;
   };
@@ -225,49 +273,21 @@ std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
     std::stable_sort(texts.begin(), texts.end(), byEntryAndLine);
 
   std::vector<VLocationEntry> entries;
-  const size_t end = std::min(numbered.size(), static_cast<size_t>(std::max(limit, 0)));
+  const size_t end = std::min(list.numbered.size(), static_cast<size_t>(std::max(limit, 0)));
   entries.reserve(end);
-  size_t nextText = 0;
-  CString parsed;
+  const TextLine* text = texts.data();
+  const TextLine* const textsEnd = texts.data() + texts.size();
   for (size_t n = 0; n < end; ++n) {
-    const EntryLines& keys = numbered[n];
-    // The lines of this entry's text: [textBegin, nextText).
-    while (nextText < texts.size() && texts[nextText].entry < n) ++nextText;
-    const size_t textBegin = nextText;
-    while (nextText < texts.size() && texts[nextText].entry == n) ++nextText;
-    const VProfileReader::KeyLine x = valueOf(keys.x);
-    if (!x.value) continue;
+    const EntryLines& keys = list.numbered[n];
+    while (text != textsEnd && text->entry < n) ++text;
+    const TextLine* const textBegin = text;
+    while (text != textsEnd && text->entry == n) ++text;
     VLocationEntry entry;
-    entry.x = VProfileReader::ValueToInt(x.value, x.valueLength, kMissing);
-    const VProfileReader::KeyLine y = valueOf(keys.y);
-    entry.y = VProfileReader::ValueToInt(y.value, y.valueLength, kMissing);
+    entry.x = keys.x.Int(kMissing);
+    entry.y = keys.y.Int(kMissing);
     if (entry.x == kMissing || entry.y == kMissing) continue;
-    const VProfileReader::KeyLine bitmap = valueOf(keys.bitmap);
-    entry.bitmap = VProfileReader::ValueToString(bitmap.value, bitmap.valueLength);
-
-    // The highest line number with a value, each name counted by its first line.
-    int highest = 0;
-    for (size_t t = textBegin; t < nextText; ++t) {
-      const bool first = t == textBegin || texts[t].line != texts[t - 1].line;
-      if (first && lines[texts[t].index].value)
-        highest = std::max(highest, static_cast<int>(texts[t].line));
-    }
-    const VProfileReader::KeyLine textCount = valueOf(keys.textCount);
-    const int lineCount = std::min({VProfileReader::ValueToInt(textCount.value, textCount.valueLength, 0),
-                                    highest, kMaxTextLines});
-    std::string joined;
-    size_t t = textBegin;
-    for (int lineNumber = 1; lineNumber <= lineCount; ++lineNumber) {
-      if (lineNumber > 1) joined += "\r\n";
-      while (t < nextText && static_cast<int>(texts[t].line) < lineNumber) ++t;
-      if (t == nextText || static_cast<int>(texts[t].line) != lineNumber) continue;
-      // The stored form: the terminator after the value ends the parse.
-      const char* position = lines[texts[t].index].value;
-      if (!position) continue;
-      ParseProfileValue(position, parsed);
-      joined.append(parsed.GetString(), static_cast<size_t>(parsed.GetLength()));
-    }
-    entry.text = CString(joined.data(), static_cast<int>(joined.size()));
+    entry.bitmap = VProfileReader::ValueToString(keys.bitmap.value, keys.bitmap.length);
+    entry.text = JoinText(keys.textCount, textBegin, text);
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -269,13 +269,18 @@ void VProfileReader::Parse() {
       });
 }
 
-bool VProfileReader::WalkSection(const char* file, const char* section, std::string& text,
-                                 void (*visit)(void* context, const KeyLine& line), void* context) {
+bool VProfileReader::ReadProfileText(const char* file, std::string& text) {
   text.clear();
   char path[kFullPathSize];
-  if (!file || !*file || !section || !_fullpath(path, file, kFullPathSize)) return false;
+  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
   if (!ReadWholeFile(path, text)) return false;
   if (HasByteOrderMark(text)) text = ToAnsi(text);
+  return true;
+}
+
+void VProfileReader::WalkSection(std::string& text, const char* section,
+                                 void (*visit)(void* context, const KeyLine& line), void* context) {
+  if (!section) return;
   std::string wantedStorage, nameStorage;
   const Key wanted = [&] {
     const char* first = section;
@@ -306,7 +311,6 @@ bool VProfileReader::WalkSection(const char* file, const char* section, std::str
         visit(context, line);
         return true;
       });
-  return true;
 }
 
 // ---------------------------------------------------------------------------

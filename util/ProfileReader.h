@@ -89,22 +89,25 @@ class VProfileReader {
     const char* value;
     size_t valueLength;
   };
-  // Reads the file and hands every key line of the first section of the
-  // name to visit, in file order, repeated names and lines without "="
-  // included, and builds no tables: for a caller that reads one section
-  // whole in one pass. Lines are parsed and names compare as the lookups
-  // do; of lines that repeat a name the first counts, also one without
-  // "=". text receives the file's text, into which the lines point. False
+  // The file's text as the reader parses it (made absolute as the
+  // constructor does, converted from a byte-order mark's encoding); false
   // when the file cannot be read.
+  static bool ReadProfileText(const char* file, std::string& text);
+  // Hands every key line of the first section of the name in text (from
+  // ReadProfileText) to visit, in file order, repeated names and lines
+  // without "=" included, and builds no tables: for a caller that reads
+  // one section whole in one pass. Lines are parsed and names compare as
+  // the lookups do; of lines that repeat a name the first counts, also one
+  // without "=". Values are ended in place in text, and the lines point
+  // into it.
   template <class Visit>
-  static bool WalkSection(const char* file, const char* section, std::string& text, Visit&& visit) {
+  static void WalkSection(std::string& text, const char* section, Visit&& visit) {
     using F = std::remove_reference_t<Visit>;
-    return WalkSection(
-        file, section, text,
-        [](void* f, const KeyLine& line) { (*static_cast<F*>(f))(line); },
+    WalkSection(
+        text, section, [](void* f, const KeyLine& line) { (*static_cast<F*>(f))(line); },
         const_cast<void*>(static_cast<const void*>(&visit)));
   }
-  static bool WalkSection(const char* file, const char* section, std::string& text,
+  static void WalkSection(std::string& text, const char* section,
                           void (*visit)(void* context, const KeyLine& line), void* context);
 
   // What ReadInt makes of a stored value (null: missing).

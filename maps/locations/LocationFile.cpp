@@ -170,34 +170,28 @@ struct ListLines {
   void Add(const VProfileReader::KeyLine& line) {
     const char* name = line.name;
     const size_t length = line.nameLength;
+    if (StartsWithFolded(name, length, "text_", 5)) return AddText(line);
     if (length == 5 && StartsWithFolded(name, length, "count", 5)) return count.Take(line);
-    size_t stem = 0;
-    FirstLine EntryLines::*field = nullptr;
-    if (StartsWithFolded(name, length, "x_", 2)) {
-      stem = 2;
-      field = &EntryLines::x;
-    } else if (StartsWithFolded(name, length, "y_", 2)) {
-      stem = 2;
-      field = &EntryLines::y;
-    } else if (StartsWithFolded(name, length, "bitmap_", 7)) {
-      stem = 7;
-      field = &EntryLines::bitmap;
-    } else if (StartsWithFolded(name, length, "text_", 5)) {
-      return AddText(line);
-    } else {
+    static constexpr struct {
+      const char* prefix;
+      size_t length;
+      FirstLine EntryLines::*field;
+    } kKeys[] = {{"x_", 2, &EntryLines::x}, {"y_", 2, &EntryLines::y}, {"bitmap_", 7, &EntryLines::bitmap}};
+    for (const auto& key : kKeys) {
+      if (!StartsWithFolded(name, length, key.prefix, key.length)) continue;
+      const int n = DecimalNumber(name + key.length, length - key.length);
+      if (n >= 0 && n < kMaxLocationCount) (Entry(n).*key.field).Take(line);
       return;
     }
-    const int n = DecimalNumber(name + stem, length - stem);
-    if (n >= 0 && n < kMaxLocationCount) (Entry(n).*field).Take(line);
   }
 
   // "text_<entry>_Count" or "text_<entry>_<line>".
   void AddText(const VProfileReader::KeyLine& line) {
     const char* rest = line.name + 5;
     const size_t restLength = line.nameLength - 5;
-    const void* found = memchr(rest, '_', restLength);
-    if (!found) return;
-    const size_t underscore = static_cast<size_t>(static_cast<const char*>(found) - rest);
+    size_t underscore = 0;
+    while (underscore < restLength && rest[underscore] != '_') ++underscore;
+    if (underscore == restLength) return;
     const int n = DecimalNumber(rest, underscore);
     if (n < 0 || n >= kMaxLocationCount) return;
     const char* tail = rest + underscore + 1;
@@ -230,7 +224,6 @@ CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLi
   // Parsing never makes a value longer: one buffer of the stored lengths.
   char* out = text.GetBufferSetLength(static_cast<int>(stored + 2 * static_cast<size_t>(lines - 1)));
   char* const begin = out;
-  CString parsed;
   const TextLine* t = first;
   for (int n = 1; n <= lines; ++n) {
     if (n > 1) {
@@ -241,9 +234,8 @@ CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLi
     if (t == last || static_cast<int>(t->line) != n || !t->value) continue;
     // The stored form: the terminator after the value ends the parse.
     const char* position = t->value;
-    ParseProfileValue(position, parsed);
-    memcpy(out, parsed.GetString(), static_cast<size_t>(parsed.GetLength()));
-    out += parsed.GetLength();
+    bool closed = true;
+    out += ParseProfileValueInto(position, out, closed);
   }
   text.ReleaseBuffer(static_cast<int>(out - begin));
   return text;
@@ -259,7 +251,12 @@ std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
   // key present.
   std::string fileText;
   ListLines list;
-  VProfileReader::WalkSection(path, kSection, fileText,
+  if (!VProfileReader::ReadProfileText(path, fileText)) return {};
+  // Room for as many entries and text lines as a file of this size can
+  // hold as the writer stores them (about 40 and 20 bytes each).
+  list.numbered.reserve(std::min<size_t>(kMaxLocationCount, fileText.size() / 40));
+  list.texts.reserve(fileText.size() / 20);
+  VProfileReader::WalkSection(fileText, kSection,
                               [&list](const VProfileReader::KeyLine& line) { list.Add(line); });
   const int limit = std::min(list.count.Int(0), kMaxLocationCount);
   // Lines of one text together, in line order; of lines that repeat a name
@@ -290,6 +287,7 @@ std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
     entry.text = JoinText(keys.textCount, textBegin, text);
     entries.push_back(std::move(entry));
   }
+
   return entries;
 }
 

@@ -72,10 +72,12 @@ int32_t VBaseLegendObject::BoldLineHeight(HDC dc) const {
                         m_boldHeight.height);
 }
 
-HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height) {
+HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height, bool* made) {
   const int dpiX = GetDeviceCaps(target, LOGPIXELSX);
   const int dpiY = GetDeviceCaps(target, LOGPIXELSY);
+  if (made) *made = true;
   if (m_dc && width == m_width && height == m_height && dpiX == m_dpiX && dpiY == m_dpiY) {
+    if (made) *made = false;
     // What the last paint left in the DC does not carry over.
     SetTextColor(m_dc, RGB(0, 0, 0));
     SetBkColor(m_dc, RGB(255, 255, 255));
@@ -172,13 +174,41 @@ void VBaseLegendObject::TransparentStretch(HDC dc, const RECT& target, HDC sourc
   TransparentBlt(dc, target.left, target.top, width, height, scaled, 0, 0, width, height, key);
 }
 
+bool VBaseLegendObject::DescribeLook(std::string&) { return false; }
+
+void VBaseLegendObject::AppendLook(std::string& look, int64_t value) {
+  look.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void VBaseLegendObject::AppendLook(std::string& look, const CString& text) {
+  AppendLook(look, static_cast<int64_t>(text.GetLength()));
+  look.append(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
 void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   SetRect(rect);
   if (!dc || width <= 0 || height <= 0) return;
-  const HDC memory = m_picture.Prepare(dc, width, height);
+  bool made = true;
+  const HDC memory = m_picture.Prepare(dc, width, height, &made);
   if (!memory) return;
+  // Most paints show most rows as they were: those copy their kept picture.
+  std::string look;
+  const bool known = HasSubject() && DescribeLook(look);
+  if (known) {
+    for (const int64_t v : {static_cast<int64_t>(rect.left), static_cast<int64_t>(rect.top),
+                            static_cast<int64_t>(width), static_cast<int64_t>(height),
+                            static_cast<int64_t>(focused),
+                            static_cast<int64_t>(reinterpret_cast<intptr_t>(Ui::Theme::VUXTheme::GetUXThemePtr()))})
+      AppendLook(look, v);
+    for (const int32_t id : m_buttonOrder) AppendLook(look, GetButtonState(id));
+    if (!made && look == m_drawnLook) {
+      BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+      return;
+    }
+  }
+  m_drawnLook.clear();
   const RECT local = {0, 0, width, height};
   {
     Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
@@ -189,6 +219,7 @@ void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   DrawBackground(header, memory, focused);
   DrawContent(memory, header, rect);
   BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+  if (known) m_drawnLook = std::move(look);
 }
 
 bool VBaseLegendObject::AddButton(int32_t id, const CString& tooltip) {

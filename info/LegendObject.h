@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "figra/FigraTypes.h"
@@ -113,6 +114,10 @@ class VBaseLegendObject {
   int32_t HoverButton(POINT point);
   void ClearHotStates();
 
+  // The next paint draws the picture again, whatever it showed (the system
+  // colours or the visual style changed).
+  void ForgetPicture() { m_drawnLook.clear(); }
+
   const RECT& GetRect() const { return m_rect; }
   void SetRect(const RECT& rect) { m_rect = rect; }
   const VInfoRowResources& GetResources() const { return m_resources; }
@@ -137,6 +142,15 @@ class VBaseLegendObject {
   // The content over the drawn header h (local coordinates of dc, the
   // row's memory picture); rect is where the row lies in the window.
   virtual void DrawContent(HDC dc, const RECT& h, const RECT& rect) = 0;
+  // Appends to look everything the content shows that may change from
+  // paint to paint (texts, colours, states, pictures), and keeps what it
+  // computed for DrawContent. A paint whose look, size, place and focus
+  // are those of the last one copies the kept picture instead of drawing
+  // it again. False: the row cannot tell (it is drawn every time).
+  virtual bool DescribeLook(std::string& look);
+  // Helpers for DescribeLook: a number, a text (its length first).
+  static void AppendLook(std::string& look, int64_t value);
+  static void AppendLook(std::string& look, const CString& text);
 
   // Heights of "DummyText" in the normal and the bold font (0 without).
   int32_t NormalLineHeight(HDC dc) const;
@@ -157,8 +171,9 @@ class VBaseLegendObject {
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
     // A DC with a picture of width x height compatible with target; null
-    // when it cannot be made.
-    HDC Prepare(HDC target, int width, int height);
+    // when it cannot be made. made: whether the picture is new (it shows
+    // nothing drawn before).
+    HDC Prepare(HDC target, int width, int height, bool* made = nullptr);
 
    private:
     void Release();
@@ -182,6 +197,8 @@ class VBaseLegendObject {
   Picture m_picture;
   mutable Measured m_normalHeight;
   mutable Measured m_boldHeight;
+  // The look the kept picture shows; empty when it shows none.
+  std::string m_drawnLook;
   BITMAP m_stripInfo{};
   BITMAP m_headerInfo{};
   std::vector<int32_t> m_buttonOrder;

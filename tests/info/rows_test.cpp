@@ -1,9 +1,11 @@
 // The info rows: the header buttons' state machine, what each state shows
 // and where the buttons lie (also in a row too narrow for them), the rows'
 // heights, the icon scaled, centred and cut, the value lines and their
-// colours, and the legend cell that a graphic object draws into.
+// colours, the kept picture drawn again only when what it shows changed,
+// and the legend cell that a graphic object draws into.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,6 +379,79 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// ---------------------------------------------------------------------------
+// Kept pictures
+
+// A GPS row that counts how often it draws its content.
+class CountingGpsRow : public VGpsInfoObject {
+ public:
+  using VGpsInfoObject::VGpsInfoObject;
+  int drawn = 0;
+
+ protected:
+  void DrawContent(HDC dc, const RECT& h, const RECT& rect) override {
+    ++drawn;
+    VGpsInfoObject::DrawContent(dc, h, rect);
+  }
+};
+
+// A row draws again only when something it shows changed, else it copies
+// the picture it kept; either way the paint shows what a new row shows.
+TEST_F(RowsTest, ARowDrawsAgainOnlyWhenWhatItShowsChanged) {
+  resources.normalFont = normal.Get();
+  resources.boldFont = bold.Get();
+  VGPSObject* object = objects.Add(1000, 2000, "Car");
+  object->SetTime(100);
+  CountingGpsRow row(nullptr, nullptr, resources, object);
+  row.AddButtons(false);
+  row.SetControl(&owner);
+  Canvas first(240, 160, kWhite);
+  const int height = row.GetHeight(first.Dc());
+  const RECT place = {0, 10, 200, 10 + height};
+  row.Draw(place, first.Dc(), false);
+  ASSERT_EQ(row.drawn, 1);
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    RECT rect;
+    bool focused;
+    bool drawn;
+  } cases[] = {
+      {"nothing", [] {}, place, false, false},
+      {"a value at a new time", [&] { object->SetTime(200); }, place, false, true},
+      {"nothing again", [] {}, place, false, false},
+      {"a button's state", [&] { row.SetButtonState(kButtonTrack, kStateOn); }, place, false, true},
+      {"the hot bit", [&] { row.SetButtonState(kButtonTrack, kStateOnHot); }, place, false, true},
+      {"the name", [&] { object->SetDisplayName("Bus"); }, place, false, true},
+      {"the focus", [] {}, place, true, true},
+      {"the place", [] {}, RECT{0, 40, 200, 40 + height}, true, true},
+      {"the width", [] {}, RECT{0, 40, 220, 40 + height}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Canvas canvas(240, 160, kWhite);
+    const int before = row.drawn;
+    row.Draw(c.rect, canvas.Dc(), c.focused);
+    EXPECT_EQ(row.drawn - before, c.drawn ? 1 : 0);
+    // A new row of the same object and states draws the same picture.
+    CountingGpsRow fresh(nullptr, nullptr, resources, object);
+    fresh.AddButtons(false);
+    fresh.SetControl(&owner);
+    for (int i = 0; i < row.GetButtonCount(); ++i)
+      fresh.SetButtonState(row.ButtonIdAt(i), row.GetButtonState(row.ButtonIdAt(i)));
+    Canvas expected(240, 160, kWhite);
+    fresh.Draw(c.rect, expected.Dc(), c.focused);
+    EXPECT_EQ(canvas.CountDifferences(expected), 0);
+    EXPECT_EQ(row.HitTestButton(POINT{c.rect.left + 12, c.rect.top + 12}), kButtonMinimize);
+  }
+  // The values at the new time differ from the first picture's.
+  Canvas now(240, 160, kWhite);
+  row.Draw(place, now.Dc(), false);
+  EXPECT_GT(now.CountDifferences(first), 0);
+}
 
 // ---------------------------------------------------------------------------
 // Value lines

@@ -82,13 +82,17 @@ void VGpsInfoObject::DrawContent(HDC dc, const RECT& h, const RECT& rect) {
   }
 
   if (IsButtonChecked(kButtonMinimize) || !m_resources.normalFont) return;
+  DrawIcon(dc, RECT{h.left + 3, h.top + 22, h.left + 51, h.bottom - 3}, h.right - 3);
+}
+
+void VGpsInfoObject::DrawMoving(HDC dc, const RECT& h) {
+  if (!m_look.lines) return;
+  // Right of the icon and below the title, so over neither.
+  const int32_t titleBottom = m_resources.boldFont ? h.top + 4 + BoldLineHeight(dc) : h.top;
   const int32_t cy = NormalLineHeight(dc);
   const int32_t top = std::max<int32_t>(titleBottom, h.top + 19);
-  {
-    Base::SelectObjectScope select(dc, m_resources.normalFont);
-    if (m_look.lines) DrawLines(dc, RECT{h.left + 54, top, h.right - 3, top + cy}, m_look.texts, m_look.colours);
-  }
-  DrawIcon(dc, RECT{h.left + 3, h.top + 22, h.left + 51, h.bottom - 3}, h.right - 3);
+  Base::SelectObjectScope select(dc, m_resources.normalFont);
+  DrawLines(dc, RECT{h.left + 54, top, h.right - 3, top + cy}, m_look.texts, m_look.colours);
 }
 
 CString VGpsInfoObject::Title() const {
@@ -135,24 +139,25 @@ void VGpsInfoObject::DrawValueLines(HDC dc, RECT rect) {
   if (dc && ValueLines(texts, colours)) DrawLines(dc, rect, texts, colours);
 }
 
-bool VGpsInfoObject::DescribeLook(std::string& look) {
+bool VGpsInfoObject::DescribeLook(std::string& look, size_t& still) {
+  // Still: the title and the icon (the buttons' states the base adds).
   m_look.title = m_resources.boldFont ? Title() : CString();
+  AppendLook(look, m_look.title);
+  RECT frame = {0, 0, 0, 0};
+  const bool icon = m_pObject->GetImageFrame(&frame);
+  AppendLook(look, static_cast<int64_t>(reinterpret_cast<intptr_t>(icon ? m_pObject->GetImage() : nullptr)));
+  AppendLook(look, m_pObject->GetImageFile());
+  for (const LONG v : {frame.left, frame.top, frame.right, frame.bottom}) AppendLook(look, v);
+  still = look.size();
+  // Moving: the value lines, which follow the cursor.
   m_look.lines = !IsButtonChecked(kButtonMinimize) && m_resources.normalFont &&
                  ValueLines(m_look.texts, m_look.colours);
-  AppendLook(look, m_look.title);
-  AppendLook(look, m_look.lines);
   if (m_look.lines) {
     for (int i = 0; i < 5; ++i) {
       AppendLook(look, m_look.texts[i]);
       AppendLook(look, static_cast<int64_t>(m_look.colours[i]));
     }
   }
-  // The icon: the picture, its file and the frame shown.
-  RECT frame = {0, 0, 0, 0};
-  const bool icon = m_pObject->GetImageFrame(&frame);
-  AppendLook(look, static_cast<int64_t>(reinterpret_cast<intptr_t>(icon ? m_pObject->GetImage() : nullptr)));
-  AppendLook(look, m_pObject->GetImageFile());
-  for (const LONG v : {frame.left, frame.top, frame.right, frame.bottom}) AppendLook(look, v);
   return true;
 }
 
@@ -243,11 +248,12 @@ void VAnalysisInfoObject::FormatLines(CString (&lines)[3]) const {
                   separator.GetString(), m_pResults->trackLength.load());
 }
 
-bool VAnalysisInfoObject::DescribeLook(std::string& look) {
+bool VAnalysisInfoObject::DescribeLook(std::string& look, size_t& still) {
   FormatLines(m_lines);
   AppendLook(look, LoadResString(IDS_INFO_ANALYSIS_TITLE));
   for (const CString& line : m_lines) AppendLook(look, line);
   AppendLook(look, static_cast<int64_t>(reinterpret_cast<intptr_t>(m_pResults->analysisIcon)));
+  still = look.size();
   return true;
 }
 

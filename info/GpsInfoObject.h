@@ -45,7 +45,9 @@ class VGpsInfoObject : public VBaseLegendObject {
  protected:
   bool HasSubject() const override { return m_pObject != nullptr; }
   void DrawContent(HDC dc, const RECT& h, const RECT& rect) override;
-  bool DescribeLook(std::string& look) override;
+  bool DescribeLook(std::string& look, size_t& still) override;
+  // The value lines.
+  void DrawMoving(HDC dc, const RECT& h) override;
 
  private:
   // What the value lines show; false without them (no control, no values
@@ -79,7 +81,7 @@ class VAnalysisInfoObject : public VBaseLegendObject {
  protected:
   bool HasSubject() const override { return m_pResults != nullptr; }
   void DrawContent(HDC dc, const RECT& h, const RECT& rect) override;
-  bool DescribeLook(std::string& look) override;
+  bool DescribeLook(std::string& look, size_t& still) override;
 
  private:
   // The three lines as the paint shows them.

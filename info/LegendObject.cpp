@@ -174,7 +174,9 @@ void VBaseLegendObject::TransparentStretch(HDC dc, const RECT& target, HDC sourc
   TransparentBlt(dc, target.left, target.top, width, height, scaled, 0, 0, width, height, key);
 }
 
-bool VBaseLegendObject::DescribeLook(std::string&) { return false; }
+bool VBaseLegendObject::DescribeLook(std::string&, size_t&) { return false; }
+
+void VBaseLegendObject::DrawMoving(HDC, const RECT&) {}
 
 void VBaseLegendObject::AppendLook(std::string& look, int64_t value) {
   look.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -193,31 +195,47 @@ void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   bool made = true;
   const HDC memory = m_picture.Prepare(dc, width, height, &made);
   if (!memory) return;
+  const RECT header = {1, 1, width - 1, height};
   // Most paints show most rows as they were: those copy their kept picture.
+  // What every row's picture depends on comes first, then the row's own.
   std::string look;
-  const bool known = HasSubject() && DescribeLook(look);
-  if (known) {
-    for (const int64_t v : {static_cast<int64_t>(rect.left), static_cast<int64_t>(rect.top),
-                            static_cast<int64_t>(width), static_cast<int64_t>(height),
-                            static_cast<int64_t>(focused),
-                            static_cast<int64_t>(reinterpret_cast<intptr_t>(Ui::Theme::VUXTheme::GetUXThemePtr()))})
-      AppendLook(look, v);
-    for (const int32_t id : m_buttonOrder) AppendLook(look, GetButtonState(id));
-    if (!made && look == m_drawnLook) {
-      BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
-      return;
-    }
+  for (const int64_t v :
+       {static_cast<int64_t>(rect.left), static_cast<int64_t>(rect.top), static_cast<int64_t>(width),
+        static_cast<int64_t>(height), static_cast<int64_t>(focused),
+        static_cast<int64_t>(reinterpret_cast<intptr_t>(Ui::Theme::VUXTheme::GetUXThemePtr()))})
+    AppendLook(look, v);
+  for (const int32_t id : m_buttonOrder) AppendLook(look, GetButtonState(id));
+  size_t still = 0;
+  const bool known = HasSubject() && DescribeLook(look, still);
+  if (known && !made && look == m_drawnLook) {
+    BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+    return;
   }
   m_drawnLook.clear();
-  const RECT local = {0, 0, width, height};
-  {
-    Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
-    if (background) FillRect(memory, &local, background);
+  const bool moving = known && still < look.size();
+  bool stillMade = true;
+  const HDC stillPicture = moving ? m_still.Prepare(dc, width, height, &stillMade) : nullptr;
+  if (stillPicture && !stillMade && look.compare(0, still, m_stillLook) == 0) {
+    // Only the moving part changed: over the kept still part.
+    BitBlt(memory, 0, 0, width, height, stillPicture, 0, 0, SRCCOPY);
+  } else {
+    m_stillLook.clear();
+    {
+      // The DC's own brush: no brush is made per paint.
+      const HGDIOBJ previous = SelectObject(memory, GetStockObject(DC_BRUSH));
+      SetDCBrushColor(memory, m_resources.background);
+      PatBlt(memory, 0, 0, width, height, PATCOPY);
+      SelectObject(memory, previous);
+    }
+    if (!HasSubject()) return;
+    DrawBackground(header, memory, focused);
+    DrawContent(memory, header, rect);
+    if (stillPicture) {
+      BitBlt(stillPicture, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      m_stillLook.assign(look, 0, still);
+    }
   }
-  if (!HasSubject()) return;
-  const RECT header = {1, 1, width - 1, height};
-  DrawBackground(header, memory, focused);
-  DrawContent(memory, header, rect);
+  if (moving) DrawMoving(memory, header);
   BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
   if (known) m_drawnLook = std::move(look);
 }

@@ -116,7 +116,10 @@ class VBaseLegendObject {
 
   // The next paint draws the picture again, whatever it showed (the system
   // colours or the visual style changed).
-  void ForgetPicture() { m_drawnLook.clear(); }
+  void ForgetPicture() {
+    m_drawnLook.clear();
+    m_stillLook.clear();
+  }
 
   const RECT& GetRect() const { return m_rect; }
   void SetRect(const RECT& rect) { m_rect = rect; }
@@ -147,7 +150,15 @@ class VBaseLegendObject {
   // computed for DrawContent. A paint whose look, size, place and focus
   // are those of the last one copies the kept picture instead of drawing
   // it again. False: the row cannot tell (it is drawn every time).
-  virtual bool DescribeLook(std::string& look);
+  // still receives how much of look describes what DrawContent draws; the
+  // rest describes what DrawMoving draws over it. A row with such a moving
+  // part keeps the still part's picture as well, so that a paint in which
+  // only the moving part changed draws only that.
+  virtual bool DescribeLook(std::string& look, size_t& still);
+  // The moving part over the still content (what changes paint to paint,
+  // such as values); nothing by default. It must not overlap the still
+  // content, which is drawn before it.
+  virtual void DrawMoving(HDC dc, const RECT& h);
   // Helpers for DescribeLook: a number, a text (its length first).
   static void AppendLook(std::string& look, int64_t value);
   static void AppendLook(std::string& look, const CString& text);
@@ -199,6 +210,10 @@ class VBaseLegendObject {
   mutable Measured m_boldHeight;
   // The look the kept picture shows; empty when it shows none.
   std::string m_drawnLook;
+  // The picture of the still part alone and the look it shows (the part of
+  // m_drawnLook before the moving part); only for rows with a moving part.
+  Picture m_still;
+  std::string m_stillLook;
   BITMAP m_stripInfo{};
   BITMAP m_headerInfo{};
   std::vector<int32_t> m_buttonOrder;

@@ -114,11 +114,11 @@ class VProfileReader {
   static int ValueToInt(const char* value, size_t length, int defaultValue);
   // What ReadString makes of a stored value: one pair of quotes removed.
   static CString ValueToString(const char* value, size_t length);
+
+ private:
   // n when the name is "<prefix>_<n>", n as "%d" writes a number from 0; -1
   // otherwise. prefixLength receives the length before the "_".
   static int NameNumber(const char* name, size_t length, size_t& prefixLength);
-
- private:
   // A name in the form the tables compare: bytes of m_text when the name is
   // ASCII (compared with ASCII letters folded), else its lower-case copy in
   // m_lowered.

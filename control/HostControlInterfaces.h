@@ -274,7 +274,9 @@ IFigra : public IUnknown {
                                                     LONG value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetParameterDouble(FigraObjectHandle object, ULONG index,
                                                        double value) = 0;
-  // Slot 26. rebind 1 rebinds the host signal; errorText optional.
+  // Slot 26. rebind 1 sets the object's defer-binding flag (the parameter
+  // stays unbound until its object connects again), any other value binds
+  // at once; errorText optional.
   virtual HRESULT STDMETHODCALLTYPE SetParameterConfig(FigraObjectHandle object, ULONG index,
                                                        LPCWSTR config, LONG rebind,
                                                        INT_PTR unused, BSTR* errorText) = 0;

@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "control/HostControlInterfaces.h"
 #include "control/TrackOptions.h"
 #include "control/TrackOptionsOwner.h"
+#include "figra/FigraControl.h"
+#include "figra/FigraTypes.h"
 #include "figra/ObjectsController.h"
 #include "framework/HostSignalRecord.h"
 #include "framework/PropertyPageWrapper.h"
@@ -30,6 +33,8 @@ class VMapWnd;
 class VLayeredWndHolder;
 class VSignalMappingDlg;
 class VOlePropertyPage;
+class VFileWatch;
+struct VFileWatchSignature;
 
 
 // Signal source texts: "TYPE:field:field...". The outputs start empty and the
@@ -49,7 +54,8 @@ class CNavrelCtrl : public VOleControl,
                     public IMapWndOwner,
                     public IPageHostOwner,
                     public ITrackOptionsOwner,
-                    public IInfoWndOwner {
+                    public IInfoWndOwner,
+                    public Figra::IFigraControl {
  public:
   CNavrelCtrl();
   ~CNavrelCtrl() override;
@@ -77,8 +83,8 @@ class CNavrelCtrl : public VOleControl,
   CRITICAL_SECTION& GetObjectsLock() override { return m_objectsLock; }
   CRITICAL_SECTION& GetFigraLock() override { return m_figraLock; }
   const CString& GetMappingFileName() const { return m_mappingFile; }
-  int32_t GetLanguageCode() const { return m_languageCode; }
-  const CString& GetHostDirectory() const { return m_hostDirectory0; }
+  int32_t GetLanguageCode() const override { return m_languageCode; }
+  const CString& GetHostDirectory() const override { return m_hostDirectory0; }
   const CString& GetHostDirectory1() const { return m_hostDirectory1; }
   const CString& GetHostDirectory3() const { return m_hostDirectory3; }
   const CString& GetModuleDirectory() const { return m_moduleDirectory; }
@@ -284,6 +290,63 @@ class CNavrelCtrl : public VOleControl,
   // Tests put a map window of their own in place.
   friend class TracksTestAccess;
 
+  // --- Graphic objects (NavrelCtrlFigra*.cpp) ---
+  // The template file's objects (never connected, never shown) and the
+  // instances the host made of them, in creation order.
+  const Figra::VFigraObjectArray& GetFigraTemplates() const { return m_templates; }
+  const Figra::VFigraObjectArray& GetFigraInstances() const { return m_instances; }
+  // The mapping file's objects in file order, its sources and selections.
+  const Figra::VFigraObjectArray& GetMappingObjects() const { return m_mappingObjects; }
+  const Figra::VSourceArray& GetMappingSources() const { return m_mappingSources; }
+  const Figra::VObjectSelectionArray& GetObjectSelections() const { return m_objectSelections; }
+  const CString& GetObjectSelection() const { return m_objectSelection; }
+  // A new instance of the first template whose index is templateIndex, keyed
+  // "<template key>/Instance.<n>" with n counted per TYPE; appended to the
+  // instances and the display list, not connected. Null when no template
+  // has that index or the clone fails (nothing changed). Both locks.
+  Figra::VFigraObject* CreateFigraInstance(int32_t templateIndex);
+  // The host deletes an instance: the followed, selected and hovered
+  // pointers to it are dropped, its bindings released, it is deleted and
+  // the display list rebuilt. False when object is no instance. Both locks.
+  bool DeleteFigraInstance(Figra::VFigraObject* object);
+  // object when it is one of the instances, else null. Compares addresses
+  // only: a handle of the host is never dereferenced before this.
+  Figra::VFigraObject* FindFigraInstance(const void* object) const;
+  // Reloads the mapping file when its name or write time changed (a
+  // relative name is taken against host directory 0), then applies the
+  // selection. Another file that cannot be read changes nothing; an empty
+  // name takes every mapping-file object away. Both locks.
+  void LoadFigraObjectSelection(const Figra::VMappingRecord& request) override;
+  // Clears the selected flag of every mapping-file object and empties the
+  // display list. Both locks.
+  void ClearFigraDisplay();
+  // Marks the mapping-file objects the text names (all for an empty text)
+  // and rebuilds the display list.
+  void ApplyFigraSelection(const CString& selection);
+  // Instances, then the selected mapping-file objects, ordered by PRIORITY
+  // and index; the info window's rows follow. Both locks.
+  void RebuildFigraDisplayList();
+  // Lets object read its values and centres the map on its first point when
+  // it lies outside the view: true when the map moved. False for null and
+  // without a map window. The first lock.
+  bool IsFigraPointVisible(Figra::VFigraObject* object);
+  // The object the map keeps in view instead of the master (an instance or
+  // null).
+  void SetFollowedFigraObject(Figra::VFigraObject* object) { m_pFollowedFigraObject = object; }
+  bool IsMapWindowAutoScrollOn() const { return m_mapWindowAutoScroll; }
+  // Writes the sources of the mapping-file objects back into their file.
+  void SaveMappingFileSources();
+
+  // --- Figra::IFigraControl (the rest maps onto the accessors above) ---
+  VOleControl* GetFigraHostControl() override { return this; }
+  Figra::IObjectsController* GetFigraObjectsController() override { return this; }
+  Figra::VMappingRecord GetMappingRecord() const override {
+    return Figra::VMappingRecord{m_mappingFile, m_objectSelection};
+  }
+  IHostSink8* GetHostSink8() const override { return GetSink8(); }
+  // Tests reach the graphic objects' state.
+  friend class FigraControlTestAccess;
+
   // --- Map window and window layout (NavrelCtrlLayout*.cpp) ---
   // Replaces the map window with one of the map type (asking the user with
   // the map chooser when none is set). Both locks for the whole run. True
@@ -428,6 +491,45 @@ class CNavrelCtrl : public VOleControl,
   // Gives the overlay an empty excluded region (when there is an overlay).
   void ClearOverlayRegion();
 
+  // Graphic objects (NavrelCtrlFigra*.cpp).
+  // The default template file read anew (its old templates and sources go).
+  void ReloadFigraTemplates();
+  // The mapping file read and connected as Initialize does it, then the
+  // selection applied.
+  void InitializeFigraObjects();
+  // Reads the mapping file with that file number into the (empty) arrays,
+  // connects its objects, shows the refused references in one dialog and
+  // watches the file.
+  void ReadMappingFile(int fileNumber);
+  // Releases and deletes the mapping file's objects, sources and
+  // selections; the display list and the info rows are emptied first.
+  void DeleteMappingFileContent();
+  // Nobody keeps a pointer to object (all graphic objects for null) any
+  // more: the followed and selected objects, the overlay's hovered one.
+  void ForgetFigraObject(Figra::VFigraObject* object);
+  // Every graphic object releases the bindings of that host signal.
+  void DisconnectFigraSignal(ULONG hostId);
+  // Every instance, then every mapping-file object, binds what it had bound
+  // to oldId again to the signal that now has newId.
+  void ReconnectFigraSignal(ULONG oldId, ULONG newId);
+  // Both source files written back, the followed object dropped and every
+  // instance and mapping-file object disconnected.
+  void ReleaseFigraBindings();
+  // Every instance and mapping-file object releases its bindings (they stay
+  // and can be connected again). Both locks.
+  void DisconnectFigraObjects();
+  // Deletes every graphic object, source and selection (destruction).
+  void DeleteFigraObjects();
+  // The mapping file is watched from now on (a change from the file as it
+  // was read counts) / no more.
+  void WatchMappingFile(const VFileWatchSignature& read);
+  void StopWatchingMappingFile();
+  // Loads asked for while a load ran, in their order.
+  void RunPendingMappingLoads();
+  // The watch saw the file change: reloads it when its write time differs
+  // from the one read.
+  void OnMappingFileChanged();
+
   // Reloads the objects' images, hands the list to the windows and redraws.
   void RefreshGpsObjects();
   // The answer "nothing": every object but the second-cursor marker goes, a
@@ -477,6 +579,9 @@ class CNavrelCtrl : public VOleControl,
   void RunOptionPage(VOlePropertyPage* page, UINT titleId, bool trackOptions);
   // Lets go of every page made for the host.
   void ReleaseOptionPages();
+  // Lets go of one page made for the host: detached from the control, its
+  // reference released.
+  void LetGoOfOptionPage(VOlePropertyPage* page);
 
   DECLARE_COMMAND_MAP()
 
@@ -571,8 +676,19 @@ class CNavrelCtrl : public VOleControl,
   // "holds no array" until the host gives one.
   CStringArray m_gpsObjectConfiguration;
   bool m_hasGpsObjectConfiguration = false;
+  // Graphic objects: the template file's objects and sources, the
+  // instances made of them, the mapping file's objects, sources and
+  // selections (all owned).
+  Figra::VFigraObjectArray m_templates;
+  Figra::VSourceArray m_templateSources;
+  Figra::VFigraObjectArray m_instances;
   CString m_defaultTemplatePath;
   FILETIME m_templateFileTime{0, 0};
+  // The next instance number per TYPE; only grows.
+  CMap<Figra::VFigraType, Figra::VFigraType, int32_t, int32_t> m_instanceCounters{10};
+  Figra::VFigraObjectArray m_mappingObjects;
+  Figra::VSourceArray m_mappingSources;
+  Figra::VObjectSelectionArray m_objectSelections;
   CString m_mappingFile;
   FILETIME m_mappingFileTime{0, 0};
   CString m_objectSelection;
@@ -583,6 +699,14 @@ class CNavrelCtrl : public VOleControl,
   uint32_t m_lastGpsObjectHandle = 0;
   // Counts measurement starts and stops (read by the analysis thread).
   std::atomic<uint32_t> m_recordingGeneration{0};
+  // Watches the mapping file while it is shown; its reports arrive on the
+  // GUI thread.
+  std::unique_ptr<VFileWatch> m_pMappingFileWatch;
+  // A mapping-file load runs (its error dialog may let a change report or
+  // the host ask for another one); another load was asked for meanwhile.
+  bool m_loadingMappingFile = false;
+  bool m_mappingFileChangePending = false;
+  std::optional<Figra::VMappingRecord> m_pendingMappingRequest;
   // Configuration exchange.
   VTrackOptions m_trackOptions;
   // "Object_1" to "Object_5" values of an old configuration.
@@ -681,6 +805,45 @@ class CNavrelCtrl : public VOleControl,
     STDMETHOD(Reserved17)(ULONGLONG value, BSTR text) override;
     STDMETHOD(Reserved18)() override;
   END_INTERFACE_PART(TelmiraActiveX9)
+
+  // IFigra: the host's graphic objects (NavrelCtrlFigraHost.cpp).
+  BEGIN_INTERFACE_PART(ImplFigra, IFigra)
+    STDMETHOD(SetHostPath)(LPCWSTR path, LONG kind) override;
+    STDMETHOD(RunMapCommand)(LONG command) override;
+    STDMETHOD(GetViewExtents)(double* leftTopX, double* leftTopY, double* rightBottomX,
+                              double* rightBottomY, double* centreX, double* centreY,
+                              double* distanceDegrees, double* distanceMetres) override;
+    STDMETHOD(ShowPosition)(double longitude, double latitude) override;
+    STDMETHOD(GetTemplateList)(VARIANT* templates) override;
+    STDMETHOD(CreateObject)(ULONG templateIndex, INT_PTR unused, FigraObjectHandle* object,
+                            BSTR* errorText) override;
+    STDMETHOD(DeleteObject)(FigraObjectHandle object) override;
+    STDMETHOD(GetParameterList)(LONG templateIndex, VARIANT* parameters) override;
+    STDMETHOD(SetFollowedObject)(FigraObjectHandle object) override;
+    STDMETHOD(ShowObject)(FigraObjectHandle object) override;
+    STDMETHOD(SetSelectedObject)(FigraObjectHandle object) override;
+    STDMETHOD(GetParameterText)(FigraObjectHandle object, ULONG index, BSTR* text) override;
+    STDMETHOD(GetParameterString)(FigraObjectHandle object, ULONG index, BSTR* text) override;
+    STDMETHOD(GetParameterInt)(FigraObjectHandle object, ULONG index, LONG* value) override;
+    STDMETHOD(GetParameterDouble)(FigraObjectHandle object, ULONG index, double* value) override;
+    STDMETHOD(GetParameterConfig)(FigraObjectHandle object, ULONG index, BSTR* config) override;
+    STDMETHOD(GetParameterDoubleEx)(FigraObjectHandle object, ULONG index, double* value,
+                                    double* factor, double* offset) override;
+    STDMETHOD(GetParameterString2)(FigraObjectHandle object, ULONG index, BSTR* text) override;
+    STDMETHOD(GetParameterArray)(FigraObjectHandle object, ULONG index, BSTR* text,
+                                 double* factor, double* offset) override;
+    STDMETHOD(SetParameterFromText)(FigraObjectHandle object, ULONG index, LPCWSTR text) override;
+    STDMETHOD(SetParameterText)(FigraObjectHandle object, ULONG index, LPCWSTR text) override;
+    STDMETHOD(SetParameterInt)(FigraObjectHandle object, ULONG index, LONG value) override;
+    STDMETHOD(SetParameterDouble)(FigraObjectHandle object, ULONG index, double value) override;
+    STDMETHOD(SetParameterConfig)(FigraObjectHandle object, ULONG index, LPCWSTR config,
+                                  LONG rebind, INT_PTR unused, BSTR* errorText) override;
+    STDMETHOD(SetParameterDoubleEx)(FigraObjectHandle object, ULONG index, double value,
+                                    double factor, double offset) override;
+    STDMETHOD(SetParameterText2)(FigraObjectHandle object, ULONG index, LPCWSTR text) override;
+    STDMETHOD(SetParameterArray)(FigraObjectHandle object, ULONG index, LPCWSTR text,
+                                 double factor, double offset) override;
+  END_INTERFACE_PART(ImplFigra)
 
   DECLARE_INTERFACE_MAP()
 };

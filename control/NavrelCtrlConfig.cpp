@@ -26,15 +26,13 @@ CString Line(const char* key, int64_t number) {
 
 CString Line(const char* key, const CString& text) { return CString(key) + "=" + text; }
 
-// A base directory for MakeAbsolutePath, which drops the last part of a base
-// that does not end in a separator.
+}  // namespace
+
 CString AsDirectory(const CString& directory) {
   if (directory.IsEmpty()) return directory;
   const char last = directory[directory.GetLength() - 1];
   return last == '\\' || last == '/' ? directory : directory + "\\";
 }
-
-}  // namespace
 
 bool ScanConfigInteger(const char* text, int32_t& value) { return Base::ScanInteger(text, value); }
 

@@ -120,6 +120,7 @@ bool CNavrelCtrl::CreateMapWindow() {
       m_pInfoWnd->SetMode(static_cast<int32_t>(m_cursorMode));
       m_pInfoWnd->SetScrollSizes(MM_TEXT, SIZE{client.right - client.left, client.bottom - client.top});
       m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
+      m_pInfoWnd->RebuildFigraRows(m_displayList);
     }
   }
 

@@ -9,6 +9,7 @@
 #include "info/InfoWnd.h"
 #include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
+#include "util/FileWatch.h"
 
 BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX), TelmiraActiveX)
@@ -19,6 +20,7 @@ BEGIN_INTERFACE_MAP(CNavrelCtrl, VOleControl)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX6), TelmiraActiveX6)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX8), TelmiraActiveX8)
   INTERFACE_PART(CNavrelCtrl, __uuidof(ITelmiraActiveX9), TelmiraActiveX9)
+  INTERFACE_PART(CNavrelCtrl, __uuidof(IFigra), ImplFigra)
 END_INTERFACE_MAP()
 
 CNavrelCtrl::CNavrelCtrl() {
@@ -44,6 +46,7 @@ CNavrelCtrl::~CNavrelCtrl() {
     delete record;
     record = nullptr;
   }
+  DeleteFigraObjects();
   DeleteCriticalSection(&m_objectsLock);
   DeleteCriticalSection(&m_figraLock);
   AfxOleUnlockApp();
@@ -89,17 +92,6 @@ void CNavrelCtrl::OnDraw(HDC, const RECT&, const RECT&) {
     RefreshTracksAndOverlay();
   } catch (...) {
   }
-}
-
-CString CNavrelCtrl::ResolveSourceReference(Figra::VParameter*, Figra::VFigraObject*) {
-  return CString();
-}
-
-bool CNavrelCtrl::IsTextHidden(LONG, double) { return false; }
-
-Figra::VFigraObject* CNavrelCtrl::CreateExternalObject(Figra::VFigraType, VOleControl*,
-                                                       const CString&, int, const CString&) {
-  return nullptr;
 }
 
 VHostSignalRecord* CNavrelCtrl::GetColorSignalRecord(uint32_t kind) const {
@@ -187,12 +179,16 @@ void CNavrelCtrl::ReleaseHostBindings() {
     if (m_pColorSignals[kind]) m_pColorSignals[kind]->SetBindingHost(nullptr);
     SetColorSignalRecord(kind, nullptr);
   }
-  m_pFollowedFigraObject = nullptr;
+  ReleaseFigraBindings();
 }
 
 void CNavrelCtrl::ReleaseAllHostBindings() {
   ReleaseObjectBindings(false);
   for (uint32_t kind = 0; kind < 3; ++kind) ReleaseColorSignal(kind);
+  // The graphic objects' bindings go too; the objects stay and can be
+  // connected again.
+  StopWatchingMappingFile();
+  DisconnectFigraObjects();
 }
 
 void CNavrelCtrl::OnSetClientSite() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/TrackOptionsPropPage.h"
+#include "figra/ConfigFigraObjectPropPage.h"
 #include "framework/PropertyPageWrapper.h"
 #include "maps/MapWnd.h"
 #include "res/NavrelResource.h"
@@ -98,8 +99,11 @@ HRESULT CNavrelCtrl::CreateOptionPages(VARIANT* ids, ULONG* start) {
       if (mapPage->GetDialogId() == wanted) chosen = wanted;
     }
   }
-  // The graphic objects' configuration page joins as the last one once the
-  // control has graphic objects.
+  // The graphic objects' page, last, reads the mapping file with the sources
+  // the objects have now.
+  SaveMappingFileSources();
+  add(new VConfigFigraObjectPropPage(this));
+  if (pages.back()->page->GetDialogId() == wanted) chosen = wanted;
   if (chosen == 0 && wanted > 0) chosen = first;
 
   SAFEARRAY* array = SafeArrayCreateVector(VT_UINT, 0, static_cast<ULONG>(pages.size()));
@@ -116,8 +120,7 @@ HRESULT CNavrelCtrl::CreateOptionPages(VARIANT* ids, ULONG* start) {
     const UINT id = ref->page->GetDialogId();
     VOlePropertyPage* previous = nullptr;
     if (m_optionPages.Lookup(id, previous) && previous && previous != ref->page) {
-      if (auto* track = dynamic_cast<VTrackOptionsPropPage*>(previous)) track->DetachOwner();
-      previous->ExternalRelease();
+      LetGoOfOptionPage(previous);
     }
     m_optionPages.SetAt(id, ref->page);
     ref->page = nullptr;
@@ -147,8 +150,13 @@ void CNavrelCtrl::ReleaseOptionPages() {
   m_optionPages.RemoveAll();
   for (VOlePropertyPage* page : pages) {
     if (!page) continue;
-    // A host that still holds a page must not reach a control that is gone.
-    if (auto* track = dynamic_cast<VTrackOptionsPropPage*>(page)) track->DetachOwner();
-    page->ExternalRelease();
+    LetGoOfOptionPage(page);
   }
+}
+
+void CNavrelCtrl::LetGoOfOptionPage(VOlePropertyPage* page) {
+  // A host that still holds a page must not reach a control that is gone.
+  if (auto* track = dynamic_cast<VTrackOptionsPropPage*>(page)) track->DetachOwner();
+  if (auto* figra = dynamic_cast<VConfigFigraObjectPropPage*>(page)) figra->DetachOwner();
+  page->ExternalRelease();
 }

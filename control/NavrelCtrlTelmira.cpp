@@ -196,16 +196,13 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CreateMapWindow() {
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Initialize() {
   TELMIRA_PROLOGUE()
   try {
-    // The graphic-object templates are read again here once the control
-    // shows graphic objects.
+    pThis->ReloadFigraTemplates();
     if (pThis->m_displayInfo) pThis->BuildSplitter();
     if (pThis->m_isBrisen) {
       pThis->RefreshGpsObjects();
       return S_OK;
     }
-    // The mapping file's objects and the object selection follow with the
-    // graphic objects.
-    pThis->InvalidateControl();
+    pThis->InitializeFigraObjects();
     pThis->ApplyGpsObjectConfiguration(false);
     if (!pThis->m_gpsConfigurationApplied && !pThis->InitializeGpsObjects()) return E_FAIL;
     return S_OK;
@@ -394,7 +391,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
       const VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
       if (record && record->GetId() == hostId) pThis->ReleaseColorSignal(kind);
     }
-    // Graphic objects drop the signal too once they exist in the control.
+    pThis->DisconnectFigraSignal(hostId);
   } catch (...) {
     return E_FAIL;
   }

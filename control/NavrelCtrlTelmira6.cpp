@@ -68,8 +68,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX6::OnSignalChanged(ULONG oldId, ULONG n
       VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
       if (record && record->GetId() == oldId) pThis->RebindColorSignal(record, newId);
     }
-    // The graphic objects reconnect their parameters here once the control
-    // has graphic objects.
+    pThis->ReconnectFigraSignal(oldId, newId);
     pThis->InvalidateControl(true);
     return S_OK;
   });

@@ -291,8 +291,11 @@ bool CNavrelCtrl::AutoScrollToObject(uint32_t cursor) {
   if (m_gpsObjects.IsEmpty() || !m_pMapWnd) return false;
   LockScope lock(m_objectsLock);
   if (cursor == 1) {
-    // A followed graphic object is brought into view by the graphic objects.
-    if (m_pFollowedFigraObject) return false;
+    // The map follows a followed graphic object instead of the master.
+    if (m_pFollowedFigraObject) {
+      IsFigraPointVisible(m_pFollowedFigraObject);
+      return false;
+    }
     if (m_pMasterObject && m_pMasterObject->IsShown())
       return m_pMapWnd->MoveMap(m_pMasterObject->GetLongitude(), m_pMasterObject->GetLatitude());
   } else if (cursor == 2) {

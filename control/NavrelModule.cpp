@@ -7,6 +7,7 @@
 #include "control/NavrelApp.h"
 #include "control/NavrelCtrl.h"
 #include "control/NavrelPropPage.h"
+#include "figra/ConfigFigraObjectPropPage.h"
 #include "control/TrackOptionsPropPage.h"
 #include "maps/MapWnd.h"
 #include "maps/bitmap/MapWndTeleAtlas.h"
@@ -91,7 +92,7 @@ constexpr CLSID MakeClsid(unsigned long a, unsigned short b, unsigned short c,
 CNavrelCtrlFactory g_ctrlFactory;
 VPropertyPageFactory g_navrelPropPageFactory(kNavrelPropPageClsid, &CNavrelPropPage::CreateObject, "GPS.NavrelPropPage.1", 8003);
 VPropertyPageFactory g_figraPageFactory(
-    MakeClsid(0x0A814218, 0x7C21, 0x4D71, 0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4), nullptr,
+    VConfigFigraObjectPropPage::kClsid, &VConfigFigraObjectPropPage::CreateObject,
     "GPS.VConfigFigraObjectPropPage.1", 8005);
 VPropertyPageFactory g_osmPageFactory(
     VOptionOnlineOsmPropPage::kClsid, &VOptionOnlineOsmPropPage::CreateObject,

@@ -148,8 +148,10 @@ void SaveFigraSources(VFigraObjectArray& objects, VSourceArray& sources, const C
   }
   VIniFile ini;
   FILETIME before{};
-  const bool changedElsewhere =
-      ini.GetFileWriteTime(fileName, before) && ::CompareFileTime(&before, &lastWrite) != 0;
+  // A file that is not there (deleted while it was shown, say) is not made
+  // again from its sources alone.
+  if (!ini.GetFileWriteTime(fileName, before)) return;
+  const bool changedElsewhere = ::CompareFileTime(&before, &lastWrite) != 0;
   ini.Load(fileName);
   // An existing file that could not be read (held by the editor, say) would
   // be replaced by its source sections alone.
@@ -159,6 +161,8 @@ void SaveFigraSources(VFigraObjectArray& objects, VSourceArray& sources, const C
   for (int i = 1; i <= count; ++i) {
     if (sources[i - 1]) sources[i - 1]->Save(ini, Numbered("FIGRA_SOURCE_%d", i));
   }
+  // Sources as the file has them already: the file, and its time, stay.
+  if (!ini.IsModified()) return;
   if (!ini.Save(fileName)) return;
   FILETIME after{};
   if (!changedElsewhere && ini.GetFileWriteTime(fileName, after)) lastWrite = after;

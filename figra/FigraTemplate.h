@@ -65,7 +65,8 @@ bool LoadFigraTemplate(VOleControl* owner, IObjectsController* controller,
 // Lets every object update the sources, then rewrites the file's source
 // sections (COUNT, NAME, COMMENT, SOURCE) and keeps everything else of it.
 // lastWrite follows the file only when it was unchanged before. A file that
-// exists but cannot be read is not written.
+// is missing, or exists but cannot be read, is not written; nor is one whose
+// source sections already say the same.
 void SaveFigraSources(VFigraObjectArray& objects, VSourceArray& sources,
                       const CString& fileName, FILETIME& lastWrite);
 

@@ -32,7 +32,10 @@ bool SplitReference(const CString& config, CString& trimmed, CString& name, CStr
   return true;
 }
 
-bool PropertyText(IHostSink8* sink8, ULONG id, ULONG code, CString& text) {
+}  // namespace
+
+bool ReadSignalProperty(IHostSink8* sink8, ULONG id, ULONG code, CString& text) {
+  if (!sink8) return false;
   BSTR raw = nullptr;
   if (FAILED(sink8->GetSignalProperty(id, code, &raw))) return false;
   Base::Bstr owned;
@@ -40,8 +43,6 @@ bool PropertyText(IHostSink8* sink8, ULONG id, ULONG code, CString& text) {
   text = owned.ToMb(CP_ACP);
   return true;
 }
-
-}  // namespace
 
 VSource::VSource(const CString& baseDirectory)
     : m_baseDirectory(baseDirectory), m_link(std::make_shared<VSourceLink>()) {
@@ -164,9 +165,9 @@ void UpdateSourceFromBinding(const VSourceArray* sources, const VParameter& para
     VSource* source = sources->GetAt(i);
     if (!source || source->GetName().CompareNoCase(name) != 0) continue;
     CString path;
-    if (!PropertyText(sink8, id, kPropertySourcePath, path)) continue;
+    if (!ReadSignalProperty(sink8, id, kPropertySourcePath, path)) continue;
     CString device;
-    if (!PropertyText(sink8, id, kPropertyDevice, device)) device.Empty();
+    if (!ReadSignalProperty(sink8, id, kPropertyDevice, device)) device.Empty();
     source->SetSourcePath(path, device.CompareNoCase(path) == 0);
     return;
   }

@@ -102,6 +102,11 @@ void ReadConversionRules(VIniFile* ini, const char* section, const char* key, VS
 // reference without ":" or to no source left-trimmed.
 CString ResolveSourceReference(const VSourceArray* sources, VParameter* parameter);
 
+// A property text of a host signal or source (IHostSink8; codes 0x30018,
+// 0x30021, 0x21) in the ANSI code page; false, text untouched, when the host
+// has none or there is no sink.
+bool ReadSignalProperty(IHostSink8* sink8, ULONG id, ULONG code, CString& text);
+
 // For a bound parameter with a "FIGRA_SOURCE:" reference: the first source
 // of its name for which the host gives the signal's device or file
 // (IHostSink8 property 0x30018; a device when 0x30021 equals it) takes that

@@ -255,6 +255,25 @@ int CmdHostDirectory(HostSession& s, const HostCommand& c) {
   return CmdSimple(s, c, hr, "ITelmiraActiveX3::SetHostDirectory");
 }
 
+// A graphic-object instance of a template, made and bound through IFigra as
+// a measurement host makes it; the references the host could not bind are
+// printed.
+int CmdFigraCreate(HostSession& s, const HostCommand& c) {
+  long index = 0;
+  if (c.args.size() != 1 || !ParseInt(c.args[0], 0, 0x7FFFFFFF, &index))
+    return BadArguments(s, c, "figra-create TEMPLATE");
+  int code = kExitOk;
+  ComRef<IFigra> figra = ControlInterface<IFigra>(s, c, IID_IFigra, "IFigra", &code);
+  if (!figra) return code;
+  FigraObjectHandle handle = 0;
+  BSTR errors = nullptr;
+  const HRESULT hr = figra->CreateObject(static_cast<ULONG>(index), 0, &handle, &errors);
+  if (errors && SysStringLen(errors) > 0)
+    std::fprintf(s.Err(), "%s: not bound: %ls\n", c.where.c_str(), errors);
+  SysFreeString(errors);
+  return CmdSimple(s, c, hr, "IFigra::CreateObject");
+}
+
 int CmdLanguage(HostSession& s, const HostCommand& c) {
   long language = 0;
   if (c.args.size() != 1 || !ParseInt(c.args[0], 1, 999, &language))
@@ -511,6 +530,7 @@ HostScript::HostScript() {
              return CmdTelmira(s, c, "ITelmiraActiveX::CreateMapWindow",
                                [](ITelmiraActiveX* t) { return t->CreateMapWindow(); });
            });
+  Register("figra-create", "figra-create TEMPLATE            IFigra::CreateObject: an instance of the template", CmdFigraCreate);
   Register("initialize", "initialize                       ITelmiraActiveX::Initialize",
            [](HostSession& s, const HostCommand& c) {
              return CmdTelmira(s, c, "ITelmiraActiveX::Initialize",

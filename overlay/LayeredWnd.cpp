@@ -17,6 +17,7 @@
 #include "gps/GPSObject.h"
 #include "overlay/LayeredWndHolder.h"
 #include "overlay/LayeredWndToolTip.h"
+#include "platform/FlagScope.h"
 #include "platform/ole/View.h"
 #include "res/NavrelResource.h"
 
@@ -35,17 +36,6 @@ constexpr int kMaxTipWidth = 32767;
 // Attribute lines of an image mark's tooltip, in this order.
 constexpr const char* kTooltipKeys[] = {"GPS_y", "GPS_x", "GPS_speed", "GPS_course", "GPS_z"};
 
-// Sets a flag for a scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-  ~FlagScope() { m_flag = false; }
-
- private:
-  bool& m_flag;
-};
 
 void SetSystemCursor(const char* id) { ::SetCursor(::LoadCursorA(nullptr, id)); }
 
@@ -313,7 +303,7 @@ void VLayeredWnd::SendFigraEvent(int kind, UINT keyFlags, POINT point) {
   Figra::VFigraObject* object = HitTestFigraObject(point);
   if (!object) return;
   const FigraObjectHandle handle = reinterpret_cast<FigraObjectHandle>(object);
-  FlagScope sending(m_sendingEvent);
+  Base::FlagScope<bool> sending(m_sendingEvent);
   switch (kind) {
     case 0: sink->OnPointerMoved(handle, keyFlags, point.x, point.y); break;
     case 1: sink->OnLeftButtonDown(handle, keyFlags, point.x, point.y); break;
@@ -421,7 +411,7 @@ BOOL VLayeredWnd::OnSetCursor(HWND, UINT, UINT message) {
 
 BOOL VLayeredWnd::HandleCursorMessage(UINT message, POINT point) {
   if (m_inSetCursor) return TRUE;
-  FlagScope busy(m_inSetCursor);
+  Base::FlagScope<bool> busy(m_inSetCursor);
   if (!m_pControl) return TRUE;
   const bool measuring = m_pControl->IsMeasurementRunning();
   const int marker = HitTestMarker(point);

@@ -588,6 +588,34 @@ BOOL CString::LoadString(UINT id) {
   }
 }
 
+void AfxFormatStrings(CString& rString, const char* lpszFormat, const char* const* rglpsz,
+                      int nString) {
+  std::string text;
+  for (const char* p = lpszFormat ? lpszFormat : ""; *p; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && p[1] - '1' < nString) {
+      const char* insert = rglpsz[p[1] - '1'];
+      if (insert) text += insert;
+      ++p;
+      continue;
+    }
+    text += *p;
+  }
+  rString = text.c_str();
+}
+
+void AfxFormatString1(CString& rString, UINT nIDS, const char* lpsz1) {
+  CString format;
+  format.LoadString(nIDS);
+  AfxFormatStrings(rString, format, &lpsz1, 1);
+}
+
+void AfxFormatString2(CString& rString, UINT nIDS, const char* lpsz1, const char* lpsz2) {
+  CString format;
+  format.LoadString(nIDS);
+  const char* inserts[2] = {lpsz1, lpsz2};
+  AfxFormatStrings(rString, format, inserts, 2);
+}
+
 BSTR CString::AllocSysString() const {
   const std::wstring w = Base::MbToWide(m_data.data(), GetLength(), CP_ACP);
   return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));

@@ -170,6 +170,15 @@ class CString {
 
 using CStringA = CString;
 
+// The text with "%1" to "%9" replaced by the inserts in one pass: an insert
+// is never scanned again (one holding "%2" stays as it is), and a "%n"
+// without an insert stays in the text.
+void AfxFormatStrings(CString& rString, const char* lpszFormat, const char* const* rglpsz,
+                      int nString);
+// The same with the string nIDS as format (empty when no resource has it).
+void AfxFormatString1(CString& rString, UINT nIDS, const char* lpsz1);
+void AfxFormatString2(CString& rString, UINT nIDS, const char* lpsz1, const char* lpsz2);
+
 CString operator+(const CString& a, const CString& b);
 CString operator+(const CString& a, const char* b);
 CString operator+(const char* a, const CString& b);

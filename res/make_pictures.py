@@ -273,6 +273,68 @@ def mark_types(x, y):
     return WHITE
 
 
+def figra_sources(x, y):
+    """Three 20 x 20 cells of the source list: no source, a device, a file."""
+    i, u, v = x // 20, x % 20, y
+    if i == 0 and (u - 10) ** 2 + (v - 10) ** 2 <= 9:
+        return (128, 128, 128)
+    if i == 1:
+        # A measuring device: a box with a cable.
+        if 3 <= u <= 16 and 5 <= v <= 13:
+            return (0, 96, 192) if 4 <= u <= 15 and 6 <= v <= 12 else BLACK
+        if 9 <= u <= 10 and 14 <= v <= 17:
+            return BLACK
+    if i == 2:
+        # A file: a page with a folded corner.
+        if 4 <= u <= 15 and 2 <= v <= 17 and not (u > 11 and v < 6 and u - 11 > v - 2):
+            edge = u in (4, 15) or v in (2, 17) or (u > 11 and v < 6 and u - 11 == v - 2)
+            return BLACK if edge else (255, 255, 224)
+        if 7 <= u <= 12 and v in (8, 11, 14):
+            return (64, 64, 64)
+    return WHITE
+
+
+def figra_tree(x, y):
+    """20 x 20 cells of the template tree: the objects root, the selections
+    root, a selection, the sources root, a source, then one cell per object
+    TYPE 1 to 38 (cell TYPE + 4), its shape by the kind's family."""
+    i, u, v = x // 20, x % 20, y
+    if i == 0:  # objects: a square and a circle
+        if 2 <= u <= 9 and 2 <= v <= 9:
+            return (0, 128, 0)
+        if (u - 13) ** 2 + (v - 13) ** 2 <= 20:
+            return (192, 0, 0)
+    elif i == 1:  # selections: a list
+        if 3 <= u <= 16 and v in (4, 5, 9, 10, 14, 15):
+            return (0, 0, 160)
+    elif i == 2:  # a selection: a tick
+        if (u >= 4 and u <= 8 and v == u + 4) or (u >= 8 and u <= 16 and v == 20 - u):
+            return (0, 128, 0)
+    elif i == 3:  # sources: a stack
+        if 3 <= u <= 16 and v in (5, 6, 10, 11, 15, 16):
+            return (96, 64, 0)
+    elif i == 4:
+        return figra_sources(20 + u, v)
+    elif 5 <= i <= 42:
+        kind = i - 4
+        colour = ((kind * 67) % 200, (kind * 131) % 200, (kind * 29) % 200)
+        family = kind % 6
+        cu, cv = u - 10, v - 10
+        if family == 0 and abs(cu) <= 6 and abs(cv) <= 6 and (abs(cu) == 6 or abs(cv) == 6):
+            return colour
+        if family == 1 and cu * cu + cv * cv <= 40:
+            return colour
+        if family == 2 and (cu == cv or cu == -cv) and abs(cu) <= 6:
+            return colour
+        if family == 3 and abs(cv - (cu * cu) // 6 + 3) <= 1 and abs(cu) <= 7:
+            return colour
+        if family == 4 and cv >= -6 and cv <= 6 and abs(cu) <= (cv + 6) // 2:
+            return colour
+        if family == 5 and (abs(cu) <= 1 or abs(cv) <= 1) and abs(cu) <= 7 and abs(cv) <= 7:
+            return colour
+    return WHITE
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("navrel.bmp", 16, 15, toolbox)
@@ -286,6 +348,8 @@ def main():
     write_bmp("toolbar.bmp", 16 * 12, 15, toolbar)
     write_bmp("line_styles.bmp", 20 * 6, 16, line_styles)
     write_bmp("mark_types.bmp", 20 * 15, 16, mark_types)
+    write_bmp("figra_sources.bmp", 20 * 3, 20, figra_sources)
+    write_bmp("figra_tree.bmp", 20 * 43, 20, figra_tree)
     write_cur("arrow_up.cur", 16, 0, arrow_up)
     write_cur("arrow_right.cur", 31, 16, rotate(arrow_up, 1))
     write_cur("arrow_down.cur", 16, 31, rotate(arrow_up, 2))

@@ -13,6 +13,8 @@ Files written:
   recording.csv        10 Hz samples of longitude, latitude, altitude, course, speed
   configuration.txt    the control's configuration list, one key=value a line
   gps-objects.txt      the GPS-object configuration, one GPSObj_n=key=value a line
+  objects.fgr          the mapping file: graphic objects that follow the GPS objects
+  FigraTemplates.fgr   the template file: a graphic object the host makes instances of
 """
 import math
 import os
@@ -312,7 +314,7 @@ def configuration():
         f"TrackOptionsPreviewBackgroundColor={colorref(LABEL_BACKGROUND)}",
         "MapWindowAutoScroll=0",
         "StartPropertyPageID=0",
-        "FigraObjectMappingFile=",
+        "FigraObjectMappingFile=objects.fgr",
         "FigraObjectSelection=",
         "TrackSize=20",
         "TrackGranularity=1950",
@@ -352,6 +354,65 @@ def gps_objects():
     return "\n".join(lines) + "\n"
 
 
+# --- graphic objects ------------------------------------------------------------
+# They follow the GPS objects through the host's signals, named by the
+# recording's device "Demo"; each file's source "demo" names that device.
+FIGRA_DEVICE = "Demo"
+ZONE_COLOUR = (230, 0, 180)      # the ellipse around the bus
+LINK_COLOUR = (0, 160, 170)      # the line from the taxi to the cyclist
+BOAT_COLOUR = (250, 190, 0)      # the rectangle around the boat
+MARKER_COLOUR = (120, 60, 0)     # the triangle the host makes on the cyclist
+
+
+def figra_file(objects):
+    """A template file: the source "demo" and the objects, each a (TYPE,
+    NAME, PRIORITY, [key=value lines]) entry."""
+    lines = ["[FIGRA_SOURCES]", "COUNT=1", "[FIGRA_SOURCE_1]", "NAME=demo",
+             "COMMENT=the demo's recording", f"SOURCE=DEVICE:{FIGRA_DEVICE}",
+             "[FIGRA_OBJECTS]", f"COUNT={len(objects)}"]
+    for n, (kind, name, priority, settings) in enumerate(objects, start=1):
+        lines += [f"[FIGRA_OBJECT_{n}]", f"TYPE={kind}", f"NAME={name}", f"PRIORITY={priority}"]
+        lines += settings
+    lines += ["[FIGRA_OBJECT_SELECTIONS]", "COUNT=2",
+              "[FIGRA_OBJECT_SELECTION_1]", "NAME=All", "SELECTION=",
+              "[FIGRA_OBJECT_SELECTION_2]", "NAME=Road", "SELECTION=1-2"]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def follow(vehicle, point="1"):
+    return [f"X{point}=FIGRA_SOURCE:demo:{vehicle}.Longitude",
+            f"Y{point}=FIGRA_SOURCE:demo:{vehicle}.Latitude"]
+
+
+def mapping_objects():
+    return figra_file([
+        # World ellipse (TYPE 34) around the bus, 40 m by 24 m. IsGPS lays
+        # world shapes on the map's plane, where both sizes count in degrees
+        # of longitude; without it their height would run along z, unseen.
+        (34, "Bus zone", 2, follow("Bus") + [
+            "IsGPS=1", f"COLOR={colorref(ZONE_COLOUR)}", "PEN_WIDTH=3",
+            f"DimWidth={40.0 / M_PER_DEG_LON:.8f}", f"DimHeight={24.0 / M_PER_DEG_LON:.8f}"]),
+        # World line (TYPE 12) from the taxi to the cyclist.
+        (12, "Taxi to cyclist", 1, follow("Taxi") + follow("Bike", "2") + [
+            f"COLOR={colorref(LINK_COLOUR)}", "PEN_WIDTH=2"]),
+        # World rectangle (TYPE 37) around the boat, 24 m by 16 m.
+        (37, "Boat", 3, follow("Boat") + [
+            "IsGPS=1", f"COLOR={colorref(BOAT_COLOUR)}", "PEN_WIDTH=2",
+            f"DimWidth={24.0 / M_PER_DEG_LON:.8f}", f"DimHeight={16.0 / M_PER_DEG_LON:.8f}"]),
+    ])
+
+
+def template_objects():
+    return figra_file([
+        # World triangle (TYPE 6) of 18 m around the cyclist, with its speed;
+        # on the map's plane its SIZE counts in degrees of longitude.
+        (6, "Cyclist marker", 1, follow("Bike") + [
+            "IsGPS=1", f"COLOR={colorref(MARKER_COLOUR)}", "PEN_WIDTH=2",
+            f"SIZE={18.0 / M_PER_DEG_LON:.8f}",
+            "VALUE=FIGRA_SOURCE:demo:Bike.Speed", "VALUE_FORMAT=%.0f km/h"]),
+    ])
+
+
 def write(name, data):
     mode = "wb" if isinstance(data, bytes) else "w"
     with open(os.path.join(OUT, name), mode, **({} if mode == "wb" else {"newline": "\n"})) as f:
@@ -366,6 +427,8 @@ def main():
     write("recording.csv", recording())
     write("configuration.txt", configuration())
     write("gps-objects.txt", gps_objects())
+    write("objects.fgr", mapping_objects().encode("ascii"))
+    write("FigraTemplates.fgr", template_objects().encode("ascii"))
 
 
 if __name__ == "__main__":

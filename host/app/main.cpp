@@ -148,10 +148,11 @@ int PlayRecording(Host::HostSession& s, const Host::HostCommand& c, Playback& pl
 void RegisterRecordingCommands(Host::HostScript& script, Host::FakeHost** connected,
                                std::shared_ptr<Playback> playback) {
   script.Register(
-      "recording", "recording FILE                   the fake host's signals and samples come from FILE",
+      "recording", "recording FILE [DEVICE]          the fake host's signals and samples come from FILE\n"
+                   "                                 (also named DEVICE:<DEVICE>:<signal>)",
       [connected, playback](Host::HostSession& s, const Host::HostCommand& c) -> int {
-        if (c.args.size() != 1) {
-          std::fprintf(s.Err(), "%s: usage: recording FILE\n", c.where.c_str());
+        if (c.args.empty() || c.args.size() > 2) {
+          std::fprintf(s.Err(), "%s: usage: recording FILE [DEVICE]\n", c.where.c_str());
           return Host::kExitUsage;
         }
         if (!*connected) {
@@ -164,7 +165,8 @@ void RegisterRecordingCommands(Host::HostScript& script, Host::FakeHost** connec
           std::fprintf(s.Err(), "%s: %s\n", c.where.c_str(), error.c_str());
           return Host::kExitUsage;
         }
-        playback->player = std::make_unique<Host::RecordingPlayer>(*connected, std::move(recording));
+        playback->player = std::make_unique<Host::RecordingPlayer>(
+            *connected, std::move(recording), c.args.size() == 2 ? c.args[1] : std::string());
         std::fprintf(s.Out(), "recording: %zu signals, %zu samples\n",
                      playback->player->Data().signals.size(), playback->player->Data().rows.size());
         return Host::kExitOk;
@@ -365,11 +367,14 @@ int Run(int argc, char** argv) {
     // language comes first: texts keep the language they were first read in.
     if (!toolbar) add("language", {"1"});
     add("host-directory", {demo});
-    add("recording", {InDirectory(demo, "recording.csv")});
+    // The graphic objects name the signals by the recording's device.
+    add("recording", {InDirectory(demo, "recording.csv"), "Demo"});
     add("load-config", {InDirectory(demo, "configuration.txt")});
     add("gps-config", {InDirectory(demo, "gps-objects.txt")});
     add("create-map", {});
     add("initialize", {});
+    // An instance of the module's first graphic-object template.
+    add("figra-create", {"1"});
     add("visible-rect", {});
     add("pump", {"100"});
     add("start", {});

@@ -196,6 +196,13 @@ ULONG FakeHost::AddSignal(FakeSignal signal) {
   return id;
 }
 
+bool FakeHost::AddSignalAlias(const std::string& alias, ULONG id) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_signals.find(id) == m_signals.end()) return false;
+  m_signalIds[alias] = id;
+  return true;
+}
+
 ULONG FakeHost::SignalId(const std::string& name) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_signalIds.find(name);

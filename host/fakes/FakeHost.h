@@ -128,6 +128,10 @@ class FakeHost : public IUnknown {
   // Adds or replaces a signal by name; returns its id.
   ULONG AddSignal(FakeSignal signal);
   ULONG SignalId(const std::string& name) const;  // 0 when unknown
+  // Another name by which the catalogue finds signal id (a host that also
+  // names its signals by device, "DEVICE:<device>:<signal>"); false when no
+  // signal has that id.
+  bool AddSignalAlias(const std::string& alias, ULONG id);
   bool GetSignal(ULONG id, FakeSignal* out) const;
   void SetValue(ULONG id, double value);
   void SetValueText(ULONG id, const std::string& text);

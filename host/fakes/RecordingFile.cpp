@@ -113,12 +113,13 @@ bool LoadRecording(const std::string& path, Recording* out, std::string* error) 
   return true;
 }
 
-RecordingPlayer::RecordingPlayer(FakeHost* host, Recording recording)
+RecordingPlayer::RecordingPlayer(FakeHost* host, Recording recording, const std::string& device)
     : m_host(host), m_recording(std::move(recording)) {
   for (size_t i = 0; i < m_recording.signals.size(); ++i) {
     FakeSignal signal(m_recording.signals[i]);
     signal.value = m_recording.rows.empty() ? 0.0 : m_recording.rows[0][i];
     m_ids.push_back(m_host->AddSignal(signal));
+    if (!device.empty()) m_host->AddSignalAlias("DEVICE:" + device + ":" + m_recording.signals[i], m_ids.back());
   }
 }
 

@@ -36,8 +36,9 @@ bool LoadRecording(const std::string& path, Recording* out, std::string* error);
 class RecordingPlayer {
  public:
   // Registers every signal of the recording in the fake's catalogue with the
-  // values of the first row; nothing is recorded yet.
-  RecordingPlayer(FakeHost* host, Recording recording);
+  // values of the first row, with a device also as "DEVICE:<device>:<name>";
+  // nothing is recorded yet.
+  RecordingPlayer(FakeHost* host, Recording recording, const std::string& device = std::string());
 
   const Recording& Data() const { return m_recording; }
   ULONG SignalId(size_t column) const { return m_ids[column]; }

@@ -3,6 +3,8 @@
 // and the focus and mouse-activation handlers that lead to UI activation.
 #include "platform/ole/OleControl.h"
 
+#include "platform/FlagScope.h"
+
 namespace {
 
 // IOleControlSite::TranslateAccelerator's modifier bits (KEYMODIFIERS), which
@@ -15,17 +17,6 @@ bool IsWithin(HWND root, HWND wnd) {
   return root && wnd && (wnd == root || ::IsChild(root, wnd));
 }
 
-// Clears a flag when the scope ends, whichever way it ends.
-class FlagScope {
- public:
-  explicit FlagScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
-  ~FlagScope() { m_flag = FALSE; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  BOOL& m_flag;
-};
 
 }  // namespace
 
@@ -40,7 +31,7 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, LPMSG) {
   // Focus messages raised by our own SetFocus come back here.
   if (m_bActivating) return S_OK;
   if (!m_pClientSite) return E_UNEXPECTED;
-  FlagScope activating(m_bActivating);
+  Base::FlagScope<BOOL> activating(m_bActivating);
 
   if (!m_bInPlaceActive) {
     IOleInPlaceSite* site = nullptr;

@@ -75,6 +75,10 @@ class RecordingMapWnd : public StubMapWnd {
     if (rect) GetWindowRect(rect);
   }
   void UpdateObjectPositions() override { ++positionUpdates; }
+  bool MoveMap(int32_t longitude, int32_t latitude) override {
+    moves.push_back({longitude, latitude});
+    return moveAnswer;
+  }
   void ZoomToTrack(const CList<VGPSPosition>* positions) override {
     fits.push_back(positions ? positions->GetCount() : -1);
   }
@@ -98,6 +102,13 @@ class RecordingMapWnd : public StubMapWnd {
     int32_t level;
     bool useLevel;
   };
+  struct Move {
+    int32_t longitude;
+    int32_t latitude;
+    bool operator==(const Move& other) const {
+      return longitude == other.longitude && latitude == other.latitude;
+    }
+  };
   Maps::Map type;
   std::map<UINT, Update> updates;
   bool handled = true;
@@ -108,6 +119,8 @@ class RecordingMapWnd : public StubMapWnd {
   std::vector<int> scrolls;
   int zoomIns = 0, zoomOuts = 0, positionUpdates = 0, redraws = 0, prints = 0;
   std::vector<Zoom> zooms;
+  std::vector<Move> moves;
+  bool moveAnswer = true;
   std::vector<INT_PTR> fits;
   COLORREF printColour = RGB(0, 128, 255);
   static inline int live = 0;

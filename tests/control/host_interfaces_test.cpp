@@ -219,12 +219,13 @@ TEST_F(HostInterfacesTest, OptionPagesForTheHostsDialogChooseTheirStartPage) {
   ASSERT_NE(map, nullptr);
   constexpr ULONG kTrackId = 8206;
   constexpr ULONG kMapId = 8211;
+  constexpr ULONG kFigraId = 8025;
   map->makePage = []() -> VOlePropertyPage* { return new VOptionDlgTeleAtlas(nullptr, false, false); };
   ITelmiraActiveX9* t9 = Query<ITelmiraActiveX9>();
   const struct {
     ULONG wanted;
     ULONG start;
-  } cases[] = {{0, kTrackId}, {kTrackId, kTrackId}, {kMapId, kMapId}, {4711, kTrackId}};
+  } cases[] = {{0, kTrackId}, {kTrackId, kTrackId}, {kMapId, kMapId}, {kFigraId, kFigraId}, {4711, kTrackId}};
   for (const auto& c : cases) {
     EXPECT_EQ(t9->SetStartPageId(c.wanted), S_OK);
     VARIANT ids;
@@ -235,11 +236,13 @@ TEST_F(HostInterfacesTest, OptionPagesForTheHostsDialogChooseTheirStartPage) {
     ASSERT_EQ(ids.vt, VT_ARRAY | VT_UINT);
     LONG high = -1;
     SafeArrayGetUBound(ids.parray, 1, &high);
-    ASSERT_EQ(high, 1);
+    // The graphic objects' configuration page comes last.
+    ASSERT_EQ(high, 2);
+    const ULONG expected[] = {kTrackId, kMapId, kFigraId};
     for (LONG i = 0; i <= high; ++i) {
       UINT id = 0;
       SafeArrayGetElement(ids.parray, &i, &id);
-      EXPECT_EQ(id, i == 0 ? kTrackId : kMapId);
+      EXPECT_EQ(id, expected[i]);
     }
     VariantClear(&ids);
   }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ constexpr int kWidth = 1240;  // the host's client area: the info pane and the w
 constexpr int kHeight = 768;
 constexpr double kPlayedSeconds = 60.0;
 constexpr int kTolerance = 2;  // pixels around an expected position
+constexpr LONG kGraphicRowHeight = 37;  // an info row of a graphic object without custom values
 
 // The demo data beside this source file, as a Windows path.
 std::string DemoDirectory() {
@@ -115,6 +117,14 @@ bool ColourAround(const Picture& p, int x, int y, uint32_t rgb) {
 uint32_t RgbOfColorref(long colorref) {
   const auto c = static_cast<uint32_t>(colorref);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// A graphic object's setting in a template or mapping file.
+double FigraSetting(const std::string& file, int object, const char* key) {
+  char text[64] = {};
+  const std::string section = "FIGRA_OBJECT_" + std::to_string(object);
+  GetPrivateProfileStringA(section.c_str(), key, "nan", text, sizeof text, file.c_str());
+  return std::strtod(text, nullptr);
 }
 
 // key=value lines of a text file; for "GPSObj_n=key=value" the key is
@@ -341,7 +351,8 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
     ASSERT_EQ(session.Container().Create(), S_OK);
     ASSERT_EQ(session.Container().Embed("NAVREL.NavrelCtrl.110"), S_OK);
     ASSERT_EQ(Host::AdviseFakeHostOnAll(session.Container().Control(), fake, session.Connections()), 17);
-    Host::RecordingPlayer player(fake, recording);
+    // The graphic objects name the signals by the recording's device.
+    Host::RecordingPlayer player(fake, recording, "Demo");
 
     Host::HostScript script;
     auto run = [&](const std::string& text) {
@@ -474,6 +485,16 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
       std::string why;
       EXPECT_TRUE(e2e::ShowsText(picture, title, demo[k].name, bold, 2, &why)) << why;
     }
+    // Below them a row per graphic object, the reverse of the order they
+    // are drawn in (by PRIORITY, then number): the mapping file's three and
+    // the host's instance of the module's template.
+    const char* const graphicRows[] = {"Boat", "Bus zone", "Taxi to cyclist", "Cyclist marker"};
+    const LONG firstGraphicRow = info.top + static_cast<LONG>(demo.size()) * rowHeight;
+    for (size_t j = 0; j < std::size(graphicRows); ++j) {
+      const POINT title{info.left + 39, firstGraphicRow + static_cast<LONG>(j) * kGraphicRowHeight + 4};
+      std::string why;
+      EXPECT_TRUE(e2e::ShowsText(picture, title, graphicRows[j], bold, 2, &why)) << graphicRows[j] << ": " << why;
+    }
     DeleteObject(bold);
   }
 
@@ -539,6 +560,67 @@ TEST(Demo, MarksAndTracksLieAtTheCalibratedPixels) {
     }
   }
   EXPECT_GE(droppedProbed, 1u) << "no object's dropped track point could be probed";
+
+  // The graphic objects follow the objects' last positions: each shows its
+  // COLOR where its outline must pass, clear of the marks and labels.
+  auto last = [&](const char* signal) {
+    const int column = recording.Column(signal);
+    return column < 0 ? NAN : recording.rows[played - 1][static_cast<size_t>(column)];
+  };
+  auto geo = [&](double lon, double lat) { return view.Pixel(Micro(lon), Micro(lat)); };
+  // On the map's plane north-south sizes count in degrees of longitude.
+  auto north = [](double lonDegrees, double lat) { return lonDegrees * std::cos(lat * 3.14159265358979 / 180.0); };
+  const std::string mapping = dir + "\\objects.fgr";
+  const std::string templates = dir + "\\FigraTemplates.fgr";
+  struct Probe {
+    const char* what;
+    POINT at;
+    uint32_t colour;
+  };
+  std::vector<Probe> probes;
+  {
+    const double lon = last("Bus.Longitude"), lat = last("Bus.Latitude");
+    const double w = FigraSetting(mapping, 1, "DimWidth") / 2, h = north(FigraSetting(mapping, 1, "DimHeight"), lat) / 2;
+    const uint32_t c = RgbOfColorref(static_cast<long>(FigraSetting(mapping, 1, "COLOR")));
+    probes.push_back({"ellipse, west", geo(lon - w, lat), c});
+    probes.push_back({"ellipse, north", geo(lon, lat + h), c});
+    probes.push_back({"ellipse, south", geo(lon, lat - h), c});
+  }
+  {
+    const double lon1 = last("Taxi.Longitude"), lat1 = last("Taxi.Latitude");
+    const double lon2 = last("Bike.Longitude"), lat2 = last("Bike.Latitude");
+    const uint32_t c = RgbOfColorref(static_cast<long>(FigraSetting(mapping, 2, "COLOR")));
+    for (double t : {0.3, 0.5, 0.7}) probes.push_back({"line", geo(lon1 + t * (lon2 - lon1), lat1 + t * (lat2 - lat1)), c});
+  }
+  {
+    const double lon = last("Boat.Longitude"), lat = last("Boat.Latitude");
+    const double w = FigraSetting(mapping, 3, "DimWidth") / 2, h = north(FigraSetting(mapping, 3, "DimHeight"), lat) / 2;
+    const uint32_t c = RgbOfColorref(static_cast<long>(FigraSetting(mapping, 3, "COLOR")));
+    probes.push_back({"rectangle, north-west corner", geo(lon - w, lat + h), c});
+    probes.push_back({"rectangle, west side", geo(lon - w, lat), c});
+    probes.push_back({"rectangle, south-west corner", geo(lon - w, lat - h), c});
+  }
+  {
+    // The host's instance of the module's template: a triangle on the cyclist.
+    const double lon = last("Bike.Longitude"), lat = last("Bike.Latitude");
+    const double s = FigraSetting(templates, 1, "SIZE") / 2;
+    const uint32_t c = RgbOfColorref(static_cast<long>(FigraSetting(templates, 1, "COLOR")));
+    probes.push_back({"triangle, base", geo(lon, lat - north(s, lat)), c});
+    probes.push_back({"triangle, base's west end", geo(lon - s, lat - north(s, lat)), c});
+    probes.push_back({"triangle, apex", geo(lon, lat + north(s, lat)), c});
+  }
+  for (const Probe& probe : probes) {
+    EXPECT_TRUE(ColourAround(picture, probe.at.x, probe.at.y, probe.colour))
+        << probe.what << ": no 0x" << std::hex << probe.colour << " around (" << std::dec << probe.at.x
+        << ", " << probe.at.y << "), found 0x" << std::hex << picture.At(probe.at.x, probe.at.y);
+  }
+  // Inside the rectangle, away from its outline, the map shows through.
+  {
+    const double lon = last("Boat.Longitude"), lat = last("Boat.Latitude");
+    const double w = FigraSetting(mapping, 3, "DimWidth") / 2;
+    const POINT inside = geo(lon - w / 2, lat + north(FigraSetting(mapping, 3, "DimHeight"), lat) / 4);
+    EXPECT_FALSE(ColourAround(picture, inside.x, inside.y, RgbOfColorref(static_cast<long>(FigraSetting(mapping, 3, "COLOR")))));
+  }
 }
 
 }  // namespace

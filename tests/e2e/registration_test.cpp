@@ -70,10 +70,9 @@ TEST(Registration, UnregisterRemovesEverythingAndRegisterRestoresIt) {
 
 namespace {
 
-// The track-options page's class makes a page (inert: it has no control);
-// page classes that are registered before their pages are part of the
-// module say so instead of pretending to be out of memory.
-TEST(Registration, PageClassesMakeTheirPagesOrAnswerClassNotAvailable) {
+// The track-options and graphic-object pages' classes make pages (inert:
+// they have no control).
+TEST(Registration, PageClassesMakeTheirPagesWithoutAControl) {
   const CLSID trackOptionsPage = {0xB02A15F6, 0x5265, 0x4C0F, {0xA8, 0x81, 0xDE, 0xB6, 0x57, 0xFA, 0x74, 0x7C}};
   IPropertyPage* made = nullptr;
   ASSERT_EQ(CoCreateInstance(trackOptionsPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
@@ -83,12 +82,15 @@ TEST(Registration, PageClassesMakeTheirPagesOrAnswerClassNotAvailable) {
   EXPECT_EQ(made->Apply(), S_OK) << "a page without a control applies nothing, and says so calmly";
   EXPECT_EQ(made->Release(), 0u);
 
+  // The graphic objects' page, likewise without a control.
   const CLSID figraPage = {0x0A814218, 0x7C21, 0x4D71, {0x88, 0xDB, 0x29, 0x23, 0x2F, 0x55, 0x9D, 0xA4}};
-  IUnknown* page = reinterpret_cast<IUnknown*>(1);
-  EXPECT_EQ(CoCreateInstance(figraPage, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                             reinterpret_cast<void**>(&page)),
-            CLASS_E_CLASSNOTAVAILABLE);
-  EXPECT_EQ(page, nullptr);
+  made = nullptr;
+  ASSERT_EQ(CoCreateInstance(figraPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&made)),
+            S_OK);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Apply(), S_OK);
+  EXPECT_EQ(made->Release(), 0u);
 }
 
 }  // namespace

@@ -162,10 +162,13 @@ VProfileReader::VProfileReader(const char* file) {
 VProfileReader::Name VProfileReader::CompareForm(size_t offset, size_t length) {
   const char* text = m_text.data() + offset;
   if (IsAscii(text, length))
-    return Name{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), false};
+    return Name{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), false, false};
   const size_t at = m_lowered.size();
   AppendLower(m_lowered, text, length);
-  return Name{static_cast<uint32_t>(at), static_cast<uint32_t>(m_lowered.size() - at), true};
+  // Exact bytes only where the lower-case form is not ASCII: one that is
+  // compares as any ASCII name does.
+  return Name{static_cast<uint32_t>(at), static_cast<uint32_t>(m_lowered.size() - at), true,
+              !IsAscii(m_lowered.data() + at, m_lowered.size() - at)};
 }
 
 namespace {
@@ -353,11 +356,11 @@ VProfileReader::Key VProfileReader::CallerKey(const char* text, size_t length, s
   if (IsAscii(text, length)) return Key{text, length, false};
   storage.clear();
   AppendLower(storage, text, length);
-  return Key{storage.data(), storage.size(), true};
+  return Key{storage.data(), storage.size(), !IsAscii(storage.data(), storage.size())};
 }
 
 VProfileReader::Key VProfileReader::KeyOf(const Name& name) const {
-  return Key{(name.lowered ? m_lowered.data() : m_text.data()) + name.offset, name.length, name.lowered};
+  return Key{(name.lowered ? m_lowered.data() : m_text.data()) + name.offset, name.length, name.exact};
 }
 
 VProfileReader::Name VProfileReader::NameOf(Table table, uint32_t index, uint32_t& section) const {
@@ -433,7 +436,8 @@ void VProfileReader::IndexKeys() const {
     const int number = entry.hasValue ? NameNumber(key.data, key.length, prefixLength) : -1;
     if (number >= 0)
       numbered.push_back(Prefix{entry.section,
-                                Name{entry.name.offset, static_cast<uint32_t>(prefixLength), entry.name.lowered},
+                                Name{entry.name.offset, static_cast<uint32_t>(prefixLength), entry.name.lowered,
+                                     entry.name.exact},
                                 static_cast<uint32_t>(number)});
   }
   // One record per prefix, holding its highest number.

@@ -125,7 +125,8 @@ class VProfileReader {
   struct Name {
     uint32_t offset = 0;
     uint32_t length = 0;
-    bool lowered = false;
+    bool lowered = false;  // the bytes are in m_lowered
+    bool exact = false;    // compared as they are (see Key)
   };
   struct Entry {
     uint32_t section;

@@ -1,13 +1,14 @@
 // Reading and writing "GPS.ini", the location list of the bitmap map.
 #include "maps/locations/LocationFile.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"

@@ -53,6 +53,7 @@ const char kAwkwardFile[] =
     "noequals\r\n"
     "=no name\r\n"
     "Mixed_Case=mc\r\n"
+    "\xC4pfel=outside ASCII\r\n"
     "dup=first\r\n"
     "dup=second\r\n"
     "hex=0x1F\r\n"
@@ -95,7 +96,7 @@ TEST(ProfileReader, AnswersAsTheSystemDoes) {
                            "innerquotes", "mixedquotes", "empty", "noequals", "mixed_case",
                            "MIXED_CASE", "dup", "hex", "hexupper", "oct", "bin", "neg", "plus",
                            "lead", "alpha", "big", "long", "negbig", "quotednum", "quotedspace",
-                           "tab", "x", "; x", "missing", "other", ""};
+                           "tab", "x", "; x", "missing", "other", "", "\xC4pfel", "\xC4PFEL", "apfel"};
   std::vector<Lookup> lookups;
   for (const char* key : keysOfS) lookups.push_back({"S", key});
   for (const Lookup l : {Lookup{"s", "plain"}, Lookup{" Spaced ", "k"}, Lookup{"Spaced", "k"},

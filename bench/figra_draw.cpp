@@ -154,6 +154,11 @@ int main() {
             type, ctrl, ctrl, i, ("File.1/Object." + std::to_string(i)).c_str());
         if (!object) continue;
         object->LoadFromIni(reader, section);
+        // The strip's folder, as a template file gives it: the picture is
+        // read when the signals are connected.
+        if (auto* bitmap = dynamic_cast<Figra::VFigraObjectBitmap*>(object)) {
+          bitmap->SetImageFolder(temp);
+        }
         CString errors;
         object->ConnectSignals(errors);
         objects.push_back(object);

@@ -388,11 +388,43 @@ struct Surface {
   const Gdiplus::Pen* pen = nullptr;
   Gdiplus::ARGB penColour = 0;
   REAL penWidth = 0.0f;
+  // The GDI pen and brush of the last colour drawn, kept for the next
+  // figure: a paint draws runs of one colour (each object's, and its pick
+  // colour), and making them anew for every figure cost as much as the
+  // figure. Released with the graphics.
+  Base::UniquePen thinPen;
+  COLORREF thinColour = 0;
+  Base::UniqueBrush brush;
+  COLORREF brushColour = 0;
+  // The wide segments gathered last, when they continue each other in
+  // whole pixels in one and the same step: their bands lie side by side,
+  // sharing their edges, and one band from the run's start to its end
+  // covers exactly their pixels.
+  bool runOpen = false;
+  PointF runStart, runEnd;
+  REAL stepX = 0.0f, stepY = 0.0f;
 };
 thread_local std::vector<Surface> t_surfaces;
 // GDI fills a path of many figures in time that grows faster than their
 // number: gathered segments are drawn sixteen at a time.
 constexpr size_t kBatchPoints = 64;
+
+// The surface's one-pixel pen and solid brush of that colour.
+HPEN ThinPenOf(Surface& surface, COLORREF colour) {
+  if (!surface.thinPen || surface.thinColour != colour) {
+    surface.thinPen.Reset(CreatePen(PS_SOLID, 1, colour));
+    surface.thinColour = colour;
+  }
+  return surface.thinPen.Get();
+}
+
+HBRUSH BrushOf(Surface& surface, COLORREF colour) {
+  if (!surface.brush || surface.brushColour != colour) {
+    surface.brush.Reset(CreateSolidBrush(colour));
+    surface.brushColour = colour;
+  }
+  return surface.brush.Get();
+}
 
 Surface* FindSurface(const Gdiplus::Graphics& graphics) {
   for (Surface& s : t_surfaces) {
@@ -410,19 +442,34 @@ void FlushSegments(Surface& surface) {
   if (surface.points.empty()) return;
   HDC dc = surface.dc;
   if (surface.width <= 1.0) {
-    Base::UniquePen thin(CreatePen(PS_SOLID, 1, surface.colour));
-    if (thin) {
-      Base::SelectObjectScope select(dc, thin.Get());
-      const std::vector<DWORD> counts(surface.points.size() / 2, 2);
-      PolyPolyline(dc, surface.points.data(), counts.data(), static_cast<DWORD>(counts.size()));
-      for (size_t i = 1; i < surface.points.size(); i += 2) {
-        SetPixelV(dc, surface.points[i].x, surface.points[i].y, surface.colour);
+    if (HPEN thin = ThinPenOf(surface, surface.colour)) {
+      Base::SelectObjectScope select(dc, thin);
+      // A segment that starts where the one before ended continues its
+      // line: GDI draws a line's first pixel and leaves out its last, so a
+      // chain has the pixels of its segments drawn one by one, each with its
+      // end pixel set, when only the chain's own end is set.
+      std::vector<POINT> chains;
+      std::vector<DWORD> counts;
+      chains.reserve(surface.points.size());
+      for (size_t i = 0; i + 1 < surface.points.size(); i += 2) {
+        const POINT a = surface.points[i], b = surface.points[i + 1];
+        if (counts.empty() || chains.back().x != a.x || chains.back().y != a.y) {
+          chains.push_back(a);
+          counts.push_back(1);
+        }
+        chains.push_back(b);
+        ++counts.back();
+      }
+      PolyPolyline(dc, chains.data(), counts.data(), static_cast<DWORD>(counts.size()));
+      size_t end = 0;
+      for (const DWORD count : counts) {
+        end += count;
+        SetPixelV(dc, chains[end - 1].x, chains[end - 1].y, surface.colour);
       }
     }
   } else {
-    Base::UniqueBrush fill(CreateSolidBrush(surface.colour));
-    if (fill) {
-      Base::SelectObjectScope select(dc, fill.Get());
+    if (HBRUSH fill = BrushOf(surface, surface.colour)) {
+      Base::SelectObjectScope select(dc, fill);
       const int mode = SetPolyFillMode(dc, WINDING);
       const std::vector<INT> counts(surface.points.size() / 4, 4);
       BeginPath(dc);
@@ -433,16 +480,36 @@ void FlushSegments(Surface& surface) {
     }
   }
   surface.points.clear();
+  surface.runOpen = false;
 }
 
 bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double half);
+
+bool IsWholePixel(const PointF& p) {
+  return std::fabs(p.X) < 4194304.0f && std::fabs(p.Y) < 4194304.0f && p.X == std::floor(p.X) &&
+         p.Y == std::floor(p.Y);
+}
 
 void GatherSegment(Surface& surface, const PointF& a, const PointF& b) {
   if (surface.width <= 1.0) {
     surface.points.push_back({Round(a.X), Round(a.Y)});
     surface.points.push_back({Round(b.X), Round(b.Y)});
   } else {
-    AddBand(surface.points, a, b, surface.width / 2.0);
+    const REAL stepX = b.X - a.X, stepY = b.Y - a.Y;
+    const bool whole = IsWholePixel(a) && IsWholePixel(b) && (stepX != 0.0f || stepY != 0.0f);
+    if (whole && surface.runOpen && surface.points.size() >= 4 && a.Equals(surface.runEnd) &&
+        stepX == surface.stepX && stepY == surface.stepY) {
+      // The run's band, made longer.
+      surface.points.resize(surface.points.size() - 4);
+      AddBand(surface.points, surface.runStart, b, surface.width / 2.0);
+      surface.runEnd = b;
+      return;
+    }
+    surface.runOpen = AddBand(surface.points, a, b, surface.width / 2.0) && whole;
+    surface.runStart = a;
+    surface.runEnd = b;
+    surface.stepX = stepX;
+    surface.stepY = stepY;
   }
   if (surface.points.size() >= kBatchPoints) FlushSegments(surface);
 }
@@ -516,13 +583,22 @@ void VFigraDC::UnregisterSurface(const Gdiplus::Graphics* graphics) {
   std::erase_if(t_surfaces, [graphics](const Surface& s) { return s.graphics == graphics; });
 }
 
-VDCLineBatch::VDCLineBatch(VFigraDC& dc) : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()) {
+namespace {
+thread_local bool t_batchesEnabled = true;
+}  // namespace
+
+void VDCLineBatch::SetEnabled(bool enabled) { t_batchesEnabled = enabled; }
+
+VDCLineBatch::VDCLineBatch(VFigraDC& dc)
+    : m_main(dc.GetGraphics()), m_pick(dc.GetPickGraphics()), m_gathering(t_batchesEnabled) {
+  if (!m_gathering) return;
   for (const auto& graphics : {m_main, m_pick}) {
     if (Surface* surface = graphics ? FindSurface(*graphics) : nullptr) ++surface->gathering;
   }
 }
 
 VDCLineBatch::~VDCLineBatch() {
+  if (!m_gathering) return;
   for (const auto& graphics : {m_main, m_pick}) {
     Surface* surface = graphics ? FindSurface(*graphics) : nullptr;
     if (!surface) continue;
@@ -576,9 +652,9 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
 
   if (width <= 1.0) {
     // One pixel wide, both ends included.
-    Base::UniquePen thin(CreatePen(PS_SOLID, 1, rgb));
+    HPEN thin = ThinPenOf(surface, rgb);
     if (!thin) return false;
-    Base::SelectObjectScope select(dc, thin.Get());
+    Base::SelectObjectScope select(dc, thin);
     for (int i = 0; i < edges; ++i) {
       const PointF& a = points[i];
       const PointF& b = points[(i + 1) % count];
@@ -592,9 +668,9 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   // Wider: the band of the pen's width along each edge, widened before it is
   // rounded as GDI+ does, with round joins where the pen asks for them; the
   // parts are filled as one.
-  Base::UniqueBrush fill(CreateSolidBrush(rgb));
+  HBRUSH fill = BrushOf(surface, rgb);
   if (!fill) return false;
-  Base::SelectObjectScope select(dc, fill.Get());
+  Base::SelectObjectScope select(dc, fill);
   const int mode = SetPolyFillMode(dc, WINDING);
   const double half = width / 2.0;
   std::vector<POINT> bands;
@@ -636,10 +712,11 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
   }
   HDC dc = PlainSurface(graphics);
   if (!dc) return false;
-  FlushSegments(graphics);
-  Base::UniqueBrush gdiBrush(CreateSolidBrush(ToColorRef(colour)));
+  Surface& surface = *FindSurface(graphics);
+  FlushSegments(surface);
+  HBRUSH gdiBrush = BrushOf(surface, ToColorRef(colour));
   if (!gdiBrush) return false;
-  Base::SelectObjectScope select(dc, gdiBrush.Get());
+  Base::SelectObjectScope select(dc, gdiBrush);
   const int mode = SetPolyFillMode(dc, ALTERNATE);
   BuildPath(dc, points, count, true);
   FillPath(dc);

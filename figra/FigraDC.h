@@ -356,10 +356,15 @@ class VDCLineBatch {
   VDCLineBatch& operator=(const VDCLineBatch&) = delete;
   ~VDCLineBatch();
 
+  // Off: batches made on this thread from then on gather nothing, and
+  // every segment is drawn by itself (tests compare the two).
+  static void SetEnabled(bool enabled);
+
  private:
   // Held, so that the pictures stay as they are until the segments are drawn.
   std::shared_ptr<Gdiplus::Graphics> m_main;
   std::shared_ptr<Gdiplus::Graphics> m_pick;
+  bool m_gathering = false;
 };
 
 // Filled by the painter for one paint pass; the lists have one entry per

@@ -51,6 +51,8 @@ void VFigraDC::DrawArc3D(VPoint3D centre, double radius, double startAngle, doub
   const double sampledEnd = a0 + std::min(sweep, 360.0);
 
   const bool sampled = !(aEnd < a0);
+  // Hundreds of short segments of one pen, the radii after them.
+  VDCLineBatch batch(*this);
   if (sampled) {
     double a = a0;
     double step = 0.25;

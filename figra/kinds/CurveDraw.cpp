@@ -35,6 +35,7 @@ void VFigraDC::DrawCurve3D(VPoint3D start, double radius, double maxDistance,
   double a = 0.0;
   double step = 0.25;
   bool penDown = false;
+  VDCLineBatch batch(*this);
   // At most 361 samples: a grows by at least the smallest step up to 90.
   while (a <= 90.0) {
     VPoint3D world(cx - radius * std::cos(a * kDegree),

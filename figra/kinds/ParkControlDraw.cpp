@@ -147,6 +147,7 @@ void VFigraDC::DrawParkControl(VPoint3D position, double carOffsetY, double size
   const VViewPixel pg = ToViewPixel(*this, G), ph = ToViewPixel(*this, H);
   const VViewPixel pt = ToViewPixel(*this, T);
   if (parts & 1u) {
+    VDCLineBatch batch(*this);
     const VViewPixel lines[6][2] = {{pa, pb}, {pb, pd}, {pd, pc}, {pc, pa}, {pe, pf}, {pg, ph}};
     Gdiplus::Pen& pen = data.GetPen();
     for (const auto& line : lines) {

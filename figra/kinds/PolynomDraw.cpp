@@ -43,6 +43,8 @@ void VFigraDC::DrawPolynom3D(VPoint3D position, double c0, double c1, double c2,
   double t = position.GetY();
   VViewPixel previous = ToViewPixel(*this, VPoint3D(x + Polynom(c0, c1, c2, c3, t), t, z));
   bool startClipped = clip && t < clipLimit;
+  // Up to 2048 segments and their ticks, all of one pen.
+  VDCLineBatch batch(*this);
   // The count ends the loop where the step is lost in the size of t.
   for (int i = 1; t < maxDistance && i <= kMaxPolynomSegments + 1; ++i) {
     const double next = t + step;

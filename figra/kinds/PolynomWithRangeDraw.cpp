@@ -36,6 +36,8 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
   };
   Gdiplus::Pen& pen = data.GetPen();
   step = std::max(step, (upper - lower) / kMaxRangeSegments);
+  // Up to 2048 segments and their ticks, all of one pen.
+  VDCLineBatch batch(*this);
   VPoint3D previous = sampleAt(lower);
   double t = lower + step;
   // The count ends the loop where the step is lost in the size of t.

@@ -16,6 +16,8 @@ void DrawWireBox(VFigraDC& dc, const VPoint3D (&corners)[8], const VWireBoxFace&
     pixels[i] = DCDetail::P(DCDetail::T(corner.GetX()), DCDetail::T(corner.GetY()));
   }
   if (!face1On && !face2On) return;
+  // Twelve edges of one pen, the faces' four in a row.
+  VDCLineBatch batch(dc);
   const Gdiplus::REAL width = pen.GetWidth();
   const auto group = [&](const int (*edges)[2], int count) {
     for (int i = 0; i < count; ++i) {

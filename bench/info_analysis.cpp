@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -163,18 +164,29 @@ void BenchPaint(int paneHeight) {
   Base::UniqueBitmap target(Base::MakeDibSection32(client.right, client.bottom));
   Base::MemoryDC dc;
   Base::SelectObjectScope select(dc, target);
-  std::vector<double> paints;
-  for (int i = 0; i < 30; ++i) {
-    const Clock::time_point start = Clock::now();
-    wnd->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
-    GdiFlush();
-    paints.push_back(Ms(Clock::now() - start));
-  }
+  // Paints of the pane as it was, after one object's values changed (its
+  // time moved), and after every object's did (a measurement running).
+  const auto paint = [&](const std::function<void(int)>& change) {
+    std::vector<double> paints;
+    for (int i = 0; i < 30; ++i) {
+      change(i);
+      const Clock::time_point start = Clock::now();
+      wnd->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+      GdiFlush();
+      paints.push_back(Ms(Clock::now() - start));
+    }
+    return Median(paints);
+  };
+  const double unchanged = paint([](int) {});
+  const double one = paint([&](int i) { objects.list.GetAt(objects.list.FindIndex(10))->SetTime(1000 + i); });
+  const double every = paint([&](int i) {
+    for (POSITION pos = objects.list.GetHeadPosition(); pos;) objects.list.GetNext(pos)->SetTime(2000 + i);
+  });
   int drawn = 0;
   for (VBaseLegendObject* row : wnd->ShownRows()) drawn += row->GetRect().top < client.bottom;
-  std::printf("info paint, %d GPS rows, %d of them in a pane %d px high: %.2f ms (median of 30, "
-              "aim 10)\n",
-              kRows, drawn, height, Median(paints));
+  std::printf("info paint, %d GPS rows, %d of them in a pane %d px high (median of 30, aim 10): "
+              "unchanged %.2f ms, one row changed %.2f ms, every row changed %.2f ms\n",
+              kRows, drawn, height, unchanged, one, every);
   wnd->DestroyWindow();
   DestroyWindow(parent);
 }

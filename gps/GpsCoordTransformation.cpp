@@ -40,6 +40,10 @@ void VGpsCoordTransformation::SetOrigin(const Figra::VPoint3D& point) {
 
 void VGpsCoordTransformation::Transform(Figra::VPoint3D& point) {
   GeoToPixel(point);
+  // Unturned, the pixels are whole numbers that the turn would give back
+  // unchanged; the sine and cosine per point are most of a long polyline's
+  // transformation.
+  if (m_dAngle == 0.0) return;
   const Figra::VPoint3D d = point - m_ptOrigin;
   const double c = std::cos(m_dAngle);
   const double s = std::sin(m_dAngle);

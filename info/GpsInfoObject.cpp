@@ -71,54 +71,94 @@ void VGpsInfoObject::DrawContent(HDC dc, const RECT& h, const RECT& rect) {
     x += kButtonSide;
   }
 
-  const bool brisen = m_pOwner ? m_pOwner->IsBrisenHost() : m_pObject->IsBrisen();
   int32_t titleBottom = h.top;
   if (m_resources.boldFont) {
     const int32_t cyBold = BoldLineHeight(dc);
     titleBottom = h.top + 4 + cyBold;
     if (titleBottom < h.bottom) {
-      CString title;
-      if (m_pObject->IsSecondCursorMarker()) {
-        title = LoadResString(brisen ? IDS_SECOND_CURSOR_LABEL_BRISEN : IDS_SECOND_CURSOR_LABEL);
-      } else {
-        title = m_pObject->GetDisplayName();
-        if (title.IsEmpty())
-          title = LoadResString(brisen ? IDS_INFO_UNNAMED_OBJECT_BRISEN : IDS_INFO_UNNAMED_OBJECT);
-      }
       Base::SelectObjectScope select(dc, m_resources.boldFont);
-      DrawLine(dc, title, RECT{end + 3, titleBottom - cyBold, h.right - 3, titleBottom});
+      DrawLine(dc, m_look.title, RECT{end + 3, titleBottom - cyBold, h.right - 3, titleBottom});
     }
   }
 
   if (IsButtonChecked(kButtonMinimize) || !m_resources.normalFont) return;
-  const int32_t cy = NormalLineHeight(dc);
-  const int32_t top = std::max<int32_t>(titleBottom, h.top + 19);
-  {
-    Base::SelectObjectScope select(dc, m_resources.normalFont);
-    DrawValueLines(dc, RECT{h.left + 54, top, h.right - 3, top + cy});
-  }
   DrawIcon(dc, RECT{h.left + 3, h.top + 22, h.left + 51, h.bottom - 3}, h.right - 3);
 }
 
-void VGpsInfoObject::DrawValueLines(HDC dc, RECT rect) {
-  if (!m_pOwner || !m_pObject || !dc) return;
+void VGpsInfoObject::DrawMoving(HDC dc, const RECT& h) {
+  if (!m_look.lines) return;
+  // Right of the icon and below the title, so over neither.
+  const int32_t titleBottom = m_resources.boldFont ? h.top + 4 + BoldLineHeight(dc) : h.top;
+  const int32_t cy = NormalLineHeight(dc);
+  const int32_t top = std::max<int32_t>(titleBottom, h.top + 19);
+  Base::SelectObjectScope select(dc, m_resources.normalFont);
+  DrawLines(dc, RECT{h.left + 54, top, h.right - 3, top + cy}, m_look.texts, m_look.colours);
+}
+
+CString VGpsInfoObject::Title() const {
+  const bool brisen = m_pOwner ? m_pOwner->IsBrisenHost() : m_pObject->IsBrisen();
+  if (m_pObject->IsSecondCursorMarker())
+    return LoadResString(brisen ? IDS_SECOND_CURSOR_LABEL_BRISEN : IDS_SECOND_CURSOR_LABEL);
+  CString title = m_pObject->GetDisplayName();
+  if (title.IsEmpty()) title = LoadResString(brisen ? IDS_INFO_UNNAMED_OBJECT_BRISEN : IDS_INFO_UNNAMED_OBJECT);
+  return title;
+}
+
+bool VGpsInfoObject::ValueLines(CString (&texts)[5], COLORREF (&colours)[5]) const {
+  if (!m_pOwner || !m_pObject) return false;
   // The marker's row shows the master's values at the second cursor.
   const VGPSObject* values =
       m_pObject->IsSecondCursorMarker() ? m_pOwner->GetMasterObject() : m_pObject;
-  if (!values) return;
+  if (!values) return false;
   const int64_t time = m_pObject->GetTime();
-  const COLORREF previous = GetTextColor(dc);
   const CString& separator = LoadResString(IDS_INFO_SEPARATOR);
+  for (int i = 0; i < 5; ++i) {
+    const char* key = kValueKeys[i];
+    colours[i] = GetLineColor(key, time);
+    texts[i] = VGPSObject::GetAttributeDisplayName(key) + separator + " " +
+               m_pOwner->GetAttributeValueText(values, key, time);
+  }
+  return true;
+}
+
+void VGpsInfoObject::DrawLines(HDC dc, RECT rect, const CString (&texts)[5], const COLORREF (&colours)[5]) {
+  const COLORREF previous = GetTextColor(dc);
   const int32_t height = rect.bottom - rect.top;
-  for (const char* key : kValueKeys) {
-    SetTextColor(dc, GetLineColor(key, time));
-    const CString text = VGPSObject::GetAttributeDisplayName(key) + separator + " " +
-                         m_pOwner->GetAttributeValueText(values, key, time);
-    DrawLine(dc, text, rect);
+  for (int i = 0; i < 5; ++i) {
+    SetTextColor(dc, colours[i]);
+    DrawLine(dc, texts[i], rect);
     rect.top += height;
     rect.bottom += height;
   }
   SetTextColor(dc, previous);
+}
+
+void VGpsInfoObject::DrawValueLines(HDC dc, RECT rect) {
+  CString texts[5];
+  COLORREF colours[5] = {};
+  if (dc && ValueLines(texts, colours)) DrawLines(dc, rect, texts, colours);
+}
+
+bool VGpsInfoObject::DescribeLook(std::string& look, size_t& still) {
+  // Still: the title and the icon (the buttons' states the base adds).
+  m_look.title = m_resources.boldFont ? Title() : CString();
+  AppendLook(look, m_look.title);
+  RECT frame = {0, 0, 0, 0};
+  const bool icon = m_pObject->GetImageFrame(&frame);
+  AppendLook(look, static_cast<int64_t>(reinterpret_cast<intptr_t>(icon ? m_pObject->GetImage() : nullptr)));
+  AppendLook(look, m_pObject->GetImageFile());
+  for (const LONG v : {frame.left, frame.top, frame.right, frame.bottom}) AppendLook(look, v);
+  still = look.size();
+  // Moving: the value lines, which follow the cursor.
+  m_look.lines = !IsButtonChecked(kButtonMinimize) && m_resources.normalFont &&
+                 ValueLines(m_look.texts, m_look.colours);
+  if (m_look.lines) {
+    for (int i = 0; i < 5; ++i) {
+      AppendLook(look, m_look.texts[i]);
+      AppendLook(look, static_cast<int64_t>(m_look.colours[i]));
+    }
+  }
+  return true;
 }
 
 COLORREF VGpsInfoObject::GetLineColor(const char* key, int64_t time) const {
@@ -196,6 +236,27 @@ int32_t VAnalysisInfoObject::GetHeight(HDC dc) {
   return height;
 }
 
+void VAnalysisInfoObject::FormatLines(CString (&lines)[3]) const {
+  const CString& separator = LoadResString(IDS_INFO_SEPARATOR);
+  // Each number is loaded whole; a paint between the updater's stores may
+  // mix old and new, and the paint after its invalidation does not.
+  lines[0].Format("%s%s %.5f s", LoadResString(IDS_INFO_ELAPSED).GetString(), separator.GetString(),
+                  m_pResults->elapsed.load());
+  lines[1].Format("%s%s %.3f km", LoadResString(IDS_INFO_STRAIGHT).GetString(), separator.GetString(),
+                  m_pResults->straight.load());
+  lines[2].Format("%s%s %.3f km", LoadResString(IDS_INFO_TRACK_LENGTH).GetString(),
+                  separator.GetString(), m_pResults->trackLength.load());
+}
+
+bool VAnalysisInfoObject::DescribeLook(std::string& look, size_t& still) {
+  FormatLines(m_lines);
+  AppendLook(look, LoadResString(IDS_INFO_ANALYSIS_TITLE));
+  for (const CString& line : m_lines) AppendLook(look, line);
+  AppendLook(look, static_cast<int64_t>(reinterpret_cast<intptr_t>(m_pResults->analysisIcon)));
+  still = look.size();
+  return true;
+}
+
 void VAnalysisInfoObject::DrawContent(HDC dc, const RECT& h, const RECT&) {
   int32_t t = 0;
   if (m_resources.boldFont) {
@@ -209,18 +270,8 @@ void VAnalysisInfoObject::DrawContent(HDC dc, const RECT& h, const RECT&) {
   if (m_resources.normalFont) {
     const int32_t cy = NormalLineHeight(dc);
     Base::SelectObjectScope select(dc, m_resources.normalFont);
-    const CString& separator = LoadResString(IDS_INFO_SEPARATOR);
-    // Each number is loaded whole; a paint between the updater's stores may
-    // mix old and new, and the paint after its invalidation does not.
-    CString lines[3];
-    lines[0].Format("%s%s %.5f s", LoadResString(IDS_INFO_ELAPSED).GetString(),
-                    separator.GetString(), m_pResults->elapsed.load());
-    lines[1].Format("%s%s %.3f km", LoadResString(IDS_INFO_STRAIGHT).GetString(),
-                    separator.GetString(), m_pResults->straight.load());
-    lines[2].Format("%s%s %.3f km", LoadResString(IDS_INFO_TRACK_LENGTH).GetString(),
-                    separator.GetString(), m_pResults->trackLength.load());
     int32_t top = t;
-    for (const CString& line : lines) {
+    for (const CString& line : m_lines) {
       DrawLine(dc, line, RECT{h.left + 54, top, h.right - 3, top + cy});
       top += cy;
     }

@@ -45,8 +45,25 @@ class VGpsInfoObject : public VBaseLegendObject {
  protected:
   bool HasSubject() const override { return m_pObject != nullptr; }
   void DrawContent(HDC dc, const RECT& h, const RECT& rect) override;
+  bool DescribeLook(std::string& look, size_t& still) override;
+  // The value lines.
+  void DrawMoving(HDC dc, const RECT& h) override;
 
  private:
+  // What the value lines show; false without them (no control, no values
+  // object).
+  bool ValueLines(CString (&texts)[5], COLORREF (&colours)[5]) const;
+  static void DrawLines(HDC dc, RECT rect, const CString (&texts)[5], const COLORREF (&colours)[5]);
+  CString Title() const;
+
+  // What DescribeLook found, for the paint that follows it.
+  struct Look {
+    CString title;
+    bool lines = false;
+    CString texts[5];
+    COLORREF colours[5] = {};
+  };
+  Look m_look;
   VGPSObject* m_pObject;
   std::unique_ptr<VGpsCoordTransformation> m_transformation;
   IInfoWndOwner* m_pOwner = nullptr;
@@ -64,8 +81,13 @@ class VAnalysisInfoObject : public VBaseLegendObject {
  protected:
   bool HasSubject() const override { return m_pResults != nullptr; }
   void DrawContent(HDC dc, const RECT& h, const RECT& rect) override;
+  bool DescribeLook(std::string& look, size_t& still) override;
 
  private:
+  // The three lines as the paint shows them.
+  void FormatLines(CString (&lines)[3]) const;
+
+  CString m_lines[3];  // what DescribeLook found
   VAnalysisResults* m_pResults;
   BITMAP m_iconInfo{};
 };

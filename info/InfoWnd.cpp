@@ -142,6 +142,11 @@ BOOL VInfoWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRe
       OnPrint(reinterpret_cast<HDC>(wParam));
       *pResult = 0;
       return TRUE;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      // The rows' kept pictures show the old colours or style.
+      for (VBaseLegendObject* row : AllRows()) row->ForgetPicture();
+      return CScrollView::OnWndMsg(message, wParam, lParam, pResult);
     default: return CScrollView::OnWndMsg(message, wParam, lParam, pResult);
   }
 }
@@ -278,6 +283,14 @@ std::vector<VBaseLegendObject*> VInfoWnd::ShownRows() const {
   return rows;
 }
 
+std::vector<VBaseLegendObject*> VInfoWnd::AllRows() const {
+  std::vector<VBaseLegendObject*> rows;
+  for (const auto& row : m_gpsRows) rows.push_back(row.get());
+  if (m_analysisRow) rows.push_back(m_analysisRow.get());
+  for (const auto& row : m_figraRows) rows.push_back(row.get());
+  return rows;
+}
+
 int32_t VInfoWnd::TotalHeight(HDC dc) const {
   int64_t total = 0;
   for (VBaseLegendObject* row : ShownRows()) total += std::max(0, row->GetHeight(dc));
@@ -341,10 +354,15 @@ void VInfoWnd::OnPrint(HDC hDC) {
   const int width = client.right;
   const int height = client.bottom;
   if (!hDC || width <= 0 || height <= 0) return;
-  Base::UniqueBitmap picture(Base::MakeDibSection32(width, height, true));
+  // The picture is kept while the size stays: a print of a tall pane would
+  // otherwise spend most of its time making it.
+  if (!m_printPicture || m_printSize.cx != width || m_printSize.cy != height) {
+    m_printPicture.Reset(Base::MakeDibSection32(width, height, true));
+    m_printSize = SIZE{width, height};
+  }
   Base::MemoryDC memory(hDC);
-  if (!picture || !memory) return;
-  Base::SelectObjectScope select(memory, picture);
+  if (!m_printPicture || !memory) return;
+  Base::SelectObjectScope select(memory, m_printPicture);
   BitBlt(memory, 0, 0, width, height, hDC, 0, 0, SRCCOPY);
   OnPrepareDC(memory);
   OnDraw(memory);

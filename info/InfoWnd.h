@@ -96,6 +96,8 @@ class VInfoWnd : public CScrollView {
 
   // The rows a paint shows, top to bottom.
   std::vector<VBaseLegendObject*> ShownRows() const;
+  // Every row, shown or not.
+  std::vector<VBaseLegendObject*> AllRows() const;
 
   void OnInitialUpdate() override;
   void OnDraw(HDC hDC) override;
@@ -129,6 +131,9 @@ class VInfoWnd : public CScrollView {
 
   IInfoWndOwner* m_pOwner;
   VAnalysisResults m_results;
+  // WM_PRINT's picture of the client area, kept while its size stays.
+  Base::UniqueBitmap m_printPicture;
+  SIZE m_printSize{0, 0};
   int32_t m_mode = 0;
   CList<VGPSObject*, VGPSObject*>* m_pObjects = nullptr;
   VGPSObject* m_pMaster = nullptr;

@@ -72,10 +72,12 @@ int32_t VBaseLegendObject::BoldLineHeight(HDC dc) const {
                         m_boldHeight.height);
 }
 
-HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height) {
+HDC VBaseLegendObject::Picture::Prepare(HDC target, int width, int height, bool* made) {
   const int dpiX = GetDeviceCaps(target, LOGPIXELSX);
   const int dpiY = GetDeviceCaps(target, LOGPIXELSY);
+  if (made) *made = true;
   if (m_dc && width == m_width && height == m_height && dpiX == m_dpiX && dpiY == m_dpiY) {
+    if (made) *made = false;
     // What the last paint left in the DC does not carry over.
     SetTextColor(m_dc, RGB(0, 0, 0));
     SetBkColor(m_dc, RGB(255, 255, 255));
@@ -172,23 +174,70 @@ void VBaseLegendObject::TransparentStretch(HDC dc, const RECT& target, HDC sourc
   TransparentBlt(dc, target.left, target.top, width, height, scaled, 0, 0, width, height, key);
 }
 
+bool VBaseLegendObject::DescribeLook(std::string&, size_t&) { return false; }
+
+void VBaseLegendObject::DrawMoving(HDC, const RECT&) {}
+
+void VBaseLegendObject::AppendLook(std::string& look, int64_t value) {
+  look.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void VBaseLegendObject::AppendLook(std::string& look, const CString& text) {
+  AppendLook(look, static_cast<int64_t>(text.GetLength()));
+  look.append(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
 void VBaseLegendObject::Draw(const RECT& rect, HDC dc, bool focused) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   SetRect(rect);
   if (!dc || width <= 0 || height <= 0) return;
-  const HDC memory = m_picture.Prepare(dc, width, height);
+  bool made = true;
+  const HDC memory = m_picture.Prepare(dc, width, height, &made);
   if (!memory) return;
-  const RECT local = {0, 0, width, height};
-  {
-    Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
-    if (background) FillRect(memory, &local, background);
-  }
-  if (!HasSubject()) return;
   const RECT header = {1, 1, width - 1, height};
-  DrawBackground(header, memory, focused);
-  DrawContent(memory, header, rect);
+  // Most paints show most rows as they were: those copy their kept picture.
+  // What every row's picture depends on comes first, then the row's own.
+  std::string look;
+  for (const int64_t v :
+       {static_cast<int64_t>(rect.left), static_cast<int64_t>(rect.top), static_cast<int64_t>(width),
+        static_cast<int64_t>(height), static_cast<int64_t>(focused),
+        static_cast<int64_t>(reinterpret_cast<intptr_t>(Ui::Theme::VUXTheme::GetUXThemePtr()))})
+    AppendLook(look, v);
+  for (const int32_t id : m_buttonOrder) AppendLook(look, GetButtonState(id));
+  size_t still = 0;
+  const bool known = HasSubject() && DescribeLook(look, still);
+  if (known && !made && look == m_drawnLook) {
+    BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+    return;
+  }
+  m_drawnLook.clear();
+  const bool moving = known && still < look.size();
+  bool stillMade = true;
+  const HDC stillPicture = moving ? m_still.Prepare(dc, width, height, &stillMade) : nullptr;
+  if (stillPicture && !stillMade && look.compare(0, still, m_stillLook) == 0) {
+    // Only the moving part changed: over the kept still part.
+    BitBlt(memory, 0, 0, width, height, stillPicture, 0, 0, SRCCOPY);
+  } else {
+    m_stillLook.clear();
+    {
+      // The DC's own brush: no brush is made per paint.
+      const HGDIOBJ previous = SelectObject(memory, GetStockObject(DC_BRUSH));
+      SetDCBrushColor(memory, m_resources.background);
+      PatBlt(memory, 0, 0, width, height, PATCOPY);
+      SelectObject(memory, previous);
+    }
+    if (!HasSubject()) return;
+    DrawBackground(header, memory, focused);
+    DrawContent(memory, header, rect);
+    if (stillPicture) {
+      BitBlt(stillPicture, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      m_stillLook.assign(look, 0, still);
+    }
+  }
+  if (moving) DrawMoving(memory, header);
   BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+  if (known) m_drawnLook = std::move(look);
 }
 
 bool VBaseLegendObject::AddButton(int32_t id, const CString& tooltip) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "figra/FigraTypes.h"
@@ -113,6 +114,13 @@ class VBaseLegendObject {
   int32_t HoverButton(POINT point);
   void ClearHotStates();
 
+  // The next paint draws the picture again, whatever it showed (the system
+  // colours or the visual style changed).
+  void ForgetPicture() {
+    m_drawnLook.clear();
+    m_stillLook.clear();
+  }
+
   const RECT& GetRect() const { return m_rect; }
   void SetRect(const RECT& rect) { m_rect = rect; }
   const VInfoRowResources& GetResources() const { return m_resources; }
@@ -137,6 +145,23 @@ class VBaseLegendObject {
   // The content over the drawn header h (local coordinates of dc, the
   // row's memory picture); rect is where the row lies in the window.
   virtual void DrawContent(HDC dc, const RECT& h, const RECT& rect) = 0;
+  // Appends to look everything the content shows that may change from
+  // paint to paint (texts, colours, states, pictures), and keeps what it
+  // computed for DrawContent. A paint whose look, size, place and focus
+  // are those of the last one copies the kept picture instead of drawing
+  // it again. False: the row cannot tell (it is drawn every time).
+  // still receives how much of look describes what DrawContent draws; the
+  // rest describes what DrawMoving draws over it. A row with such a moving
+  // part keeps the still part's picture as well, so that a paint in which
+  // only the moving part changed draws only that.
+  virtual bool DescribeLook(std::string& look, size_t& still);
+  // The moving part over the still content (what changes paint to paint,
+  // such as values); nothing by default. It must not overlap the still
+  // content, which is drawn before it.
+  virtual void DrawMoving(HDC dc, const RECT& h);
+  // Helpers for DescribeLook: a number, a text (its length first).
+  static void AppendLook(std::string& look, int64_t value);
+  static void AppendLook(std::string& look, const CString& text);
 
   // Heights of "DummyText" in the normal and the bold font (0 without).
   int32_t NormalLineHeight(HDC dc) const;
@@ -157,8 +182,9 @@ class VBaseLegendObject {
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
     // A DC with a picture of width x height compatible with target; null
-    // when it cannot be made.
-    HDC Prepare(HDC target, int width, int height);
+    // when it cannot be made. made: whether the picture is new (it shows
+    // nothing drawn before).
+    HDC Prepare(HDC target, int width, int height, bool* made = nullptr);
 
    private:
     void Release();
@@ -182,6 +208,12 @@ class VBaseLegendObject {
   Picture m_picture;
   mutable Measured m_normalHeight;
   mutable Measured m_boldHeight;
+  // The look the kept picture shows; empty when it shows none.
+  std::string m_drawnLook;
+  // The picture of the still part alone and the look it shows (the part of
+  // m_drawnLook before the moving part); only for rows with a moving part.
+  Picture m_still;
+  std::string m_stillLook;
   BITMAP m_stripInfo{};
   BITMAP m_headerInfo{};
   std::vector<int32_t> m_buttonOrder;

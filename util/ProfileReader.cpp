@@ -19,7 +19,6 @@ constexpr int kMaxListLines = 100000;
 bool IsProfileSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1a;
 }
-
 // Appends the text in lower case: ASCII directly, anything else through
 // the code page's case mapping.
 void AppendLower(std::string& out, const char* text, size_t length) {
@@ -35,35 +34,13 @@ void AppendLower(std::string& out, const char* text, size_t length) {
   }
 }
 
-std::string Lower(const char* text, size_t length) {
-  std::string lower;
-  AppendLower(lower, text, length);
-  return lower;
+bool IsAscii(const char* text, size_t length) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < length; ++i) any |= static_cast<unsigned char>(text[i]);
+  return any < 0x80;
 }
 
-// Without the white space around it, as section names are compared.
-std::string TrimmedLower(const char* text) {
-  if (!text) return std::string();
-  const char* first = text;
-  const char* last = text + strlen(text);
-  while (first < last && IsProfileSpace(*first)) ++first;
-  while (last > first && IsProfileSpace(last[-1])) --last;
-  return Lower(first, static_cast<size_t>(last - first));
-}
-
-// FNV-1a over the section and the name, its bits mixed so that the low bits
-// a table uses depend on every byte.
-uint32_t HashName(uint32_t section, const char* name, size_t length) {
-  uint64_t hash = 1469598103934665603ull ^ section;
-  for (size_t i = 0; i < length; ++i) {
-    hash ^= static_cast<unsigned char>(name[i]);
-    hash *= 1099511628211ull;
-  }
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdull;
-  hash ^= hash >> 33;
-  return static_cast<uint32_t>(hash);
-}
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // A section id that no section has: the table of sections uses it.
 constexpr uint32_t kSectionNames = 0xFFFFFFFFu;
@@ -130,21 +107,6 @@ bool HasByteOrderMark(const std::string& bytes) {
          (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF);
 }
 
-// n when the name is "<prefix>_<n>" with n as "%d" writes a number from 0;
-// -1 otherwise. prefixLength receives the length before the "_".
-int NameNumber(const char* name, size_t length, size_t& prefixLength) {
-  size_t underscore = length;
-  while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;
-  const size_t digits = length - underscore;
-  if (digits == 0 || digits > 10 || underscore == 0 || name[underscore - 1] != '_') return -1;
-  if (name[underscore] == '0' && digits > 1) return -1;
-  long long n = 0;
-  for (size_t i = underscore; i < length; ++i) n = n * 10 + (name[i] - '0');
-  if (n > INT_MAX) return -1;
-  prefixLength = underscore - 1;
-  return static_cast<int>(n);
-}
-
 // The value as the system's string read gives it: one pair of enclosing
 // double or single quotes removed.
 void Unquote(const char*& text, size_t& length) {
@@ -191,18 +153,55 @@ VProfileReader::VProfileReader(const char* file) {
   m_converted = HasByteOrderMark(m_text);
   if (m_converted) m_text = ToAnsi(m_text);
   Parse();
-  BuildTables();
+  IndexSections();
 }
 
-void VProfileReader::Parse() {
-  std::string& text = m_text;
-  m_names.reserve(text.size() / 2);
-  m_entries.reserve(text.size() / 16);
+// ---------------------------------------------------------------------------
+// The parse
+
+VProfileReader::Name VProfileReader::CompareForm(size_t offset, size_t length) {
+  const char* text = m_text.data() + offset;
+  if (IsAscii(text, length))
+    return Name{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), false, false};
+  const size_t at = m_lowered.size();
+  AppendLower(m_lowered, text, length);
+  // Exact bytes only where the lower-case form is not ASCII: one that is
+  // compares as any ASCII name does.
+  return Name{static_cast<uint32_t>(at), static_cast<uint32_t>(m_lowered.size() - at), true,
+              !IsAscii(m_lowered.data() + at, m_lowered.size() - at)};
+}
+
+namespace {
+
+// The end of the line that starts at p: the first CR or LF, else end.
+// Eight bytes at a time: line ends are rare among the bytes of a file.
+const char* LineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    const uint64_t lf = word ^ (kOnes * '\n');
+    const uint64_t cr = word ^ (kOnes * '\r');
+    // Non-zero when a byte of lf or cr is zero.
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) break;
+    p += 8;
+  }
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// One pass over the lines of a file's text: header(lineStart, end,
+// nameFirst, nameLast) for a section header, key(first, nameEnd,
+// valueStart, last, hasValue) for any other line that is not blank, as
+// byte offsets. A value is ended in place by a terminator. Either may end
+// the pass by returning false.
+template <class Header, class Key>
+void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
   size_t start = 0;
-  while (start < text.size()) {
+  while (start < size) {
     const size_t lineStart = start;
-    size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size) - text);
     size_t first = start, last = end;
     start = end + 1;
     while (first < last && IsProfileSpace(text[first])) ++first;
@@ -220,51 +219,105 @@ void VProfileReader::Parse() {
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;
-      // The body starts after the header's line break (CR LF taken whole).
-      const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-      const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, text.size());
-      if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
-      Section section{{static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameLast - nameFirst)},
-                      static_cast<uint32_t>(m_entries.size()),
-                      0,
-                      static_cast<uint32_t>(bodyBegin),
-                      static_cast<uint32_t>(text.size())};
-      AppendLower(m_names, text.data() + nameFirst, nameLast - nameFirst);
-      m_sections.push_back(section);
+      if (!header(lineStart, end, nameFirst, nameLast)) return;
       continue;
     }
 
     // A line without "=" is a key without a value, which reads as missing.
     size_t nameEnd = last;
-    size_t valueStart = std::string::npos;
+    size_t valueStart = last;
     // Only on this line: a line without "=" must not cost the rest of the file.
-    const void* found = memchr(text.data() + first, '=', last - first);
-    const size_t equals =
-        found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string::npos;
-    if (equals != std::string::npos) {
-      nameEnd = equals;
+    const void* equals = memchr(text + first, '=', last - first);
+    if (equals) {
+      nameEnd = static_cast<size_t>(static_cast<const char*>(equals) - text);
+      valueStart = nameEnd + 1;
       while (nameEnd > first && IsProfileSpace(text[nameEnd - 1])) --nameEnd;
-      valueStart = equals + 1;
       while (valueStart < last && IsProfileSpace(text[valueStart])) ++valueStart;
-    }
-    // Keys before any section header belong to a section without a name.
-    if (m_sections.empty())
-      m_sections.push_back(Section{{0, 0}, 0, 0, 0, static_cast<uint32_t>(text.size())});
-    Entry entry{static_cast<uint32_t>(m_sections.size() - 1),
-                {static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(nameEnd - first)},
-                {static_cast<uint32_t>(first), static_cast<uint32_t>(nameEnd - first)},
-                {},
-                valueStart != std::string::npos};
-    AppendLower(m_names, text.data() + first, nameEnd - first);
-    if (entry.hasValue) {
-      entry.value = {static_cast<uint32_t>(valueStart), static_cast<uint32_t>(last - valueStart)};
       // Ends the value in place: what follows it on its line is white space.
-      if (last < text.size()) text[last] = '\0';
+      if (last < size) text[last] = '\0';
     }
-    m_entries.push_back(entry);
-    ++m_sections.back().entryCount;
+    if (!key(first, nameEnd, valueStart, last, equals != nullptr)) return;
   }
 }
+
+}  // namespace
+
+void VProfileReader::Parse() {
+  char* const text = m_text.data();
+  const size_t size = m_text.size();
+  // About one key per 20 bytes in the lists read here.
+  m_entries.reserve(size / 20 + 1);
+  ScanLines(
+      text, size,
+      [&](size_t lineStart, size_t end, size_t nameFirst, size_t nameLast) {
+        // The body starts after the header's line break (CR LF taken whole).
+        const bool crlf = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n';
+        const size_t bodyBegin = crlf ? end + 2 : std::min(end + 1, size);
+        if (!m_sections.empty()) m_sections.back().bodyEnd = static_cast<uint32_t>(lineStart);
+        m_sections.push_back(Section{CompareForm(nameFirst, nameLast - nameFirst),
+                                     static_cast<uint32_t>(m_entries.size()), 0,
+                                     static_cast<uint32_t>(bodyBegin), static_cast<uint32_t>(size)});
+        return true;
+      },
+      [&](size_t first, size_t nameEnd, size_t valueStart, size_t last, bool hasValue) {
+        // Keys before any section header belong to a section without a name.
+        if (m_sections.empty())
+          m_sections.push_back(Section{Name{}, 0, 0, 0, static_cast<uint32_t>(size)});
+        m_entries.push_back(Entry{static_cast<uint32_t>(m_sections.size() - 1),
+                                  CompareForm(first, nameEnd - first), static_cast<uint32_t>(first),
+                                  static_cast<uint32_t>(valueStart),
+                                  static_cast<uint32_t>(last - valueStart), hasValue});
+        ++m_sections.back().entryCount;
+        return true;
+      });
+}
+
+bool VProfileReader::ReadProfileText(const char* file, std::string& text) {
+  text.clear();
+  char path[kFullPathSize];
+  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
+  if (!ReadWholeFile(path, text)) return false;
+  if (HasByteOrderMark(text)) text = ToAnsi(text);
+  return true;
+}
+
+void VProfileReader::WalkSection(std::string& text, const char* section,
+                                 void (*visit)(void* context, const KeyLine& line), void* context) {
+  if (!section) return;
+  std::string wantedStorage, nameStorage;
+  const Key wanted = [&] {
+    const char* first = section;
+    const char* last = section + strlen(section);
+    while (first < last && IsProfileSpace(*first)) ++first;
+    while (last > first && IsProfileSpace(last[-1])) --last;
+    return CallerKey(first, static_cast<size_t>(last - first), wantedStorage);
+  }();
+  char* const bytes = text.data();
+  // Keys before any header belong to a section without a name, which
+  // exists once it has a key. Only the first section of the name counts:
+  // the pass ends at the header after it.
+  bool inside = wanted.length == 0;
+  bool begun = false;
+  ScanLines(
+      bytes, text.size(),
+      [&](size_t, size_t, size_t nameFirst, size_t nameLast) {
+        if (begun) return false;
+        inside = SameName(CallerKey(bytes + nameFirst, nameLast - nameFirst, nameStorage), wanted);
+        begun = inside;
+        return true;
+      },
+      [&](size_t first, size_t nameEnd, size_t valueStart, size_t last, bool hasValue) {
+        if (!inside) return true;
+        begun = true;
+        const KeyLine line{bytes + first, nameEnd - first, hasValue ? bytes + valueStart : nullptr,
+                           hasValue ? last - valueStart : 0};
+        visit(context, line);
+        return true;
+      });
+}
+
+// ---------------------------------------------------------------------------
+// The tables
 
 namespace {
 
@@ -277,7 +330,40 @@ size_t TableSize(size_t count) {
 
 }  // namespace
 
-VProfileReader::Span VProfileReader::NameOf(Table table, uint32_t index, uint32_t& section) const {
+bool VProfileReader::SameName(const Key& a, const Key& b) {
+  if (a.length != b.length) return false;
+  if (a.exact || b.exact) return a.exact == b.exact && memcmp(a.data, b.data, a.length) == 0;
+  for (size_t i = 0; i < a.length; ++i)
+    if (FoldAscii(a.data[i]) != FoldAscii(b.data[i])) return false;
+  return true;
+}
+
+// FNV-1a over the section and the name as compared, its bits mixed so that
+// the low bits a table uses depend on every byte.
+uint32_t VProfileReader::HashName(uint32_t section, const Key& name) {
+  uint64_t hash = 1469598103934665603ull ^ section;
+  for (size_t i = 0; i < name.length; ++i) {
+    hash ^= static_cast<unsigned char>(name.exact ? name.data[i] : FoldAscii(name.data[i]));
+    hash *= 1099511628211ull;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return static_cast<uint32_t>(hash);
+}
+
+VProfileReader::Key VProfileReader::CallerKey(const char* text, size_t length, std::string& storage) {
+  if (IsAscii(text, length)) return Key{text, length, false};
+  storage.clear();
+  AppendLower(storage, text, length);
+  return Key{storage.data(), storage.size(), !IsAscii(storage.data(), storage.size())};
+}
+
+VProfileReader::Key VProfileReader::KeyOf(const Name& name) const {
+  return Key{(name.lowered ? m_lowered.data() : m_text.data()) + name.offset, name.length, name.exact};
+}
+
+VProfileReader::Name VProfileReader::NameOf(Table table, uint32_t index, uint32_t& section) const {
   switch (table) {
     case Table::Sections:
       section = kSectionNames;
@@ -292,10 +378,9 @@ VProfileReader::Span VProfileReader::NameOf(Table table, uint32_t index, uint32_
   }
 }
 
-VProfileReader::Slot& VProfileReader::Probe(Table table, uint32_t section, const char* name,
-                                            size_t length) {
-  std::vector<Slot>& slots = m_tables[static_cast<int>(table)];
-  const uint32_t hash = HashName(section, name, length);
+VProfileReader::Slot& VProfileReader::Probe(std::vector<Slot>& slots, Table table, uint32_t section,
+                                            const Key& name) const {
+  const uint32_t hash = HashName(section, name);
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots[i];
@@ -305,57 +390,60 @@ VProfileReader::Slot& VProfileReader::Probe(Table table, uint32_t section, const
     }
     if (slot.hash != hash) continue;
     uint32_t itemSection = 0;
-    const Span itemName = NameOf(table, slot.index - 1, itemSection);
-    if (itemSection == section && itemName.length == length &&
-        m_names.compare(itemName.offset, length, name, length) == 0)
-      return slot;
+    const Name item = NameOf(table, slot.index - 1, itemSection);
+    if (itemSection == section && SameName(KeyOf(item), name)) return slot;
   }
 }
 
-int64_t VProfileReader::Lookup(Table table, uint32_t section, const std::string& name) const {
-  const std::vector<Slot>& slots = m_tables[static_cast<int>(table)];
+int64_t VProfileReader::Lookup(Table table, uint32_t section, const Key& name) const {
+  if (table != Table::Sections) std::call_once(m_keysIndexed, [this] { IndexKeys(); });
+  const std::vector<Slot>& slots = table == Table::Sections ? m_sectionTable
+                                   : table == Table::Keys   ? m_keyTable
+                                                            : m_prefixTable;
   if (slots.empty()) return -1;
-  const uint32_t hash = HashName(section, name.data(), name.size());
+  const uint32_t hash = HashName(section, name);
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots[i];
     if (slot.index == 0) return -1;
     if (slot.hash != hash) continue;
     uint32_t itemSection = 0;
-    const Span itemName = NameOf(table, slot.index - 1, itemSection);
-    if (itemSection == section && itemName.length == name.size() &&
-        m_names.compare(itemName.offset, itemName.length, name) == 0)
-      return slot.index - 1;
+    const Name item = NameOf(table, slot.index - 1, itemSection);
+    if (itemSection == section && SameName(KeyOf(item), name)) return slot.index - 1;
   }
 }
 
-void VProfileReader::BuildTables() {
-  // The first section and the first key of a name count.
-  m_tables[static_cast<int>(Table::Sections)].assign(TableSize(m_sections.size()), Slot{});
+void VProfileReader::IndexSections() {
+  // The first section of a name counts.
+  m_sectionTable.assign(TableSize(m_sections.size()), Slot{});
   for (uint32_t i = 0; i < m_sections.size(); ++i) {
-    const Span name = m_sections[i].name;
-    Slot& slot = Probe(Table::Sections, kSectionNames, m_names.data() + name.offset, name.length);
+    Slot& slot = Probe(m_sectionTable, Table::Sections, kSectionNames, KeyOf(m_sections[i].name));
     if (slot.index == 0) slot.index = i + 1;
   }
-  m_tables[static_cast<int>(Table::Keys)].assign(TableSize(m_entries.size()), Slot{});
+}
+
+void VProfileReader::IndexKeys() const {
+  // The first key of a name counts.
+  m_keyTable.assign(TableSize(m_entries.size()), Slot{});
+  std::vector<Prefix> numbered;
   for (uint32_t i = 0; i < m_entries.size(); ++i) {
     const Entry& entry = m_entries[i];
-    const char* name = m_names.data() + entry.name.offset;
-    Slot& slot = Probe(Table::Keys, entry.section, name, entry.name.length);
+    const Key key = KeyOf(entry.name);
+    Slot& slot = Probe(m_keyTable, Table::Keys, entry.section, key);
     if (slot.index != 0) continue;
     slot.index = i + 1;
     size_t prefixLength = 0;
-    const int number = entry.hasValue ? NameNumber(name, entry.name.length, prefixLength) : -1;
+    const int number = entry.hasValue ? NameNumber(key.data, key.length, prefixLength) : -1;
     if (number >= 0)
-      m_prefixes.push_back(Prefix{entry.section, {entry.name.offset, static_cast<uint32_t>(prefixLength)},
-                                  static_cast<uint32_t>(number)});
+      numbered.push_back(Prefix{entry.section,
+                                Name{entry.name.offset, static_cast<uint32_t>(prefixLength), entry.name.lowered,
+                                     entry.name.exact},
+                                static_cast<uint32_t>(number)});
   }
   // One record per prefix, holding its highest number.
-  std::vector<Prefix> numbered;
-  numbered.swap(m_prefixes);
-  m_tables[static_cast<int>(Table::Prefixes)].assign(TableSize(numbered.size()), Slot{});
+  m_prefixTable.assign(TableSize(numbered.size()), Slot{});
   for (const Prefix& p : numbered) {
-    Slot& slot = Probe(Table::Prefixes, p.section, m_names.data() + p.name.offset, p.name.length);
+    Slot& slot = Probe(m_prefixTable, Table::Prefixes, p.section, KeyOf(p.name));
     if (slot.index == 0) {
       m_prefixes.push_back(p);
       slot.index = static_cast<uint32_t>(m_prefixes.size());
@@ -366,16 +454,23 @@ void VProfileReader::BuildTables() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Lookups
+
 const VProfileReader::Section* VProfileReader::FindSection(const char* name) const {
   if (!name) return nullptr;
-  const int64_t index = Lookup(Table::Sections, kSectionNames, TrimmedLower(name));
+  const char* first = name;
+  const char* last = name + strlen(name);
+  while (first < last && IsProfileSpace(*first)) ++first;
+  while (last > first && IsProfileSpace(last[-1])) --last;
+  std::string storage;
+  const int64_t index = Lookup(Table::Sections, kSectionNames,
+                               CallerKey(first, static_cast<size_t>(last - first), storage));
   return index < 0 ? nullptr : &m_sections[static_cast<size_t>(index)];
 }
 
-const VProfileReader::Entry* VProfileReader::Find(const Section& section,
-                                                  const std::string& lowerKey) const {
-  const int64_t index =
-      Lookup(Table::Keys, static_cast<uint32_t>(&section - m_sections.data()), lowerKey);
+const VProfileReader::Entry* VProfileReader::Find(const Section& section, const Key& key) const {
+  const int64_t index = Lookup(Table::Keys, SectionId(section), key);
   if (index < 0) return nullptr;
   const Entry& entry = m_entries[static_cast<size_t>(index)];
   return entry.hasValue ? &entry : nullptr;
@@ -383,51 +478,83 @@ const VProfileReader::Entry* VProfileReader::Find(const Section& section,
 
 const VProfileReader::Entry* VProfileReader::Find(const char* section, const char* key) const {
   const Section* s = FindSection(section);
-  return s && key ? Find(*s, Lower(key, strlen(key))) : nullptr;
+  if (!s || !key) return nullptr;
+  std::string storage;
+  return Find(*s, CallerKey(key, strlen(key), storage));
+}
+
+bool VProfileReader::IsFirstOfName(uint32_t i) const {
+  const Entry& entry = m_entries[i];
+  return Lookup(Table::Keys, entry.section, KeyOf(entry.name)) == static_cast<int64_t>(i);
+}
+
+int VProfileReader::ValueToInt(const char* value, size_t length, int defaultValue) {
+  if (!value) return defaultValue;
+  Unquote(value, length);
+  return length == 0 ? defaultValue : ProfileInt(value, length);
+}
+
+CString VProfileReader::ValueToString(const char* value, size_t length) {
+  if (!value) return CString();
+  Unquote(value, length);
+  return CString(value, static_cast<int>(length));
+}
+
+int VProfileReader::NameNumber(const char* name, size_t length, size_t& prefixLength) {
+  size_t underscore = length;
+  while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;
+  const size_t digits = length - underscore;
+  if (digits == 0 || digits > 10 || underscore == 0 || name[underscore - 1] != '_') return -1;
+  if (name[underscore] == '0' && digits > 1) return -1;
+  long long n = 0;
+  for (size_t i = underscore; i < length; ++i) n = n * 10 + (name[i] - '0');
+  if (n > INT_MAX) return -1;
+  prefixLength = underscore - 1;
+  return static_cast<int>(n);
+}
+
+int VProfileReader::IntOf(const Entry* entry, int defaultValue) const {
+  if (!entry) return defaultValue;
+  return ValueToInt(m_text.data() + entry->value, entry->valueLength, defaultValue);
 }
 
 int VProfileReader::ReadInt(const char* section, const char* key, int defaultValue) const {
   return IntOf(Find(section, key), defaultValue);
 }
 
-int VProfileReader::IntOf(const Entry* entry, int defaultValue) const {
-  if (!entry) return defaultValue;
-  const char* value = m_text.data() + entry->value.offset;
-  size_t length = entry->value.length;
-  Unquote(value, length);
-  return length == 0 ? defaultValue : ProfileInt(value, length);
-}
-
 CString VProfileReader::ReadString(const char* section, const char* key, const char* defaultText) const {
   const Entry* entry = Find(section, key);
   if (!entry) return CString(defaultText ? defaultText : "");
-  const char* value = m_text.data() + entry->value.offset;
-  size_t length = entry->value.length;
-  Unquote(value, length);
-  return CString(value, static_cast<int>(length));
+  return ValueToString(m_text.data() + entry->value, entry->valueLength);
 }
 
 CString VProfileReader::ReadStringList(const char* section, const char* name) const {
   const Section* s = FindSection(section);
   if (!s || !name) return CString();
-  const std::string base = Lower(name, strlen(name));
-  int count = IntOf(Find(*s, base + "_count"), 0);
-  const int64_t prefix =
-      Lookup(Table::Prefixes, static_cast<uint32_t>(s - m_sections.data()), base);
+  std::string base;
+  {
+    std::string storage;
+    const Key given = CallerKey(name, strlen(name), storage);
+    base.assign(given.data, given.length);
+  }
+  std::string key = base + "_count";
+  std::string storage;
+  int count = IntOf(Find(*s, CallerKey(key.data(), key.size(), storage)), 0);
+  const int64_t prefix = Lookup(Table::Prefixes, SectionId(*s), CallerKey(base.data(), base.size(), storage));
   const int highest = prefix < 0 ? 0 : static_cast<int>(m_prefixes[static_cast<size_t>(prefix)].highest);
   count = std::min({count, highest, kMaxListLines});
   std::string joined;
-  std::string key = base + "_";
+  key = base + "_";
   const size_t keyStem = key.size();
+  CString line;
   for (int i = 1; i <= count; ++i) {
     if (i > 1) joined += "\r\n";
     key.resize(keyStem);
     key += std::to_string(i);
-    const Entry* entry = Find(*s, key);
+    const Entry* entry = Find(*s, CallerKey(key.data(), key.size(), storage));
     if (!entry) continue;
     // The stored form: the terminator after the value ends the parse.
-    const char* position = m_text.data() + entry->value.offset;
-    CString line;
+    const char* position = m_text.data() + entry->value;
     ParseProfileValue(position, line);
     joined.append(line.GetString(), static_cast<size_t>(line.GetLength()));
   }
@@ -438,20 +565,18 @@ std::vector<int> VProfileReader::EntryNumbers(const char* section, const char* p
   std::vector<int> numbers;
   const Section* s = FindSection(section);
   if (!s || !prefix) return numbers;
-  const std::string wanted = Lower(prefix, strlen(prefix));
-  const uint32_t id = static_cast<uint32_t>(s - m_sections.data());
+  std::string storage;
+  const Key wanted = CallerKey(prefix, strlen(prefix), storage);
   for (uint32_t i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i) {
     const Entry& entry = m_entries[i];
     if (!entry.hasValue) continue;
-    const char* name = m_names.data() + entry.name.offset;
+    const Key name = KeyOf(entry.name);
     size_t prefixLength = 0;
-    const int number = NameNumber(name, entry.name.length, prefixLength);
-    if (number < 0 || number >= limit || prefixLength != wanted.size() ||
-        wanted.compare(0, prefixLength, name, prefixLength) != 0)
+    const int number = NameNumber(name.data, name.length, prefixLength);
+    if (number < 0 || number >= limit || !SameName(Key{name.data, prefixLength, name.exact}, wanted))
       continue;
     // Only the first key of a name counts.
-    if (Lookup(Table::Keys, id, std::string(name, entry.name.length)) == static_cast<int64_t>(i))
-      numbers.push_back(number);
+    if (IsFirstOfName(i)) numbers.push_back(number);
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;
@@ -459,21 +584,18 @@ std::vector<int> VProfileReader::EntryNumbers(const char* section, const char* p
 
 const char* VProfileReader::FindStored(const char* section, const char* key) const {
   const Entry* entry = Find(section, key);
-  return entry ? m_text.data() + entry->value.offset : nullptr;
+  return entry ? m_text.data() + entry->value : nullptr;
 }
 
 std::vector<std::pair<CString, CString>> VProfileReader::ReadSection(const char* section) const {
   std::vector<std::pair<CString, CString>> keys;
   const Section* s = FindSection(section);
   if (!s) return keys;
-  const uint32_t id = static_cast<uint32_t>(s - m_sections.data());
   for (uint32_t i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i) {
     const Entry& entry = m_entries[i];
-    if (!entry.hasValue) continue;
-    const std::string lower(m_names, entry.name.offset, entry.name.length);
-    if (Lookup(Table::Keys, id, lower) != static_cast<int64_t>(i)) continue;
-    keys.emplace_back(CString(m_text.data() + entry.rawName.offset, static_cast<int>(entry.rawName.length)),
-                      CString(m_text.data() + entry.value.offset, static_cast<int>(entry.value.length)));
+    if (!entry.hasValue || !IsFirstOfName(i)) continue;
+    keys.emplace_back(CString(m_text.data() + entry.rawName, static_cast<int>(entry.name.length)),
+                      CString(m_text.data() + entry.value, static_cast<int>(entry.valueLength)));
   }
   return keys;
 }

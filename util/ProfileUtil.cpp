@@ -307,47 +307,71 @@ bool IniWriteEntries(const char* file, const char* section, const ProfileEntries
   return ReplaceSectionBody(path, section, current, body);
 }
 
-bool ParseProfileValue(const char*& position, CString& value, UINT codePage) {
-  value.Empty();
+namespace {
+
+// The parse of ParseProfileValue; put(bytes, count) receives the value in
+// runs: a value is copied a run at a time, not a character at a time.
+template <class Put>
+bool ParseValue(const char*& position, Put&& put, UINT codePage) {
   if (!position) return true;
   const char* p = position;
   auto atEnd = [&p] { return *p == '\0' || *p == '\n'; };
-  std::string out;
+  // Over the characters of a run, a double-byte character taken whole.
+  auto stepOver = [&p, codePage](auto stop) {
+    while (!stop()) p += static_cast<unsigned char>(*p) < 0x80 ? 1 : StepAt(p, codePage);
+  };
   while (!atEnd() && (*p == '\t' || *p == ' ' || *p == ',')) ++p;
   if (atEnd() || *p == ';') {
     position = p;
     return true;
   }
   if (*p != '"') {
-    while (!atEnd()) {
-      const int step = StepAt(p, codePage);
-      out.append(p, static_cast<size_t>(step));
-      p += step;
-    }
+    const char* run = p;
+    stepOver(atEnd);
+    put(run, static_cast<size_t>(p - run));
     position = p;
-    value = CString(out.c_str(), static_cast<int>(out.size()));
     return true;
   }
   ++p;
   bool closed = false;
   while (!atEnd()) {
-    if (*p == '"') {
-      if (p[1] == '"') {
-        out += '"';
-        p += 2;
-        continue;
-      }
-      ++p;
-      closed = true;
-      break;
+    const char* run = p;
+    stepOver([&] { return atEnd() || *p == '"'; });
+    put(run, static_cast<size_t>(p - run));
+    if (*p != '"') break;
+    if (p[1] == '"') {
+      put(p, 1);
+      p += 2;
+      continue;
     }
-    const int step = StepAt(p, codePage);
-    out.append(p, static_cast<size_t>(step));
-    p += step;
+    ++p;
+    closed = true;
+    break;
   }
   position = p;
+  return closed;
+}
+
+}  // namespace
+
+bool ParseProfileValue(const char*& position, CString& value, UINT codePage) {
+  std::string out;
+  const bool closed =
+      ParseValue(position, [&out](const char* bytes, size_t count) { out.append(bytes, count); }, codePage);
   value = CString(out.c_str(), static_cast<int>(out.size()));
   return closed;
+}
+
+size_t ParseProfileValueInto(const char*& position, char* out, bool& closed, UINT codePage) {
+  char* end = out;
+  closed = ParseValue(
+      position,
+      [&end](const char* bytes, size_t count) {
+        memcpy(end, bytes, count);
+        end += count;
+      },
+      codePage);
+  return static_cast<size_t>(end - out);
 }
 
 void QuoteProfileValue(char* buffer, const char* line, int capacity, int lineLength, UINT codePage) {

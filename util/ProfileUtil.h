@@ -74,6 +74,11 @@ ProfileEntries StringListEntries(const char* name, const char* text);
 // False only for a quoted value without its closing quote; value holds what
 // was copied in every case.
 bool ParseProfileValue(const char*& position, CString& value, UINT codePage = CP_ACP);
+// The same, the value written to out, which has room for the bytes from
+// position to the first terminator (a value never grows in the parse);
+// returns the number of bytes written, and closed receives what
+// ParseProfileValue returns.
+size_t ParseProfileValueInto(const char*& position, char* out, bool& closed, UINT codePage = CP_ACP);
 
 // Writes into buffer (capacity bytes, terminator included) a double quote,
 // lineLength bytes of the line with each double quote doubled, a closing

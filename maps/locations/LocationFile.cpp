@@ -1,10 +1,14 @@
 // Reading and writing "GPS.ini", the location list of the bitmap map.
 #include "maps/locations/LocationFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
@@ -68,8 +72,17 @@ CString LocationFilePath(const char* moduleDirectory) {
 }
 
 void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations) {
-  for (const VLocationEntry& entry : ReadLocationEntries(LocationFilePath(moduleDirectory)))
-    locations.Add(VGPSLocation(entry.bitmap, entry.text, entry.x, entry.y));
+  std::vector<VLocationEntry> entries = ReadLocationEntries(LocationFilePath(moduleDirectory));
+  // The texts move into the locations instead of being copied.
+  INT_PTR at = locations.GetSize();
+  locations.SetSize(at + static_cast<INT_PTR>(entries.size()));
+  for (VLocationEntry& entry : entries) {
+    VGPSLocation& location = locations[at++];
+    location.m_strBitmap = std::move(entry.bitmap);
+    location.m_strText = std::move(entry.text);
+    location.m_nX = entry.x;
+    location.m_nY = entry.y;
+  }
 }
 
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations) {
@@ -89,23 +102,193 @@ void ReportLocationsNotSaved(const char* file) {
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+
+// An outside count of text lines is capped, as the profile reader caps it.
+constexpr int kMaxTextLines = 100000;
+
+// A key's first line: a line without "=" (no value) still hides later ones.
+struct FirstLine {
+  const char* value = nullptr;
+  uint32_t length = 0;
+  bool seen = false;
+
+  void Take(const VProfileReader::KeyLine& line) {
+    if (seen) return;
+    seen = true;
+    value = line.value;
+    length = static_cast<uint32_t>(line.valueLength);
+  }
+  int Int(int defaultValue) const { return VProfileReader::ValueToInt(value, length, defaultValue); }
+};
+
+// The keys of one entry number.
+struct EntryLines {
+  FirstLine x, y, bitmap, textCount;
+};
+
+// A line "text_<entry>_<line>".
+struct TextLine {
+  uint32_t entry;
+  uint32_t line;
+  const char* value;  // null without "="
+  uint32_t length;
+};
+
+// Whether name starts with prefix (lower case), ASCII letters folded: the
+// names of a list's keys are ASCII, and no other byte folds into ASCII.
+bool StartsWithFolded(const char* name, size_t length, const char* prefix, size_t prefixLength) {
+  if (length < prefixLength) return false;
+  for (size_t i = 0; i < prefixLength; ++i) {
+    const char c = name[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// n when text is all of a number as "%d" writes one from 0; -1 otherwise.
+int DecimalNumber(const char* text, size_t length) {
+  if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
+  long long n = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n > INT_MAX ? -1 : static_cast<int>(n);
+}
+
+// The keys of the section sorted by entry number as one walk finds them.
+struct ListLines {
+  FirstLine count;
+  std::vector<EntryLines> numbered;
+  std::vector<TextLine> texts;
+
+  EntryLines& Entry(int n) {
+    if (static_cast<size_t>(n) >= numbered.size()) numbered.resize(static_cast<size_t>(n) + 1);
+    return numbered[static_cast<size_t>(n)];
+  }
+
+  void Add(const VProfileReader::KeyLine& line) {
+    const char* name = line.name;
+    const size_t length = line.nameLength;
+    if (StartsWithFolded(name, length, "text_", 5)) return AddText(line);
+    if (length == 5 && StartsWithFolded(name, length, "count", 5)) return count.Take(line);
+    static constexpr struct {
+      const char* prefix;
+      size_t length;
+      FirstLine EntryLines::*field;
+    } kKeys[] = {{"x_", 2, &EntryLines::x}, {"y_", 2, &EntryLines::y}, {"bitmap_", 7, &EntryLines::bitmap}};
+    for (const auto& key : kKeys) {
+      if (!StartsWithFolded(name, length, key.prefix, key.length)) continue;
+      const int n = DecimalNumber(name + key.length, length - key.length);
+      if (n >= 0 && n < kMaxLocationCount) (Entry(n).*key.field).Take(line);
+      return;
+    }
+  }
+
+  // "text_<entry>_Count" or "text_<entry>_<line>".
+  void AddText(const VProfileReader::KeyLine& line) {
+    const char* rest = line.name + 5;
+    const size_t restLength = line.nameLength - 5;
+    size_t underscore = 0;
+    while (underscore < restLength && rest[underscore] != '_') ++underscore;
+    if (underscore == restLength) return;
+    const int n = DecimalNumber(rest, underscore);
+    if (n < 0 || n >= kMaxLocationCount) return;
+    const char* tail = rest + underscore + 1;
+    const size_t tailLength = restLength - underscore - 1;
+    if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) return Entry(n).textCount.Take(line);
+    const int lineNumber = DecimalNumber(tail, tailLength);
+    if (lineNumber >= 0)
+      texts.push_back(TextLine{static_cast<uint32_t>(n), static_cast<uint32_t>(lineNumber), line.value,
+                               static_cast<uint32_t>(line.valueLength)});
+  }
+};
+
+// The text of lines [first, last) of one entry, sorted by line number: the
+// lines 1 to n joined with CR LF, each parsed from its stored form, n being
+// the text's count but at most its highest line number with a value; a
+// line missing inside is empty. Of lines that repeat a number the first
+// counts.
+CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLine* last) {
+  int highest = 0;
+  size_t stored = 0;
+  for (const TextLine* t = first; t != last; ++t) {
+    if ((t == first || t->line != t[-1].line) && t->value) {
+      highest = std::max(highest, static_cast<int>(t->line));
+      stored += t->length;
+    }
+  }
+  const int lines = std::min({textCount.Int(0), highest, kMaxTextLines});
+  CString text;
+  if (lines <= 0) return text;
+  // Parsing never makes a value longer: one buffer of the stored lengths.
+  char* out = text.GetBufferSetLength(static_cast<int>(stored + 2 * static_cast<size_t>(lines - 1)));
+  char* const begin = out;
+  const TextLine* t = first;
+  for (int n = 1; n <= lines; ++n) {
+    if (n > 1) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    while (t != last && static_cast<int>(t->line) < n) ++t;
+    if (t == last || static_cast<int>(t->line) != n || !t->value) continue;
+    // The stored form: the terminator after the value ends the parse.
+    const char* position = t->value;
+    bool closed = true;
+    out += ParseProfileValueInto(position, out, closed);
+  }
+  text.ReleaseBuffer(static_cast<int>(out - begin));
+  return text;
+}
+
+}  // namespace
+
 std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
-  // One parse of the file, then lookups: reading key by key through the
-  // system would go over the whole file for every key.
-  const VProfileReader file(path);
+  // One pass over the file: reading key by key through the system would go
+  // over the whole file for every key. The walk answers what looking up
+  // each key answers: names compare without regard to case, the first line
+  // of a name counts, a text has at most as many lines as its highest line
+  // key present.
+  std::string fileText;
+  ListLines list;
+  if (!VProfileReader::ReadProfileText(path, fileText)) return {};
+  // Room for as many entries and text lines as a file of this size can
+  // hold as the writer stores them (about 40 and 20 bytes each).
+  list.numbered.reserve(std::min<size_t>(kMaxLocationCount, fileText.size() / 40));
+  list.texts.reserve(fileText.size() / 20);
+  VProfileReader::WalkSection(fileText, kSection,
+                              [&list](const VProfileReader::KeyLine& line) { list.Add(line); });
+  const int limit = std::min(list.count.Int(0), kMaxLocationCount);
+  // Lines of one text together, in line order; of lines that repeat a name
+  // the first in the file stays first. A file as the writer stores it is in
+  // that order already.
+  std::vector<TextLine>& texts = list.texts;
+  const auto byEntryAndLine = [](const TextLine& a, const TextLine& b) {
+    return a.entry != b.entry ? a.entry < b.entry : a.line < b.line;
+  };
+  if (!std::is_sorted(texts.begin(), texts.end(), byEntryAndLine))
+    std::stable_sort(texts.begin(), texts.end(), byEntryAndLine);
+
   std::vector<VLocationEntry> entries;
-  int count = file.ReadInt(kSection, "Count", 0);
-  if (count > kMaxLocationCount) count = kMaxLocationCount;
-  // Only the entries the file holds are visited, whatever count it claims.
-  for (const int i : file.EntryNumbers(kSection, "x", count)) {
+  const size_t end = std::min(list.numbered.size(), static_cast<size_t>(std::max(limit, 0)));
+  entries.reserve(end);
+  const TextLine* text = texts.data();
+  const TextLine* const textsEnd = texts.data() + texts.size();
+  for (size_t n = 0; n < end; ++n) {
+    const EntryLines& keys = list.numbered[n];
+    while (text != textsEnd && text->entry < n) ++text;
+    const TextLine* const textBegin = text;
+    while (text != textsEnd && text->entry == n) ++text;
     VLocationEntry entry;
-    entry.x = file.ReadInt(kSection, Key("x_%d", i), kMissing);
-    entry.y = file.ReadInt(kSection, Key("y_%d", i), kMissing);
+    entry.x = keys.x.Int(kMissing);
+    entry.y = keys.y.Int(kMissing);
     if (entry.x == kMissing || entry.y == kMissing) continue;
-    entry.bitmap = file.ReadString(kSection, Key("bitmap_%d", i), "");
-    entry.text = file.ReadStringList(kSection, Key("text_%d", i));
+    entry.bitmap = VProfileReader::ValueToString(keys.bitmap.value, keys.bitmap.length);
+    entry.text = JoinText(keys.textCount, textBegin, text);
     entries.push_back(std::move(entry));
   }
+
   return entries;
 }
 

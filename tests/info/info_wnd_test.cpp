@@ -2,7 +2,8 @@
 // and where, the scroll height, the button states a rebuild sets, what a
 // click or double click on a button does to the object and tells the host,
 // hovering and the overlay's highlight, the tooltips by button, the fonts
-// per language, printing, help, and the analysis while the pane is hidden.
+// per language, printing (also from kept row pictures), help, and the
+// analysis while the pane is hidden.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -433,6 +434,28 @@ TEST_F(InfoWndTest, PrintingDrawsTheRowsAndTheBackgroundBelowThem) {
   lone->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(target.Dc()), PRF_CLIENT);
   EXPECT_FALSE(target.BoundsOfOthers(kMagenta, box));
   lone->DestroyWindow();
+}
+
+// Paints copy the pictures of rows that did not change: after one object's
+// values changed, a print shows what a new window shows, and the printed
+// pane shows the new values.
+TEST_F(InfoWndTest, APaintWithKeptPicturesShowsWhatANewWindowShows) {
+  Rebuild(1);
+  const std::unique_ptr<Canvas> before = std::move(canvas);
+  Paint();
+  EXPECT_EQ(canvas->CountDifferences(*before), 0);
+  bravo->SetTime(500);
+  RowOf(alpha)->SetButtonState(kButtonNameLabel, kStateOn);
+  Paint();
+  const std::unique_ptr<Canvas> kept = std::move(canvas);
+  EXPECT_GT(kept->CountDifferences(*before), 0);
+
+  Destroy();
+  Create();
+  Rebuild(1);
+  RowOf(alpha)->SetButtonState(kButtonNameLabel, kStateOn);
+  Paint();
+  EXPECT_EQ(kept->CountDifferences(*canvas), 0);
 }
 
 TEST_F(InfoWndTest, HelpGoesToTheHostsHelpForTheInfoPane) {

@@ -1,9 +1,11 @@
 // The info rows: the header buttons' state machine, what each state shows
 // and where the buttons lie (also in a row too narrow for them), the rows'
 // heights, the icon scaled, centred and cut, the value lines and their
-// colours, and the legend cell that a graphic object draws into.
+// colours, the kept picture drawn again only when what it shows changed,
+// and the legend cell that a graphic object draws into.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,6 +379,102 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// ---------------------------------------------------------------------------
+// Kept pictures
+
+// A GPS row that counts how often it draws its still content and its
+// moving part (the value lines).
+class CountingGpsRow : public VGpsInfoObject {
+ public:
+  using VGpsInfoObject::VGpsInfoObject;
+  int still = 0;
+  int moving = 0;
+
+ protected:
+  void DrawContent(HDC dc, const RECT& h, const RECT& rect) override {
+    ++still;
+    VGpsInfoObject::DrawContent(dc, h, rect);
+  }
+  void DrawMoving(HDC dc, const RECT& h) override {
+    ++moving;
+    VGpsInfoObject::DrawMoving(dc, h);
+  }
+};
+
+// A row draws again only what changed: nothing when nothing did, the value
+// lines over its kept still part when only they did; either way the paint
+// shows what a new row shows.
+TEST_F(RowsTest, ARowDrawsAgainOnlyWhatChanged) {
+  resources.normalFont = normal.Get();
+  resources.boldFont = bold.Get();
+  VGPSObject* object = objects.Add(1000, 2000, "Car");
+  object->SetTime(100);
+  CountingGpsRow row(nullptr, nullptr, resources, object);
+  row.AddButtons(false);
+  row.SetControl(&owner);
+  Canvas first(240, 160, kWhite);
+  const int height = row.GetHeight(first.Dc());
+  const RECT place = {0, 10, 200, 10 + height};
+  row.Draw(place, first.Dc(), false);
+  ASSERT_EQ(row.still, 1);
+  ASSERT_EQ(row.moving, 1);
+  // The value lines lie where they belong: from h.left + 54, below the
+  // title (h is the row made 1 px smaller, here without a header picture).
+  {
+    const int top = 1 + std::max(4 + LineHeight(first.Dc(), bold.Get()), 19);
+    Canvas lines(240, 160, kWhite);
+    Base::SelectObjectScope select(lines.Dc(), normal.Get());
+    const int cy = LineHeight(lines.Dc(), normal.Get());
+    row.DrawValueLines(lines.Dc(), RECT{55, 10 + top, 196, 10 + top + cy});
+    int differing = 0;
+    for (int y = 10 + top; y < place.bottom; ++y)
+      for (int x = 55; x < 196; ++x) differing += first.At(x, y) != lines.At(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    RECT rect;
+    bool focused;
+    int still, moving;  // drawn this often
+  } cases[] = {
+      {"nothing", [] {}, place, false, 0, 0},
+      {"a value at a new time", [&] { object->SetTime(200); }, place, false, 0, 1},
+      {"nothing again", [] {}, place, false, 0, 0},
+      {"a button's state", [&] { row.SetButtonState(kButtonTrack, kStateOn); }, place, false, 1, 1},
+      {"the hot bit", [&] { row.SetButtonState(kButtonTrack, kStateOnHot); }, place, false, 1, 1},
+      {"the name", [&] { object->SetDisplayName("Bus"); }, place, false, 1, 1},
+      {"the focus", [] {}, place, true, 1, 1},
+      {"the place", [] {}, RECT{0, 40, 200, 40 + height}, true, 1, 1},
+      {"the width", [] {}, RECT{0, 40, 220, 40 + height}, true, 1, 1},
+      {"a value after the width", [&] { object->SetTime(300); }, RECT{0, 40, 220, 40 + height}, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Canvas canvas(240, 160, kWhite);
+    const int still = row.still, moving = row.moving;
+    row.Draw(c.rect, canvas.Dc(), c.focused);
+    EXPECT_EQ(row.still - still, c.still);
+    EXPECT_EQ(row.moving - moving, c.moving);
+    // A new row of the same object and states draws the same picture.
+    CountingGpsRow fresh(nullptr, nullptr, resources, object);
+    fresh.AddButtons(false);
+    fresh.SetControl(&owner);
+    for (int i = 0; i < row.GetButtonCount(); ++i)
+      fresh.SetButtonState(row.ButtonIdAt(i), row.GetButtonState(row.ButtonIdAt(i)));
+    Canvas expected(240, 160, kWhite);
+    fresh.Draw(c.rect, expected.Dc(), c.focused);
+    EXPECT_EQ(canvas.CountDifferences(expected), 0);
+    EXPECT_EQ(row.HitTestButton(POINT{c.rect.left + 12, c.rect.top + 12}), kButtonMinimize);
+  }
+  // The values at the new time differ from the first picture's.
+  Canvas now(240, 160, kWhite);
+  row.Draw(place, now.Dc(), false);
+  EXPECT_GT(now.CountDifferences(first), 0);
+}
 
 // ---------------------------------------------------------------------------
 // Value lines

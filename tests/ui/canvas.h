@@ -79,6 +79,15 @@ class Canvas {
         }
     return any;
   }
+  // How many pixels differ from other's (colour only); every pixel when the
+  // sizes differ.
+  int CountDifferences(const Canvas& other) const {
+    if (other.m_width != m_width || other.m_height != m_height) return m_width * m_height;
+    GdiFlush();
+    int n = 0;
+    for (int i = 0; i < m_width * m_height; ++i) n += (m_bits[i] ^ other.m_bits[i]) & 0xFFFFFF ? 1 : 0;
+    return n;
+  }
 
  private:
   static uint32_t ToPixel(COLORREF c) {

@@ -2,12 +2,15 @@
 // hand-written file with the awkward lines people and editors produce must
 // answer what GetPrivateProfileString and GetPrivateProfileInt answer, for
 // ANSI files and files with a byte-order mark; and the numbered keys a
-// section really holds.
+// section really holds, and what a walk over one section hands over.
 #include "util/ProfileReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -34,62 +37,66 @@ void ExpectSameAsSystem(const std::string& file, const std::vector<Lookup>& look
   }
 }
 
+// The awkward lines people and editors produce.
+const char kAwkwardFile[] =
+    "top=before any section\r\n"
+    "[S]\r\n"
+    "plain=abc\r\n"
+    "  spaced  =   value with spaces   \r\n"
+    "quoted=\"in quotes\"\r\n"
+    "single='single'\r\n"
+    "lonequote=\"\r\n"
+    "halfquoted=\"abc\r\n"
+    "innerquotes=\"a\"b\"\r\n"
+    "mixedquotes=\"a'\r\n"
+    "empty=\r\n"
+    "noequals\r\n"
+    "=no name\r\n"
+    "Mixed_Case=mc\r\n"
+    "\xC4pfel=outside ASCII\r\n"
+    "dup=first\r\n"
+    "dup=second\r\n"
+    "hex=0x1F\r\n"
+    "hexupper=0X1F\r\n"
+    "oct=0o17\r\n"
+    "bin=0b101\r\n"
+    "neg=-42\r\n"
+    "plus=+7\r\n"
+    "lead=12abc\r\n"
+    "alpha=abc\r\n"
+    "big=4294967297\r\n"
+    "long=000000000000000000000000000000123\r\n"
+    "negbig=-2147483649\r\n"
+    "quotednum=\"15\"\r\n"
+    "quotedspace=\" 16\"\r\n"
+    "tab=\t9\r\n"
+    "; x=commented\r\n"
+    "[s]\r\n"
+    "dup=in the second S\r\n"
+    "other=only in the second S\r\n"
+    "[ Spaced ]\r\n"
+    "k=v\r\n"
+    "[T] trailing text\r\n"
+    "k=t\r\n"
+    "[Broken\r\n"
+    "k2=after a broken header\r\n"
+    "[Unclosed\r\n"
+    "closing]=the bracket of the line after\r\n"
+    "[]x]\r\n"
+    "emptyname=the last bracket counts\r\n"
+    "[U]\n"
+    "k=lf only\n"
+    "k3=3\n";
+
 TEST(ProfileReader, AnswersAsTheSystemDoes) {
   TempFolder folder;
   ASSERT_TRUE(folder.ok());
-  ASSERT_TRUE(folder.Write("a.ini",
-                           "top=before any section\r\n"
-                           "[S]\r\n"
-                           "plain=abc\r\n"
-                           "  spaced  =   value with spaces   \r\n"
-                           "quoted=\"in quotes\"\r\n"
-                           "single='single'\r\n"
-                           "lonequote=\"\r\n"
-                           "halfquoted=\"abc\r\n"
-                           "innerquotes=\"a\"b\"\r\n"
-                           "mixedquotes=\"a'\r\n"
-                           "empty=\r\n"
-                           "noequals\r\n"
-                           "=no name\r\n"
-                           "Mixed_Case=mc\r\n"
-                           "dup=first\r\n"
-                           "dup=second\r\n"
-                           "hex=0x1F\r\n"
-                           "hexupper=0X1F\r\n"
-                           "oct=0o17\r\n"
-                           "bin=0b101\r\n"
-                           "neg=-42\r\n"
-                           "plus=+7\r\n"
-                           "lead=12abc\r\n"
-                           "alpha=abc\r\n"
-                           "big=4294967297\r\n"
-                           "long=000000000000000000000000000000123\r\n"
-                           "negbig=-2147483649\r\n"
-                           "quotednum=\"15\"\r\n"
-                           "quotedspace=\" 16\"\r\n"
-                           "tab=\t9\r\n"
-                           "; x=commented\r\n"
-                           "[s]\r\n"
-                           "dup=in the second S\r\n"
-                           "other=only in the second S\r\n"
-                           "[ Spaced ]\r\n"
-                           "k=v\r\n"
-                           "[T] trailing text\r\n"
-                           "k=t\r\n"
-                           "[Broken\r\n"
-                           "k2=after a broken header\r\n"
-                           "[Unclosed\r\n"
-                           "closing]=the bracket of the line after\r\n"
-                           "[]x]\r\n"
-                           "emptyname=the last bracket counts\r\n"
-                           "[U]\n"
-                           "k=lf only\n"
-                           "k3=3\n"));
+  ASSERT_TRUE(folder.Write("a.ini", kAwkwardFile));
   const char* keysOfS[] = {"plain", "spaced", "quoted", "single", "lonequote", "halfquoted",
                            "innerquotes", "mixedquotes", "empty", "noequals", "mixed_case",
                            "MIXED_CASE", "dup", "hex", "hexupper", "oct", "bin", "neg", "plus",
                            "lead", "alpha", "big", "long", "negbig", "quotednum", "quotedspace",
-                           "tab", "x", "; x", "missing", "other", ""};
+                           "tab", "x", "; x", "missing", "other", "", "\xC4pfel", "\xC4PFEL", "apfel"};
   std::vector<Lookup> lookups;
   for (const char* key : keysOfS) lookups.push_back({"S", key});
   for (const Lookup l : {Lookup{"s", "plain"}, Lookup{" Spaced ", "k"}, Lookup{"Spaced", "k"},
@@ -131,6 +138,36 @@ TEST(ProfileReader, FilesWithAByteOrderMarkAndMissingFiles) {
   EXPECT_EQ(missing.ReadInt("S", "n", 7), 7);
   EXPECT_STREQ(missing.ReadString("S", "n", "d"), "d");
   EXPECT_FALSE(VProfileReader(nullptr).IsLoaded());
+}
+
+// A walk over one section hands over what the lookups find there: each
+// name's first line in file order (a line without "=" still hides later
+// ones), from the first section of the name only.
+TEST(ProfileReader, AWalkOverASectionFindsWhatTheLookupsFind) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(folder.Write("a.ini", kAwkwardFile));
+  const VProfileReader reader(folder.File("a.ini").c_str());
+  for (const char* section : {"S", "s", " Spaced ", "T", "Unclosed", "]x", "", "U", "Missing"}) {
+    SCOPED_TRACE(section);
+    std::string text;
+    ASSERT_TRUE(VProfileReader::ReadProfileText(folder.File("a.ini").c_str(), text));
+    std::vector<std::pair<std::string, std::string>> walked;
+    std::vector<std::string> seen;
+    VProfileReader::WalkSection(text, section, [&](const VProfileReader::KeyLine& line) {
+      std::string name(line.name, line.nameLength);
+      for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
+      seen.push_back(name);
+      if (line.value) walked.emplace_back(std::string(line.name, line.nameLength), line.value);
+    });
+    std::vector<std::pair<std::string, std::string>> looked;
+    for (const auto& [name, value] : reader.ReadSection(section))
+      looked.emplace_back(name.GetString(), value.GetString());
+    EXPECT_EQ(walked, looked);
+  }
+  std::string text;
+  EXPECT_FALSE(VProfileReader::ReadProfileText(folder.File("none.ini").c_str(), text));
 }
 
 // Only keys that "%d" could have written count, each number once, below the

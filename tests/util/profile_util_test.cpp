@@ -185,6 +185,14 @@ TEST(ParseProfileValue, Table) {
     EXPECT_EQ(ParseProfileValue(position, value), c.result);
     EXPECT_EQ(value, c.value);
     EXPECT_STREQ(position, c.rest);
+    // Written into a buffer of the text's length, the same.
+    position = c.text;
+    std::string buffer(strlen(c.text), '#');
+    bool closed = !c.result;
+    const size_t written = ParseProfileValueInto(position, buffer.data(), closed);
+    EXPECT_EQ(closed, c.result);
+    EXPECT_EQ(buffer.substr(0, written), c.value);
+    EXPECT_STREQ(position, c.rest);
   }
 }
 

@@ -184,8 +184,12 @@ class FigraRenderTest : public FigraHostTest {
   // constants take their values, references bind at the fake host).
   template <class Kind = Figra::VFigraObject>
   Kind* Object(Figra::VFigraType type, std::initializer_list<const char*> keys) {
+    return Object<Kind>(type, std::vector<std::string>(keys.begin(), keys.end()));
+  }
+  template <class Kind = Figra::VFigraObject>
+  Kind* Object(Figra::VFigraType type, const std::vector<std::string>& keys) {
     std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const char* key : keys) ini += std::string(key) + "\r\n";
+    for (const std::string& key : keys) ini += key + "\r\n";
     Kind* object = Load<Kind>(type, ini);
     if (!object) return nullptr;
     CString errors;

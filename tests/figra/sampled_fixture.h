@@ -20,14 +20,7 @@ class SampledDrawTest : public FigraRenderTest {
   // An object of that TYPE from the keys, its constants connected.
   template <class Kind = Figra::VFigraObject>
   Kind* Build(Figra::VFigraType type, const std::vector<std::string>& keys) {
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const std::string& key : keys) ini += key + "\r\n";
-    Kind* object = Load<Kind>(type, ini);
-    if (!object) return nullptr;
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
+    return Object<Kind>(type, keys);
   }
   // Clean pictures, the transformation at that scale, the object drawn with
   // pick index 0; the box of its pick pixels.

@@ -42,14 +42,7 @@ class ShapesRenderTest : public FigraRenderTest {
   template <class Kind = Figra::VFigraObject>
   Kind* Blue(Figra::VFigraType type, std::vector<std::string> keys) {
     keys.insert(keys.begin(), "COLOR=16711680");
-    std::string ini = "[FIGRA_OBJECT_1]\r\n";
-    for (const std::string& key : keys) ini += key + "\r\n";
-    Kind* object = Load<Kind>(type, ini);
-    if (!object) return nullptr;
-    CString errors;
-    object->ConnectSignals(errors);
-    EXPECT_TRUE(errors.IsEmpty()) << errors.GetString();
-    return object;
+    return Object<Kind>(type, keys);
   }
   Pictures Snapshot() const {
     Pictures pictures;

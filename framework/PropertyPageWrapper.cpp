@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/LanguageCode.h"
 #include "platform/ComBoundary.h"
 #include "platform/ole/Module.h"
 
@@ -63,14 +64,6 @@ VPropertyPageWrapper::~VPropertyPageWrapper() {
 void VPropertyPageWrapper::SetMinTrackSize(int32_t width, int32_t height) {
   m_nMinPageWidth = width;
   m_nMinPageHeight = height;
-}
-
-LCID VPropertyPageWrapper::LocaleOfLanguage(uint32_t language) {
-  switch (language) {
-    case 1: return 1033;
-    case 81: return 1041;
-    default: return 1031;
-  }
 }
 
 void VPropertyPageWrapper::DetachPage() {
@@ -259,7 +252,7 @@ STDMETHODIMP VPropertyPageWrapper::XPropertyPageSite::GetLocaleID(LCID* pLocaleI
   METHOD_PROLOGUE(VPropertyPageWrapper, PropertyPageSite)
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (pLocaleID == nullptr) return E_POINTER;
-  *pLocaleID = LocaleOfLanguage(pThis->m_nLanguage);
+  *pLocaleID = Base::LocaleOfLanguage(pThis->m_nLanguage);
   return S_OK;
 }
 

@@ -34,7 +34,8 @@ class VPropertyPageWrapper : public CDialog, public VAnchorLayout {
 
   // owner may be null (no help then); the wrapper takes ownership of page
   // (null: an empty frame). language is the telephone country code of the
-  // user interface, which chooses the locale the page is told.
+  // user interface, which chooses the locale the page is told
+  // (Base::LocaleOfLanguage).
   VPropertyPageWrapper(IPageHostOwner* owner, VOlePropertyPage* page, UINT titleId,
                        uint32_t language);
   // Releases a page still attached and deletes the page object.
@@ -54,8 +55,6 @@ class VPropertyPageWrapper : public CDialog, public VAnchorLayout {
   // The edge being dragged moves so that rect keeps at least minWidth x
   // minHeight (pure: the rule of WM_SIZING).
   static void LimitSizingRect(UINT edge, RECT* rect, int32_t minWidth, int32_t minHeight);
-  // The locale reported to the page for a language code.
-  static LCID LocaleOfLanguage(uint32_t language);
 
   // The stack object's last reference is never released through COM.
   void OnFinalRelease() override {}

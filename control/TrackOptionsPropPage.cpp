@@ -103,10 +103,6 @@ VTrackOptionsPropPage::VTrackOptionsPropPage(ITrackOptionsOwner* owner)
 
 VTrackOptionsPropPage::~VTrackOptionsPropPage() {
   if (m_hWnd != nullptr) DestroyWindow();
-  for (HBRUSH& brush : m_brushes) {
-    if (brush != nullptr) ::DeleteObject(brush);
-    brush = nullptr;
-  }
   if (m_lineStyleImages != nullptr) ImageList_Destroy(m_lineStyleImages);
   if (m_markTypeImages != nullptr) ImageList_Destroy(m_markTypeImages);
   m_mapMargins.RemoveAll();
@@ -146,9 +142,7 @@ COLORREF& VTrackOptionsPropPage::WorkingColour(uint32_t kind) {
 }
 
 void VTrackOptionsPropPage::ReplaceBrush(uint32_t kind) {
-  HBRUSH brush = ::CreateSolidBrush(WorkingColour(kind));
-  if (m_brushes[kind] != nullptr) ::DeleteObject(m_brushes[kind]);
-  m_brushes[kind] = brush;
+  m_brushes[kind].Reset(::CreateSolidBrush(WorkingColour(kind)));
 }
 
 void VTrackOptionsPropPage::DoDataExchange(CDataExchange* pDX) {
@@ -373,7 +367,7 @@ HBRUSH VTrackOptionsPropPage::OnCtlColor(HDC hDC, HWND hWnd, UINT nCtlColor) {
   if (nCtlColor != CTLCOLOR_STATIC || hWnd == nullptr) return brush;
   const int id = ::GetDlgCtrlID(hWnd);
   for (uint32_t kind = 0; kind < 3; ++kind)
-    if (id == kKinds[kind].swatch) return m_brushes[kind];
+    if (id == kKinds[kind].swatch) return m_brushes[kind].Get();
   return brush;
 }
 

@@ -73,7 +73,7 @@ class VTrackOptionsPropPage : public VOlePropertyPage, public VAnchorLayout {
   // Whether the page holds a colour signal of the kind (the control's record).
   VHostSignalRecord* HeldSignal(uint32_t kind) const;
   int32_t GetColourMode(uint32_t kind) const { return kind < 3 ? m_colourMode[kind] : 0; }
-  HBRUSH GetSwatchBrush(uint32_t kind) const { return kind < 3 ? m_brushes[kind] : nullptr; }
+  HBRUSH GetSwatchBrush(uint32_t kind) const { return kind < 3 ? m_brushes[kind].Get() : nullptr; }
 
   // Working values.
   int32_t m_trackSize = 100;
@@ -115,7 +115,7 @@ class VTrackOptionsPropPage : public VOlePropertyPage, public VAnchorLayout {
   int32_t m_colourMode[3] = {0, 0, 0};
   bool m_holdsSignal[3] = {false, false, false};
   CString m_initialSignalName[3];
-  HBRUSH m_brushes[3] = {nullptr, nullptr, nullptr};
+  Base::UniqueBrush m_brushes[3];
   HIMAGELIST m_lineStyleImages = nullptr;
   HIMAGELIST m_markTypeImages = nullptr;
   CString m_signalModeCaption;

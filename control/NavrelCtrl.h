@@ -490,6 +490,8 @@ class CNavrelCtrl : public VOleControl,
   void DestroyOverlayHolder();
   // Gives the overlay an empty excluded region (when there is an overlay).
   void ClearOverlayRegion();
+  // Lays the overlay over the map's screen rectangle; both must exist.
+  void FitOverlayToMap();
 
   // Graphic objects (NavrelCtrlFigra*.cpp).
   // The default template file read anew (its old templates and sources go).

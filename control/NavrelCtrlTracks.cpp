@@ -332,9 +332,7 @@ void CNavrelCtrl::RefreshTracksAndOverlay() {
   } else if (RebuildTracks()) {
     RedrawTracks(nullptr);
   }
-  RECT mapRect{0, 0, 0, 0};
-  m_pMapWnd->GetMapScreenRect(&mapRect);
-  m_pOverlayHolder->SetBounds(mapRect);
+  FitOverlayToMap();
   m_pOverlayHolder->Redraw();
   if (m_displayInfo) RefreshInfoWindow();
 }

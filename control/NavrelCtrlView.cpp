@@ -46,9 +46,7 @@ void CNavrelCtrl::SetVisibleRect(int32_t x, int32_t y, int32_t cx, int32_t cy) {
                        Base::ClampToInt32(static_cast<int64_t>(y) + cy)};
   if (!m_pOverlayHolder || !m_pMapWnd) return;
   m_pOverlayHolder->SetClipRect(m_visibleRect);
-  RECT mapRect{0, 0, 0, 0};
-  m_pMapWnd->GetMapScreenRect(&mapRect);
-  m_pOverlayHolder->SetBounds(mapRect);
+  FitOverlayToMap();
   InvalidateControl(true);
 }
 
@@ -96,17 +94,19 @@ void CNavrelCtrl::SetOverlappingWindows(HWND first, uint32_t count) {
     }
   }
 
-  RECT mapRect{0, 0, 0, 0};
-  m_pMapWnd->GetMapScreenRect(&mapRect);
-  m_pOverlayHolder->SetBounds(mapRect);
+  FitOverlayToMap();
   InvalidateControl(true);
 }
 
 void CNavrelCtrl::OnMoving(UINT fwSide, LPRECT pRect) {
   VOleControl::OnMoving(fwSide, pRect);
   if (!m_pMapWnd || !m_pOverlayHolder) return;
+  FitOverlayToMap();
+  InvalidateControl(true);
+}
+
+void CNavrelCtrl::FitOverlayToMap() {
   RECT mapRect{0, 0, 0, 0};
   m_pMapWnd->GetMapScreenRect(&mapRect);
   m_pOverlayHolder->SetBounds(mapRect);
-  InvalidateControl(true);
 }

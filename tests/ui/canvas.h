@@ -16,15 +16,8 @@ namespace UiTest {
 class Canvas {
  public:
   Canvas(int width, int height, COLORREF background) : m_width(width), m_height(height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_bitmap.Reset(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    m_bitmap.Reset(Base::MakeDibSection32(width, height, false, &bits));
     m_bits = static_cast<uint32_t*>(bits);
     m_select.emplace(m_dc.Get(), m_bitmap.Get());
     Fill(background);

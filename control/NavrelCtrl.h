@@ -849,3 +849,9 @@ class CNavrelCtrl : public VOleControl,
 
   DECLARE_INTERFACE_MAP()
 };
+
+// The start of a method of one of the control's host interfaces: pThis and
+// the module's state (the file needs platform/ole/Module.h).
+#define TELMIRA_PART_PROLOGUE(part)  \
+  METHOD_PROLOGUE(CNavrelCtrl, part) \
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -15,12 +15,8 @@
 #include "platform/ComBoundary.h"
 #include "platform/OleTypes.h"
 
-#define TELMIRA_PROLOGUE()                  \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetTitle(BSTR* title) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!title) return E_POINTER;
   *title = Base::Bstr::FromMb(pThis->m_title, CP_THREAD_ACP).Detach();
   return S_OK;
@@ -29,7 +25,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetTitle(BSTR* title) {
 // The configuration list, out: E_POINTER for null, E_FAIL without an array,
 // the error of clearing the out VARIANT. Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configuration) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!configuration) return E_POINTER;
   return Base::ComBoundary([&]() -> HRESULT {
     LockScope lock(pThis->m_objectsLock);
@@ -43,7 +39,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SaveConfiguration(VARIANT* configurat
 // changed, for anything that is no list of lines (Base::ReadVariantLines).
 // Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configuration) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
     if (Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines) != S_OK) return E_FAIL;
@@ -56,7 +52,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::LoadConfiguration(VARIANT configurati
 // The GPS-object configuration lines, out; results as for saving. Holds the
 // first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* configuration) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!configuration) return E_POINTER;
   return Base::ComBoundary([&]() -> HRESULT {
     LockScope lock(pThis->m_objectsLock);
@@ -72,7 +68,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetGpsObjectConfiguration(VARIANT* co
 // anything else that is no list of lines (Base::ReadVariantLines). Both
 // locks.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT configuration) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
     const HRESULT read = Base::ReadVariantLines(&configuration, CP_THREAD_ACP, lines);
@@ -86,7 +82,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetGpsObjectConfiguration(VARIANT con
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetToolbarCommands(VARIANT* commands, ULONG* bitmapId) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!commands) return E_POINTER;
   VariantInit(commands);
   std::vector<int32_t> ids = {40027};
@@ -136,7 +132,7 @@ bool ContainsCursor(CWnd* wnd, POINT pt) {
 }  // namespace
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetContextMenu(VARIANT* entries) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!entries) return E_POINTER;
   POINT pt{};
   if (!::GetCursorPos(&pt)) return E_FAIL;
@@ -175,7 +171,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetContextMenu(VARIANT* entries) {
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Reserved10() { return E_NOTIMPL; }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetLanguage(ULONG languageCode, HMODULE* resourceModule) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   pThis->VOleControl::SetLanguage(languageCode, resourceModule);
   pThis->m_languageCode = static_cast<int32_t>(languageCode);
   CString title;
@@ -185,7 +181,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetLanguage(ULONG languageCode, HMODU
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CreateMapWindow() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   try {
     return pThis->CreateMapWindow() ? S_OK : E_FAIL;
   } catch (...) {
@@ -194,7 +190,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CreateMapWindow() {
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Initialize() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   try {
     pThis->ReloadFigraTemplates();
     if (pThis->m_displayInfo) pThis->BuildSplitter();
@@ -212,7 +208,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::Initialize() {
 }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation14() { return S_OK; }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   {
     LockScope lock(pThis->m_objectsLock);
     pThis->m_measurementRunning = true;
@@ -233,7 +229,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStart() {
 }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::NoOperation16() { return S_OK; }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   pThis->m_measurementRunning = false;
   pThis->m_recordingGeneration.fetch_add(1);
   pThis->m_xTelmiraActiveX.SetCursorMode(pThis->m_savedCursorMode);
@@ -258,7 +254,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnMeasurementStop() {
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CanCaptureMap() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   switch (pThis->m_mapType) {
     case Maps::MapPoint:
     case Maps::Bitmap:
@@ -269,7 +265,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::CanCaptureMap() {
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnNewData(ULONGLONG time) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   EnterCriticalSection(&pThis->m_objectsLock);
   HRESULT hr = S_OK;
   try {
@@ -300,7 +296,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetInterfaceVersion(ULONG* version) {
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorMode(ULONG* mode) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!mode) return E_POINTER;
   *mode = pThis->m_keyboardCursorPick != 0 ? pThis->m_keyboardCursorPick : pThis->m_cursorMode;
   return S_OK;
@@ -310,7 +306,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorMode(ULONG* mode) {
 // the difference cursor's marker): E_FAIL, nothing changed, without
 // IHostSink, master or second-cursor object. Holds the first lock.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   IHostSink* sink = pThis->GetSink();
   VGPSObject* master = pThis->m_pMasterObject;
   VGPSObject* marker = pThis->m_pSecondCursorObject;
@@ -348,7 +344,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorMode(ULONG mode) {
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG* time) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!time) return E_POINTER;
   LockScope lock(pThis->m_objectsLock);
   const VGPSObject* object = cursor == 2 && pThis->m_pSecondCursorObject
@@ -360,7 +356,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::GetCursorTime(ULONG cursor, ULONGLONG
 
 // Moves cursor 1 or 2 to a time (ns): E_FAIL without IHostSink.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG cursor, ULONGLONG time) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   if (!pThis->GetSink()) return E_FAIL;
   return Base::ComBoundary([&]() -> HRESULT {
     pThis->SetCursorTime(cursor, static_cast<int64_t>(time), true);
@@ -369,7 +365,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::SetCursorTime(ULONG cursor, ULONGLONG
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   try {
     BothLocks locks(*pThis);
     POSITION pos = pThis->m_gpsObjects.GetHeadPosition();
@@ -398,7 +394,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::OnSignalRemoved(ULONG hostId) {
   return S_OK;
 }
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX::ReleaseResources() {
-  TELMIRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX)
   try {
     LockScope lock(pThis->m_figraLock);
     if (pThis->m_isBrisen) pThis->ReleaseHostBindings();

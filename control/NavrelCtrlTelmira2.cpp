@@ -9,10 +9,6 @@
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 
-#define TELMIRA_PART_PROLOGUE(part)  \
-  METHOD_PROLOGUE(CNavrelCtrl, part) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 namespace {
 
 // The ProgID the host knows the control by; the factory registers the

@@ -8,15 +8,11 @@
 #include "platform/ComBoundary.h"
 #include "platform/ole/Module.h"
 
-#define TELMIRA4_PROLOGUE()                      \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX4) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 // *handled := 1 when the control took the signal (a colour signal being
 // chosen), else it keeps the host's value; handled may be null. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::OnSignalSelected(ULONG hostId, ULONG unused,
                                                              ULONG* handled) {
-  TELMIRA4_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX4)
   Base::ComBoundary([&]() -> HRESULT {
     pThis->OnSignalSelected(hostId, unused, handled);
     return S_OK;
@@ -29,7 +25,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::OnSignalSelected(ULONG hostId, ULONG
 // there. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::GetCapabilities(TelmiraCapabilities* record,
                                                             ULONG size) {
-  TELMIRA4_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX4)
   if (!record || size < kTelmiraCapabilitiesMinSize) return S_OK;
   auto* bytes = reinterpret_cast<BYTE*>(record);
   const ULONG one = 1;
@@ -44,21 +40,21 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::GetCapabilities(TelmiraCapabilities*
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::GetSupportFlags(ULONG* flags) {
-  TELMIRA4_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX4)
   if (!flags) return E_POINTER;
   *flags = 15;
   return S_OK;
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::QueryOption6(ULONG, ULONG* value) {
-  TELMIRA4_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX4)
   if (!value) return E_POINTER;
   *value = 0;
   return S_OK;
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX4::QueryOption7(ULONG, ULONG* value) {
-  TELMIRA4_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX4)
   if (!value) return E_POINTER;
   *value = 0;
   return S_OK;

@@ -11,10 +11,6 @@
 #include "platform/ole/Module.h"
 #include "ui/ViewportScaling.h"
 
-#define TELMIRA5_PROLOGUE()                      \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX5) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 namespace {
 
 // What WM_PRINT asks of the window: frame, client area and background, owned
@@ -27,7 +23,7 @@ constexpr LPARAM kPrintFlags = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF
 // E_INVALIDARG for an empty target or a handle that is no device context,
 // E_FAIL while the control has no window; S_OK once printed.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX5::PrintToDC(HDC hdc, RECT* target) {
-  TELMIRA5_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX5)
   if (!hdc || !target) return E_POINTER;
   if (target->right <= target->left || target->bottom <= target->top) return E_INVALIDARG;
   const DWORD type = ::GetObjectType(hdc);

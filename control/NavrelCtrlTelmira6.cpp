@@ -10,13 +10,9 @@
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 
-#define TELMIRA6_PROLOGUE()                      \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX6) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 // E_FAIL without IHostSink or IHostSink12; S_OK otherwise. Both locks.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX6::OnSignalChanged(ULONG oldId, ULONG newId) {
-  TELMIRA6_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX6)
   IHostSink* sink = pThis->GetSink();
   IHostSink12* sink12 = pThis->GetSink12();
   if (!sink || !sink12) return E_FAIL;

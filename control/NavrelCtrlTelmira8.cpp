@@ -8,13 +8,9 @@
 #include "platform/ComBoundary.h"
 #include "platform/ole/Module.h"
 
-#define TELMIRA8_PROLOGUE()                      \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX8) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 // S_OK; the rectangle is in screen coordinates.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetVisibleRect(LONG x, LONG y, LONG cx, LONG cy) {
-  TELMIRA8_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX8)
   try {
     pThis->SetVisibleRect(x, y, cx, cy);
   } catch (...) {
@@ -25,7 +21,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetVisibleRect(LONG x, LONG y, LONG 
 // first is the topmost window to consider; count only says whether the host
 // rearranged its windows. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetOverlappingWindows(HWND first, ULONG count) {
-  TELMIRA8_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX8)
   try {
     pThis->SetOverlappingWindows(first, count);
   } catch (...) {
@@ -37,7 +33,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetOverlappingWindows(HWND first, UL
 // none was made; S_OK, E_POINTER without handle.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::AddGpsObject(VARIANT attributes, ULONG,
                                                         ULONG* handle) {
-  TELMIRA8_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX8)
   if (!handle) return E_POINTER;
   *handle = 0;
   return Base::ComBoundary([&]() -> HRESULT {
@@ -48,7 +44,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::AddGpsObject(VARIANT attributes, ULO
 
 // A handle that names no object changes nothing. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::RemoveGpsObject(ULONG handle) {
-  TELMIRA8_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX8)
   try {
     pThis->RemoveGpsObject(handle);
   } catch (...) {
@@ -58,7 +54,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::RemoveGpsObject(ULONG handle) {
 
 // S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX8::SetHostContext(ULONGLONG value) {
-  TELMIRA8_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX8)
   pThis->SetHostData(value);
   return S_OK;
 }

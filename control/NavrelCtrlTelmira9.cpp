@@ -8,10 +8,6 @@
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 
-#define TELMIRA9_PROLOGUE()                      \
-  METHOD_PROLOGUE(CNavrelCtrl, TelmiraActiveX9) \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 namespace {
 
 // A tooltip text longer than this is no tooltip: it is cut.
@@ -39,27 +35,27 @@ HRESULT AnswerToolTip(CNavrelCtrl* ctrl, TelmiraToolTipRequest* request, BSTR* t
 }  // namespace
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::CreateOptionPages(VARIANT* pageIds, ULONG* startPageId) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   return Base::ComBoundary([&] { return pThis->CreateOptionPages(pageIds, startPageId); });
 }
 
 // *page := the page's interface without an added reference (the control
 // keeps the page), null for an id that names no page. E_POINTER without page.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::GetOptionPage(ULONG pageId, IPropertyPage** page) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   if (!page) return E_POINTER;
   *page = pThis->GetOptionPage(pageId);
   return S_OK;
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::CloseOptionPage(ULONG pageId) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   Base::ComBoundary([&] { return pThis->CloseOptionPage(pageId); });
   return S_OK;
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::SetStartPageId(ULONG pageId) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   pThis->SetStartPageId(pageId);
   return S_OK;
 }
@@ -67,7 +63,7 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::SetStartPageId(ULONG pageId) {
 // The host removed a signal: the colour signals bound with this type go
 // without a call to the host. S_OK.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::OnColorSignalRemoved(LONG bindingType) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   Base::ComBoundary([&]() -> HRESULT {
     for (uint32_t kind = 0; kind < 3; ++kind) {
       VHostSignalRecord* record = pThis->GetColorSignalRecord(kind);
@@ -86,19 +82,19 @@ STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::OnColorSignalRemoved(LONG bindingTyp
 // hasText := 1 when there is a text, hasText := 0 (text untouched) when
 // not. E_POINTER without request or text.
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::GetToolTipText(TelmiraToolTipRequest* request, BSTR* text) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   return AnswerToolTip(pThis, request, text);
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::GetToolTipText2(TelmiraToolTipRequest* request,
                                                             BSTR* text) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   return AnswerToolTip(pThis, request, text);
 }
 
 STDMETHODIMP CNavrelCtrl::XTelmiraActiveX9::GetToolTipText3(TelmiraToolTipRequest* request,
                                                             BSTR* text) {
-  TELMIRA9_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(TelmiraActiveX9)
   return AnswerToolTip(pThis, request, text);
 }
 

@@ -14,6 +14,7 @@
 #include "embedded_control.h"
 #include "framework/property_page_testing.h"
 #include "res/NavrelResource.h"
+#include "tests/framework/page_host_driver.h"
 #include "tests/ui/canvas.h"
 
 namespace {
@@ -138,9 +139,7 @@ TEST_F(TrackOptionsPageTest, ShowsTheControlsValuesAndApplyStoresThemWithinBound
     SetText(IDC_LINE_WIDTH, c.width);
     SetText(IDC_MARK_WIDTH, c.markWidth);
     SetText(IDC_MARK_SIZE, c.markSize);
-    ::SendMessageA(Item(IDC_LINE_STYLE), CB_SETCURSEL, 4, 0);
-    ::SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINE_STYLE, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(Item(IDC_LINE_STYLE)));
+    PageTesting::PickListItem(page->m_hWnd, IDC_LINE_STYLE, 4);
     EXPECT_EQ(options.TrackWidth, c.width == std::string("0") ? 4 : options.TrackWidth)
         << "nothing reaches the control before Apply";
     ASSERT_EQ(pp->Apply(), S_OK);

@@ -18,6 +18,7 @@
 #include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 #include "tests/control/cursor_test_access.h"
+#include "tests/control/gps_object_texts.h"
 
 namespace {
 
@@ -72,13 +73,9 @@ class CursorHookTest : public testing::Test {
         << e.container->FailedStep();
     EXPECT_NE(e.ctrl->GetSafeHwnd(), nullptr);
 
-    CStringArray items;
-    for (const char* item : {"DisplayName=Car", "Master=1", "GPS_x=Lon", "GPS_y=Lat"}) items.Add(item);
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    EXPECT_NE(e.ctrl->AddGpsObject(v), 0u);
-    VariantClear(&v);
+    EXPECT_NE(ControlTesting::AddGpsObjectWithTexts(
+                  e.ctrl, {"DisplayName=Car", "Master=1", "GPS_x=Lon", "GPS_y=Lat"}),
+              0u);
     if (VGPSObject* master = e.ctrl->GetMasterObject()) master->SetTime(static_cast<int64_t>(10 * kSecond));
     embedded.push_back(std::move(made));
     return embedded.back().get();

@@ -16,6 +16,7 @@
 #include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 #include "tests/control/cursor_test_access.h"
+#include "tests/control/gps_object_texts.h"
 
 namespace {
 
@@ -83,13 +84,7 @@ class CursorTest : public testing::Test {
     ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
   }
   VGPSObject* AddObject(const std::vector<const char*>& attributes) {
-    CStringArray items;
-    for (const char* item : attributes) items.Add(item);
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    const uint32_t handle = ctrl->AddGpsObject(v);
-    VariantClear(&v);
+    const uint32_t handle = ControlTesting::AddGpsObjectWithTexts(ctrl, attributes);
     for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
       VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
       if (handle != 0 && object->GetHandle() == handle) return object;

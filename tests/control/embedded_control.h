@@ -25,6 +25,7 @@
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/control/gps_object_texts.h"
 
 class CommandsTestAccess {
  public:
@@ -190,14 +191,7 @@ class EmbeddedControlTest : public testing::Test {
   RecordingMapWnd* Map() const { return static_cast<RecordingMapWnd*>(ctrl->GetMapWindow()); }
   // An object the host adds with these "key=value" texts; its handle.
   uint32_t AddObject(std::initializer_list<const char*> texts) {
-    CStringArray items;
-    for (const char* text : texts) items.Add(text);
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    const uint32_t handle = ctrl->AddGpsObject(v);
-    VariantClear(&v);
-    return handle;
+    return AddGpsObjectWithTexts(ctrl, texts);
   }
   // A master object bound to the host's "Lon" and "Lat".
   uint32_t AddBoundMaster() { return AddObject({"DisplayName=Car", "GPS_x=Lon", "GPS_y=Lat", "Master=1"}); }

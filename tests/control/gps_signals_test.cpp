@@ -15,6 +15,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
+#include "tests/control/gps_object_texts.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ class GpsSignalsTest : public testing::Test {
 
   // AddGpsObject with a VT_ARRAY | VT_BSTR of the texts.
   uint32_t Add(std::initializer_list<const char*> texts) {
-    CStringArray items;
-    for (const char* text : texts) items.Add(text);
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    const uint32_t handle = ctrl->AddGpsObject(v);
-    VariantClear(&v);
-    return handle;
+    return ControlTesting::AddGpsObjectWithTexts(ctrl, texts);
   }
   VGPSObject* Object(uint32_t handle) {
     for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {

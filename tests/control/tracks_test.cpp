@@ -18,6 +18,7 @@
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
+#include "tests/control/gps_object_texts.h"
 
 // The seam the control grants tests: a map window of their own.
 class TracksTestAccess {
@@ -104,16 +105,10 @@ class TracksTest : public testing::Test {
   }
 
   VGPSObject* AddCar(const char* x = "GPS_x=Lon", const char* y = "GPS_y=Lat") {
-    CStringArray items;
-    items.Add("DisplayName=Car");
-    items.Add("Master=1");
-    if (x) items.Add(x);
-    if (y) items.Add(y);
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_ACP);
-    const uint32_t handle = ctrl->AddGpsObject(v);
-    VariantClear(&v);
+    std::vector<const char*> texts = {"DisplayName=Car", "Master=1"};
+    if (x) texts.push_back(x);
+    if (y) texts.push_back(y);
+    const uint32_t handle = ControlTesting::AddGpsObjectWithTexts(ctrl, texts);
     for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
       VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
       if (handle != 0 && object->GetHandle() == handle) return object;

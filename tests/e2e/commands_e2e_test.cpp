@@ -33,13 +33,8 @@ struct SlotCase {
 };
 
 TEST(FurtherInterfaceSlots, EverySlotAnswersByItsNumberWithoutAHost) {
-  Host::HostOptions options;
-  options.width = 320;
-  options.height = 240;
-  options.frameless = true;
-  auto container = std::make_unique<Host::HostContainer>(options);
-  ASSERT_EQ(container->Create(), S_OK);
-  ASSERT_EQ(container->Embed("NAVREL.NavrelCtrl.110"), S_OK) << container->FailedStep();
+  std::unique_ptr<Host::HostContainer> container;
+  ASSERT_NO_FATAL_FAILURE(e2e::EmbedWithoutHost(container));
 
   const std::vector<SlotCase> cases = {
       {"GetProgID", &__uuidof(ITelmiraActiveX2), 3, S_OK,

@@ -23,6 +23,16 @@ HRESULT ModuleCanUnloadNow() {
   return canUnload ? canUnload() : E_FAIL;
 }
 
+void EmbedWithoutHost(std::unique_ptr<Host::HostContainer>& container) {
+  Host::HostOptions options;
+  options.width = 320;
+  options.height = 240;
+  options.frameless = true;
+  container = std::make_unique<Host::HostContainer>(options);
+  ASSERT_EQ(container->Create(), S_OK);
+  ASSERT_EQ(container->Embed("NAVREL.NavrelCtrl.110"), S_OK) << container->FailedStep();
+}
+
 HRESULT MakeLinesVariant(const Lines& lines, VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);

@@ -39,6 +39,10 @@ HRESULT CallSlot(IUnknown* itf, int slot, Args... args) {
 // DllCanUnloadNow of the loaded module; S_OK when it is not loaded at all.
 HRESULT ModuleCanUnloadNow();
 
+// container := the registered control embedded in a frameless 320 x 240
+// host window, no host connected; a fatal failure when it cannot be made.
+void EmbedWithoutHost(std::unique_ptr<Host::HostContainer>& container);
+
 // A one-dimensional VT_ARRAY | VT_BSTR of the lines (ANSI code page); the
 // caller clears it.
 HRESULT MakeLinesVariant(const Lines& lines, VARIANT* out);

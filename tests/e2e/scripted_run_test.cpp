@@ -27,13 +27,8 @@ using e2e::Lines;
 using e2e::CallSlot;
 
 TEST(ScriptedRunSlots, EveryMethodAnswersInItsSlotWithoutAHost) {
-  Host::HostOptions options;
-  options.width = 320;
-  options.height = 240;
-  options.frameless = true;
-  auto container = std::make_unique<Host::HostContainer>(options);
-  ASSERT_EQ(container->Create(), S_OK);
-  ASSERT_EQ(container->Embed("NAVREL.NavrelCtrl.110"), S_OK) << container->FailedStep();
+  std::unique_ptr<Host::HostContainer> container;
+  ASSERT_NO_FATAL_FAILURE(e2e::EmbedWithoutHost(container));
   IUnknown* itf = nullptr;
   ASSERT_EQ(container->Control()->QueryInterface(__uuidof(ITelmiraActiveX),
                                                  reinterpret_cast<void**>(&itf)),

@@ -208,10 +208,12 @@ uint32_t CNavrelCtrl::AddGpsObject(const VARIANT& attributes) {
   AppendGpsObject(owned.release());
   ReadObjectValues(object, object->GetTime());
   if (object->IsMaster()) {
+    // Making it the master rebuilds the info window's GPS rows.
     SetMasterObject(object);
     if (m_isBrisen) m_xTelmiraActiveX.SetCursorMode(1);
+  } else if (m_pInfoWnd) {
+    m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   }
-  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
   return object->GetHandle();
 }
@@ -253,13 +255,15 @@ void CNavrelCtrl::RemoveGpsObject(uint32_t handle) {
   m_gpsObjects.RemoveAt(pos);
   if (m_pHighlightedGpsObject == object) m_pHighlightedGpsObject = nullptr;
   delete object;
+  // A new master rebuilds the info window's GPS rows itself.
+  const bool newMaster = wasMaster && !m_isBrisen;
   if (wasMaster) {
     m_pMasterObject = nullptr;
     // The second host keeps no master; the map window, once there is one,
     // gets the list anew.
-    if (!m_isBrisen) SetMasterObject(nullptr);
+    if (newMaster) SetMasterObject(nullptr);
   }
-  if (m_pInfoWnd) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
+  if (m_pInfoWnd && !newMaster) m_pInfoWnd->RebuildGpsRows(&m_gpsObjects, m_pMasterObject);
   InvalidateControl();
 }
 

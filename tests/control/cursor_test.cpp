@@ -85,11 +85,7 @@ class CursorTest : public testing::Test {
   }
   VGPSObject* AddObject(const std::vector<const char*>& attributes) {
     const uint32_t handle = ControlTesting::AddGpsObjectWithTexts(ctrl, attributes);
-    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
-      VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
-      if (handle != 0 && object->GetHandle() == handle) return object;
-    }
-    return nullptr;
+    return ControlTesting::GpsObjectOfHandle(ctrl, handle);
   }
   VGPSObject* AddMaster(const char* x = "GPS_x=Lon", const char* y = "GPS_y=Lat") {
     std::vector<const char*> items = {"DisplayName=Car", "Master=1"};

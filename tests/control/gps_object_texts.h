@@ -1,5 +1,5 @@
 // Adding a GPS object as the host does: AddGpsObject with its "key=value"
-// texts in a VT_ARRAY | VT_BSTR.
+// texts in a VT_ARRAY | VT_BSTR; and finding an object by its handle.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +22,16 @@ inline uint32_t AddGpsObjectWithTexts(CNavrelCtrl* ctrl, const std::vector<const
   const uint32_t handle = ctrl->AddGpsObject(v);
   VariantClear(&v);
   return handle;
+}
+
+// The control's object with this handle; null for 0 or a handle it does not have.
+inline VGPSObject* GpsObjectOfHandle(CNavrelCtrl* ctrl, uint32_t handle) {
+  if (handle == 0) return nullptr;
+  for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
+    VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
+    if (object->GetHandle() == handle) return object;
+  }
+  return nullptr;
 }
 
 }  // namespace ControlTesting

@@ -50,11 +50,7 @@ class GpsSignalsTest : public testing::Test {
     return ControlTesting::AddGpsObjectWithTexts(ctrl, texts);
   }
   VGPSObject* Object(uint32_t handle) {
-    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
-      VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
-      if (object->GetHandle() == handle && handle != 0) return object;
-    }
-    return nullptr;
+    return ControlTesting::GpsObjectOfHandle(ctrl, handle);
   }
   size_t Calls(const char* name) { return host->CallCount(name); }
 

@@ -109,11 +109,7 @@ class TracksTest : public testing::Test {
     if (x) texts.push_back(x);
     if (y) texts.push_back(y);
     const uint32_t handle = ControlTesting::AddGpsObjectWithTexts(ctrl, texts);
-    for (POSITION pos = ctrl->GetGpsObjects().GetHeadPosition(); pos;) {
-      VGPSObject* object = ctrl->GetGpsObjects().GetNext(pos);
-      if (handle != 0 && object->GetHandle() == handle) return object;
-    }
-    return nullptr;
+    return ControlTesting::GpsObjectOfHandle(ctrl, handle);
   }
   // count samples step ns apart from start: longitude 8 + i/1000 degrees,
   // latitude 50 + i/1000 degrees, so every sample has its own position.

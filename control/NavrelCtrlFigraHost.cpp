@@ -22,10 +22,6 @@
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 
-#define FIGRA_PROLOGUE()                     \
-  METHOD_PROLOGUE(CNavrelCtrl, ImplFigra)   \
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-
 namespace {
 
 CString FromHost(LPCWSTR text) {
@@ -111,7 +107,7 @@ class FigraFollowCheck {
 // Kinds 0, 1 and 3 store the path, 2 is accepted and ignored; E_FAIL for any
 // other kind.
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetHostPath(LPCWSTR path, LONG kind) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT {
     if (kind < 0) return E_FAIL;
     return pThis->SetHostDirectory(FromHost(path), static_cast<uint32_t>(kind)) ? S_OK : E_FAIL;
@@ -121,7 +117,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetHostPath(LPCWSTR path, LONG kind) {
 // 0 show all, 1 zoom in, 2 zoom out, 3 north, 4 south, 5 west, 6 east, 7
 // calibration; E_FAIL for any other number.
 STDMETHODIMP CNavrelCtrl::XImplFigra::RunMapCommand(LONG command) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT { return pThis->RunViewPreset(command) ? S_OK : E_FAIL; });
 }
 
@@ -130,7 +126,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetViewExtents(double* leftTopX, double* l
                                                      double* centreX, double* centreY,
                                                      double* distanceDegrees,
                                                      double* distanceMetres) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT {
     const VGPSPosition& first = pThis->m_mapFirstCorner;
     const VGPSPosition& second = pThis->m_mapSecondCorner;
@@ -155,7 +151,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetViewExtents(double* leftTopX, double* l
 // E_HANDLE without a map window; E_INVALIDARG for a position that is no
 // number or lies beyond the micro-degree range.
 STDMETHODIMP CNavrelCtrl::XImplFigra::ShowPosition(double longitude, double latitude) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT {
     if (!pThis->m_pMapWnd) return E_HANDLE;
     int32_t x = 0, y = 0;
@@ -170,7 +166,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::ShowPosition(double longitude, double lati
 // Templates and instances
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetTemplateList(VARIANT* templates) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   if (!templates) return E_HANDLE;
   return Base::ComBoundary([&]() -> HRESULT {
     CStringArray lines;
@@ -190,7 +186,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetTemplateList(VARIANT* templates) {
 // (empty when all were); S_OK also then.
 STDMETHODIMP CNavrelCtrl::XImplFigra::CreateObject(ULONG templateIndex, INT_PTR,
                                                    FigraObjectHandle* object, BSTR* errorText) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   if (!object) return E_HANDLE;
   return Base::ComBoundary([&]() -> HRESULT {
     if (templateIndex > static_cast<ULONG>(INT_MAX)) return E_FAIL;
@@ -210,7 +206,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::CreateObject(ULONG templateIndex, INT_PTR,
 // E_HANDLE for a null handle, E_FAIL for one that names no instance. The
 // object goes with the next paint.
 STDMETHODIMP CNavrelCtrl::XImplFigra::DeleteObject(FigraObjectHandle object) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   if (!object) return E_HANDLE;
   return Base::ComBoundary([&]() -> HRESULT {
     return pThis->DeleteFigraInstance(Instance(pThis, object)) ? S_OK : E_FAIL;
@@ -218,7 +214,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::DeleteObject(FigraObjectHandle object) {
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterList(LONG templateIndex, VARIANT* parameters) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   if (!parameters) return E_HANDLE;
   return Base::ComBoundary([&]() -> HRESULT {
     Figra::VFigraObject* pattern = FigraLists::FindTemplate(pThis->m_templates, templateIndex);
@@ -240,7 +236,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterList(LONG templateIndex, VARIA
 // Followed, shown and selected objects
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetFollowedObject(FigraObjectHandle object) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT {
     if (!object) {
       pThis->SetFollowedFigraObject(nullptr);
@@ -256,7 +252,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetFollowedObject(FigraObjectHandle object
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::ShowObject(FigraObjectHandle object) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     pThis->IsFigraPointVisible(&instance);
     return Redrawn(pThis, true);
@@ -264,7 +260,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::ShowObject(FigraObjectHandle object) {
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetSelectedObject(FigraObjectHandle object) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return Base::ComBoundary([&]() -> HRESULT {
     Figra::VFigraObject* instance = nullptr;
     if (object) {
@@ -284,7 +280,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetSelectedObject(FigraObjectHandle object
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterText(FigraObjectHandle object, ULONG index,
                                                        BSTR* text) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text) return E_HANDLE;
     return HandOutText(text, true, instance.GetPropertyText(PropertyIndex(index)));
@@ -293,7 +289,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterText(FigraObjectHandle object,
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterString(FigraObjectHandle object, ULONG index,
                                                          BSTR* text) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text) return E_HANDLE;
     CString value;
@@ -303,7 +299,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterString(FigraObjectHandle objec
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterInt(FigraObjectHandle object, ULONG index,
                                                       LONG* value) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!value) return E_HANDLE;
     LONG read = 0;
@@ -322,7 +318,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDouble(FigraObjectHandle objec
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterConfig(FigraObjectHandle object, ULONG index,
                                                          BSTR* config) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!config) return E_HANDLE;
     CString value;
@@ -333,7 +329,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterConfig(FigraObjectHandle objec
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDoubleEx(FigraObjectHandle object, ULONG index,
                                                            double* value, double* factor,
                                                            double* offset) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!value || !factor || !offset) return E_HANDLE;
     double read = 0.0, readFactor = 1.0, readOffset = 0.0;
@@ -353,7 +349,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterString2(FigraObjectHandle obje
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterArray(FigraObjectHandle object, ULONG index,
                                                         BSTR* text, double* factor,
                                                         double* offset) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     if (!text || !factor || !offset) return E_HANDLE;
     CString value;
@@ -375,7 +371,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterArray(FigraObjectHandle object
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterFromText(FigraObjectHandle object, ULONG index,
                                                            LPCWSTR text) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     FigraFollowCheck follow(pThis, &instance);
     instance.SetPropertyFromText(PropertyIndex(index), FromHost(text));
@@ -387,7 +383,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterFromText(FigraObjectHandle obj
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterText(FigraObjectHandle object, ULONG index,
                                                        LPCWSTR text) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     return Redrawn(pThis, instance.SetPropertyText(PropertyIndex(index), FromHost(text)));
   });
@@ -395,7 +391,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterText(FigraObjectHandle object,
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterInt(FigraObjectHandle object, ULONG index,
                                                       LONG value) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     return Redrawn(pThis, instance.SetPropertyInt(PropertyIndex(index), value));
   });
@@ -403,7 +399,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterInt(FigraObjectHandle object, 
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterDouble(FigraObjectHandle object, ULONG index,
                                                          double value) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     return Redrawn(pThis, instance.SetPropertyDouble(PropertyIndex(index), value, 1.0, 0.0));
   });
@@ -417,7 +413,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterDouble(FigraObjectHandle objec
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterConfig(FigraObjectHandle object, ULONG index,
                                                          LPCWSTR config, LONG rebind, INT_PTR,
                                                          BSTR* errorText) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   if (pThis->IsMeasurementRunning()) return E_ACCESSDENIED;
   // Rebinding changes what the host holds for the object.
   BothLocks locks(*pThis);
@@ -435,7 +431,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterConfig(FigraObjectHandle objec
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterDoubleEx(FigraObjectHandle object, ULONG index,
                                                            double value, double factor,
                                                            double offset) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     FigraFollowCheck follow(pThis, &instance);
     const bool accepted = instance.SetPropertyDouble(PropertyIndex(index), value, factor, offset);
@@ -453,7 +449,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterText2(FigraObjectHandle object
 // not used.
 STDMETHODIMP CNavrelCtrl::XImplFigra::SetParameterArray(FigraObjectHandle object, ULONG index,
                                                         LPCWSTR text, double, double) {
-  FIGRA_PROLOGUE()
+  TELMIRA_PART_PROLOGUE(ImplFigra)
   return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
     return Redrawn(pThis, instance.SetPropertyArray(PropertyIndex(index), FromHost(text)));
   });

@@ -5,6 +5,7 @@
 #include "figra/FigraDC.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -848,7 +849,8 @@ bool RectMissesGuard(const RectF& r) {
          b < -VFigraDC::kGuardLimit || t > VFigraDC::kGuardLimit;
 }
 
-std::vector<PointF> RectCorners(const RectF& r) {
+// A fixed array: rectangles are stroked and filled many times a paint.
+std::array<PointF, 4> RectCorners(const RectF& r) {
   const double x2 = static_cast<double>(r.X) + r.Width, y2 = static_cast<double>(r.Y) + r.Height;
   return {P(r.X, r.Y), P(x2, r.Y), P(x2, y2), P(r.X, y2)};
 }
@@ -874,12 +876,12 @@ std::vector<PointF> EllipseCorners(const RectF& r) {
 void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                                const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     if (StrokeWithGdi(graphics, pen, corners.data(), 4, true)) return;
     FlushSegments(graphics);
     graphics.DrawRectangle(&pen, rect);
   } else if (!RectMissesGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     StrokePolygon(graphics, pen, corners.data(), 4);
   }
 }
@@ -887,12 +889,12 @@ void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& 
 void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                              const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     if (FillWithGdi(graphics, brush, corners.data(), 4)) return;
     FlushSegments(graphics);
     graphics.FillRectangle(&brush, rect);
   } else if (!RectMissesGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     FillPolygon(graphics, brush, corners.data(), 4);
   }
 }

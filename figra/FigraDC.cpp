@@ -609,6 +609,24 @@ VDCLineBatch::~VDCLineBatch() {
   }
 }
 
+namespace {
+
+// The sixteen corners of a round join on the unit circle, worked out once
+// rather than at every joint of every figure.
+struct UnitPoint {
+  double X, Y;
+};
+const std::array<UnitPoint, 16> kJoinCircle = [] {
+  std::array<UnitPoint, 16> circle{};
+  for (int k = 0; k < 16; ++k) {
+    const double a = k * std::numbers::pi / 8.0;
+    circle[k] = {std::cos(a), std::sin(a)};
+  }
+  return circle;
+}();
+
+}  // namespace
+
 bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count, bool closed) {
   Surface* gathering = FindSurface(graphics);
@@ -686,8 +704,8 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
     for (int i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
       const PointF& c = points[i];
       for (int k = 0; k < 16; ++k) {
-        const double a = k * std::numbers::pi / 8.0;
-        const LONG x = Round(R(c.X + half * std::cos(a))), y = Round(R(c.Y + half * std::sin(a)));
+        const LONG x = Round(R(c.X + half * kJoinCircle[k].X));
+        const LONG y = Round(R(c.Y + half * kJoinCircle[k].Y));
         if (k == 0) {
           MoveToEx(dc, x, y, nullptr);
         } else {

@@ -404,6 +404,11 @@ struct Surface {
   bool runOpen = false;
   PointF runStart, runEnd;
   REAL stepX = 0.0f, stepY = 0.0f;
+  // Room for the chains, bands and counts a flush or a wide figure hands to
+  // GDI, kept so that a paint does not allocate them again for every batch.
+  std::vector<POINT> scratch;
+  std::vector<DWORD> chainCounts;
+  std::vector<INT> bandCounts;
 };
 thread_local std::vector<Surface> t_surfaces;
 // GDI fills a path of many figures in time that grows faster than their
@@ -449,9 +454,10 @@ void FlushSegments(Surface& surface) {
       // line: GDI draws a line's first pixel and leaves out its last, so a
       // chain has the pixels of its segments drawn one by one, each with its
       // end pixel set, when only the chain's own end is set.
-      std::vector<POINT> chains;
-      std::vector<DWORD> counts;
-      chains.reserve(surface.points.size());
+      std::vector<POINT>& chains = surface.scratch;
+      std::vector<DWORD>& counts = surface.chainCounts;
+      chains.clear();
+      counts.clear();
       for (size_t i = 0; i + 1 < surface.points.size(); i += 2) {
         const POINT a = surface.points[i], b = surface.points[i + 1];
         if (counts.empty() || chains.back().x != a.x || chains.back().y != a.y) {
@@ -472,7 +478,8 @@ void FlushSegments(Surface& surface) {
     if (HBRUSH fill = BrushOf(surface, surface.colour)) {
       Base::SelectObjectScope select(dc, fill);
       const int mode = SetPolyFillMode(dc, WINDING);
-      const std::vector<INT> counts(surface.points.size() / 4, 4);
+      std::vector<INT>& counts = surface.bandCounts;
+      counts.assign(surface.points.size() / 4, 4);
       BeginPath(dc);
       PolyPolygon(dc, surface.points.data(), counts.data(), static_cast<int>(counts.size()));
       EndPath(dc);
@@ -692,7 +699,8 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   Base::SelectObjectScope select(dc, fill);
   const int mode = SetPolyFillMode(dc, WINDING);
   const double half = width / 2.0;
-  std::vector<POINT> bands;
+  std::vector<POINT>& bands = surface.scratch;
+  bands.clear();
   for (int i = 0; i < edges; ++i) AddBand(bands, points[i], points[(i + 1) % count], half);
   BeginPath(dc);
   for (size_t i = 0; i < bands.size(); i += 4) {

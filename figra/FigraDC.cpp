@@ -542,10 +542,11 @@ bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double h
   return true;
 }
 
-HDC PlainSurface(Gdiplus::Graphics& graphics) {
-  const Surface* surface = FindSurface(graphics);
-  HDC dc = surface ? surface->dc : nullptr;
-  if (!dc) return nullptr;
+// The surface under graphics when GDI may draw on it for GDI+ (unturned,
+// unscaled, unsmoothed, unclipped); null otherwise.
+Surface* PlainSurface(Gdiplus::Graphics& graphics) {
+  Surface* surface = FindSurface(graphics);
+  if (!surface || !surface->dc) return nullptr;
   const Gdiplus::SmoothingMode smoothing = graphics.GetSmoothingMode();
   if (smoothing != Gdiplus::SmoothingModeDefault && smoothing != Gdiplus::SmoothingModeNone &&
       smoothing != Gdiplus::SmoothingModeHighSpeed) {
@@ -565,7 +566,7 @@ HDC PlainSurface(Gdiplus::Graphics& graphics) {
     Gdiplus::Region clip;
     if (graphics.GetClip(&clip) != Gdiplus::Ok || !clip.IsInfinite(&graphics)) return nullptr;
   }
-  return dc;
+  return surface;
 }
 
 // The figure as a GDI path (coordinates already inside the guard square).
@@ -657,11 +658,12 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   if (pen.GetColor(&colour) != Gdiplus::Ok || colour.GetA() != 255) return false;
   const double width = pen.GetWidth();
   if (!(width > 0.0 && width < 1000.0)) return false;
-  HDC dc = PlainSurface(graphics);
-  if (!dc) return false;
+  Surface* plain = PlainSurface(graphics);
+  if (!plain) return false;
+  Surface& surface = *plain;
+  HDC dc = surface.dc;
   const COLORREF rgb = ToColorRef(colour);
   const int edges = closed ? count : count - 1;
-  Surface& surface = *FindSurface(graphics);
   if (gathering) {
     if (!surface.points.empty() && (surface.colour != rgb || surface.width != width)) {
       FlushSegments(surface);
@@ -737,9 +739,10 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
       colour.GetA() != 255) {
     return false;
   }
-  HDC dc = PlainSurface(graphics);
-  if (!dc) return false;
-  Surface& surface = *FindSurface(graphics);
+  Surface* plain = PlainSurface(graphics);
+  if (!plain) return false;
+  Surface& surface = *plain;
+  HDC dc = surface.dc;
   FlushSegments(surface);
   HBRUSH gdiBrush = BrushOf(surface, ToColorRef(colour));
   if (!gdiBrush) return false;

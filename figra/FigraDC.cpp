@@ -838,26 +838,45 @@ void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, 
   graphics.DrawLine(&pen, a, b);
 }
 
+namespace {
+
+// draw(points, count) with the polygon cut to the guard square. Almost every
+// polygon of a paint lies inside it whole and is drawn as it stands, without
+// the copy that cutting makes.
+template <class Draw>
+void WithGuardedPolygon(const PointF* points, int count, Draw draw) {
+  if (points && count > 0 &&
+      std::all_of(points, points + count,
+                  [](const PointF& p) { return VFigraDC::IsInsideGuard(p.X, p.Y); })) {
+    draw(points, count);
+    return;
+  }
+  const std::vector<PointF> clipped = VFigraDC::ClipToGuard(points, count);
+  draw(clipped.data(), static_cast<int>(clipped.size()));
+}
+
+}  // namespace
+
 void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count) {
-  const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() < 2) return;
-  const int n = static_cast<int>(clipped.size());
-  if (!StrokeWithGdi(graphics, pen, clipped.data(), n, true)) {
-    FlushSegments(graphics);
-    graphics.DrawPolygon(&pen, clipped.data(), n);
-  }
+  WithGuardedPolygon(points, count, [&](const PointF* guarded, int n) {
+    if (n < 2) return;
+    if (!StrokeWithGdi(graphics, pen, guarded, n, true)) {
+      FlushSegments(graphics);
+      graphics.DrawPolygon(&pen, guarded, n);
+    }
+  });
 }
 
 void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                            const PointF* points, int count) {
-  const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() < 3) return;
-  const int n = static_cast<int>(clipped.size());
-  if (!FillWithGdi(graphics, brush, clipped.data(), n)) {
-    FlushSegments(graphics);
-    graphics.FillPolygon(&brush, clipped.data(), n, Gdiplus::FillModeAlternate);
-  }
+  WithGuardedPolygon(points, count, [&](const PointF* guarded, int n) {
+    if (n < 3) return;
+    if (!FillWithGdi(graphics, brush, guarded, n)) {
+      FlushSegments(graphics);
+      graphics.FillPolygon(&brush, guarded, n, Gdiplus::FillModeAlternate);
+    }
+  });
 }
 
 namespace {

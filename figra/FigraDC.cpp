@@ -5,6 +5,7 @@
 #include "figra/FigraDC.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -403,6 +404,11 @@ struct Surface {
   bool runOpen = false;
   PointF runStart, runEnd;
   REAL stepX = 0.0f, stepY = 0.0f;
+  // Room for the chains, bands and counts a flush or a wide figure hands to
+  // GDI, kept so that a paint does not allocate them again for every batch.
+  std::vector<POINT> scratch;
+  std::vector<DWORD> chainCounts;
+  std::vector<INT> bandCounts;
 };
 thread_local std::vector<Surface> t_surfaces;
 // GDI fills a path of many figures in time that grows faster than their
@@ -448,9 +454,10 @@ void FlushSegments(Surface& surface) {
       // line: GDI draws a line's first pixel and leaves out its last, so a
       // chain has the pixels of its segments drawn one by one, each with its
       // end pixel set, when only the chain's own end is set.
-      std::vector<POINT> chains;
-      std::vector<DWORD> counts;
-      chains.reserve(surface.points.size());
+      std::vector<POINT>& chains = surface.scratch;
+      std::vector<DWORD>& counts = surface.chainCounts;
+      chains.clear();
+      counts.clear();
       for (size_t i = 0; i + 1 < surface.points.size(); i += 2) {
         const POINT a = surface.points[i], b = surface.points[i + 1];
         if (counts.empty() || chains.back().x != a.x || chains.back().y != a.y) {
@@ -471,7 +478,8 @@ void FlushSegments(Surface& surface) {
     if (HBRUSH fill = BrushOf(surface, surface.colour)) {
       Base::SelectObjectScope select(dc, fill);
       const int mode = SetPolyFillMode(dc, WINDING);
-      const std::vector<INT> counts(surface.points.size() / 4, 4);
+      std::vector<INT>& counts = surface.bandCounts;
+      counts.assign(surface.points.size() / 4, 4);
       BeginPath(dc);
       PolyPolygon(dc, surface.points.data(), counts.data(), static_cast<int>(counts.size()));
       EndPath(dc);
@@ -534,10 +542,11 @@ bool AddBand(std::vector<POINT>& out, const PointF& a, const PointF& b, double h
   return true;
 }
 
-HDC PlainSurface(Gdiplus::Graphics& graphics) {
-  const Surface* surface = FindSurface(graphics);
-  HDC dc = surface ? surface->dc : nullptr;
-  if (!dc) return nullptr;
+// The surface under graphics when GDI may draw on it for GDI+ (unturned,
+// unscaled, unsmoothed, unclipped); null otherwise.
+Surface* PlainSurface(Gdiplus::Graphics& graphics) {
+  Surface* surface = FindSurface(graphics);
+  if (!surface || !surface->dc) return nullptr;
   const Gdiplus::SmoothingMode smoothing = graphics.GetSmoothingMode();
   if (smoothing != Gdiplus::SmoothingModeDefault && smoothing != Gdiplus::SmoothingModeNone &&
       smoothing != Gdiplus::SmoothingModeHighSpeed) {
@@ -557,7 +566,7 @@ HDC PlainSurface(Gdiplus::Graphics& graphics) {
     Gdiplus::Region clip;
     if (graphics.GetClip(&clip) != Gdiplus::Ok || !clip.IsInfinite(&graphics)) return nullptr;
   }
-  return dc;
+  return surface;
 }
 
 // The figure as a GDI path (coordinates already inside the guard square).
@@ -608,6 +617,24 @@ VDCLineBatch::~VDCLineBatch() {
   }
 }
 
+namespace {
+
+// The sixteen corners of a round join on the unit circle, worked out once
+// rather than at every joint of every figure.
+struct UnitPoint {
+  double X, Y;
+};
+const std::array<UnitPoint, 16> kJoinCircle = [] {
+  std::array<UnitPoint, 16> circle{};
+  for (int k = 0; k < 16; ++k) {
+    const double a = k * std::numbers::pi / 8.0;
+    circle[k] = {std::cos(a), std::sin(a)};
+  }
+  return circle;
+}();
+
+}  // namespace
+
 bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count, bool closed) {
   Surface* gathering = FindSurface(graphics);
@@ -631,11 +658,12 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   if (pen.GetColor(&colour) != Gdiplus::Ok || colour.GetA() != 255) return false;
   const double width = pen.GetWidth();
   if (!(width > 0.0 && width < 1000.0)) return false;
-  HDC dc = PlainSurface(graphics);
-  if (!dc) return false;
+  Surface* plain = PlainSurface(graphics);
+  if (!plain) return false;
+  Surface& surface = *plain;
+  HDC dc = surface.dc;
   const COLORREF rgb = ToColorRef(colour);
   const int edges = closed ? count : count - 1;
-  Surface& surface = *FindSurface(graphics);
   if (gathering) {
     if (!surface.points.empty() && (surface.colour != rgb || surface.width != width)) {
       FlushSegments(surface);
@@ -673,7 +701,8 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
   Base::SelectObjectScope select(dc, fill);
   const int mode = SetPolyFillMode(dc, WINDING);
   const double half = width / 2.0;
-  std::vector<POINT> bands;
+  std::vector<POINT>& bands = surface.scratch;
+  bands.clear();
   for (int i = 0; i < edges; ++i) AddBand(bands, points[i], points[(i + 1) % count], half);
   BeginPath(dc);
   for (size_t i = 0; i < bands.size(); i += 4) {
@@ -685,8 +714,8 @@ bool VFigraDC::StrokeWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pe
     for (int i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
       const PointF& c = points[i];
       for (int k = 0; k < 16; ++k) {
-        const double a = k * std::numbers::pi / 8.0;
-        const LONG x = Round(R(c.X + half * std::cos(a))), y = Round(R(c.Y + half * std::sin(a)));
+        const LONG x = Round(R(c.X + half * kJoinCircle[k].X));
+        const LONG y = Round(R(c.Y + half * kJoinCircle[k].Y));
         if (k == 0) {
           MoveToEx(dc, x, y, nullptr);
         } else {
@@ -710,9 +739,10 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
       colour.GetA() != 255) {
     return false;
   }
-  HDC dc = PlainSurface(graphics);
-  if (!dc) return false;
-  Surface& surface = *FindSurface(graphics);
+  Surface* plain = PlainSurface(graphics);
+  if (!plain) return false;
+  Surface& surface = *plain;
+  HDC dc = surface.dc;
   FlushSegments(surface);
   HBRUSH gdiBrush = BrushOf(surface, ToColorRef(colour));
   if (!gdiBrush) return false;
@@ -808,26 +838,45 @@ void VFigraDC::StrokeLine(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, 
   graphics.DrawLine(&pen, a, b);
 }
 
+namespace {
+
+// draw(points, count) with the polygon cut to the guard square. Almost every
+// polygon of a paint lies inside it whole and is drawn as it stands, without
+// the copy that cutting makes.
+template <class Draw>
+void WithGuardedPolygon(const PointF* points, int count, Draw draw) {
+  if (points && count > 0 &&
+      std::all_of(points, points + count,
+                  [](const PointF& p) { return VFigraDC::IsInsideGuard(p.X, p.Y); })) {
+    draw(points, count);
+    return;
+  }
+  const std::vector<PointF> clipped = VFigraDC::ClipToGuard(points, count);
+  draw(clipped.data(), static_cast<int>(clipped.size()));
+}
+
+}  // namespace
+
 void VFigraDC::StrokePolygon(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                              const PointF* points, int count) {
-  const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() < 2) return;
-  const int n = static_cast<int>(clipped.size());
-  if (!StrokeWithGdi(graphics, pen, clipped.data(), n, true)) {
-    FlushSegments(graphics);
-    graphics.DrawPolygon(&pen, clipped.data(), n);
-  }
+  WithGuardedPolygon(points, count, [&](const PointF* guarded, int n) {
+    if (n < 2) return;
+    if (!StrokeWithGdi(graphics, pen, guarded, n, true)) {
+      FlushSegments(graphics);
+      graphics.DrawPolygon(&pen, guarded, n);
+    }
+  });
 }
 
 void VFigraDC::FillPolygon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                            const PointF* points, int count) {
-  const std::vector<PointF> clipped = ClipToGuard(points, count);
-  if (clipped.size() < 3) return;
-  const int n = static_cast<int>(clipped.size());
-  if (!FillWithGdi(graphics, brush, clipped.data(), n)) {
-    FlushSegments(graphics);
-    graphics.FillPolygon(&brush, clipped.data(), n, Gdiplus::FillModeAlternate);
-  }
+  WithGuardedPolygon(points, count, [&](const PointF* guarded, int n) {
+    if (n < 3) return;
+    if (!FillWithGdi(graphics, brush, guarded, n)) {
+      FlushSegments(graphics);
+      graphics.FillPolygon(&brush, guarded, n, Gdiplus::FillModeAlternate);
+    }
+  });
 }
 
 namespace {
@@ -848,7 +897,8 @@ bool RectMissesGuard(const RectF& r) {
          b < -VFigraDC::kGuardLimit || t > VFigraDC::kGuardLimit;
 }
 
-std::vector<PointF> RectCorners(const RectF& r) {
+// A fixed array: rectangles are stroked and filled many times a paint.
+std::array<PointF, 4> RectCorners(const RectF& r) {
   const double x2 = static_cast<double>(r.X) + r.Width, y2 = static_cast<double>(r.Y) + r.Height;
   return {P(r.X, r.Y), P(x2, r.Y), P(x2, y2), P(r.X, y2)};
 }
@@ -874,12 +924,12 @@ std::vector<PointF> EllipseCorners(const RectF& r) {
 void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,
                                const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     if (StrokeWithGdi(graphics, pen, corners.data(), 4, true)) return;
     FlushSegments(graphics);
     graphics.DrawRectangle(&pen, rect);
   } else if (!RectMissesGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     StrokePolygon(graphics, pen, corners.data(), 4);
   }
 }
@@ -887,12 +937,12 @@ void VFigraDC::StrokeRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Pen& 
 void VFigraDC::FillRectangle(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                              const RectF& rect) {
   if (RectInsideGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     if (FillWithGdi(graphics, brush, corners.data(), 4)) return;
     FlushSegments(graphics);
     graphics.FillRectangle(&brush, rect);
   } else if (!RectMissesGuard(rect)) {
-    const std::vector<PointF> corners = RectCorners(rect);
+    const std::array<PointF, 4> corners = RectCorners(rect);
     FillPolygon(graphics, brush, corners.data(), 4);
   }
 }

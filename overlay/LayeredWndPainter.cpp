@@ -908,6 +908,7 @@ class VLayeredWndPainter::TrackLine {
       : m_graphics(graphics),
         m_layer(layer),
         m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
+        m_reach(static_cast<int64_t>(m_width / 2.0) + 3),
         m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
         m_colourBound(colourBound) {
     const Gdiplus::DashStyle dash = DashStyleFromPenStyle(options.TrackStyle);
@@ -936,9 +937,8 @@ class VLayeredWndPainter::TrackLine {
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     if (m_layer) {
-      const int64_t reach = static_cast<int64_t>(m_width / 2.0) + 3;
-      if (!m_layer->Touches(std::min(fromX, toX) - reach, std::min(fromY, toY) - reach,
-                            std::max(fromX, toX) + reach, std::max(fromY, toY) + reach)) {
+      if (!m_layer->Touches(std::min(fromX, toX) - m_reach, std::min(fromY, toY) - m_reach,
+                            std::max(fromX, toX) + m_reach, std::max(fromY, toY) + m_reach)) {
         // Not needed; but a polyline call costs as much as many vertices,
         // so a short stretch between needed segments is drawn with them
         // (what it draws outside the dirty cells goes again).
@@ -994,6 +994,8 @@ class VLayeredWndPainter::TrackLine {
   Gdiplus::Graphics& m_graphics;
   const TrackLayer* m_layer;
   double m_width;
+  // How far a segment's pixels reach past its ends (half the pen, rounding).
+  int64_t m_reach;
   Gdiplus::Pen m_pen;
   bool m_colourBound;
   bool m_joinRuns = true;

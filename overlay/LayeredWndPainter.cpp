@@ -1035,12 +1035,11 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
     }
     walk = &found->second;
     walk->used = true;
-    if (walk->stamp == track.GetTrackPointsStamp() && walk->pushed == track.GetPushedTrackPoints() &&
-        walk->dropped == track.GetDroppedTrackPoints() && walk->offsetX == offsetX &&
-        walk->offsetY == offsetY && walk->track == options.ColTrack &&
-        walk->mark == options.MarkColor && walk->fill == options.MarkFillColor &&
-        walk->thin == m_thinTracks && walk->withLine == (line != nullptr) &&
-        walk->mergeCollinear == mergeCollinear) {
+    const TrackWalk::Inputs inputs{track.GetTrackPointsStamp(), track.GetPushedTrackPoints(),
+                                   track.GetDroppedTrackPoints(), offsetX, offsetY,
+                                   options.ColTrack, options.MarkColor, options.MarkFillColor,
+                                   m_thinTracks, line != nullptr, mergeCollinear};
+    if (walk->inputs == inputs) {
       if (line) {
         for (const LineStep& step : walk->line) {
           if (step.endRun)
@@ -1052,17 +1051,7 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
       m_marks = walk->marks;
       return;
     }
-    walk->stamp = track.GetTrackPointsStamp();
-    walk->pushed = track.GetPushedTrackPoints();
-    walk->dropped = track.GetDroppedTrackPoints();
-    walk->offsetX = offsetX;
-    walk->offsetY = offsetY;
-    walk->track = options.ColTrack;
-    walk->mark = options.MarkColor;
-    walk->fill = options.MarkFillColor;
-    walk->thin = m_thinTracks;
-    walk->withLine = line != nullptr;
-    walk->mergeCollinear = mergeCollinear;
+    walk->inputs = inputs;
     walk->line.clear();
     walk->marks.clear();
   }

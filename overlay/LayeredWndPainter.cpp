@@ -477,25 +477,13 @@ class VLayeredWndPainter::TrackLayer {
   }
   // After an incremental pass: the kept pixels back outside the dirty cells.
   void RestoreClean(uint32_t* bits) const {
-    for (int r = 0; r < m_rows; ++r) {
-      const LONG top = r * kCell;
-      const LONG bottom = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(top) + kCell, m_key.height));
-      for (int c = 0; c < m_cols;) {
-        if (m_dirty[static_cast<size_t>(r) * m_cols + c]) {
-          ++c;
-          continue;
-        }
-        const int first = c;
-        while (c < m_cols && !m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
-        const LONG left = first * kCell;
-        const LONG right = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width));
-        for (LONG y = top; y < bottom; ++y) {
-          const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
-          std::copy(m_pixels.begin() + static_cast<ptrdiff_t>(row + left),
-                    m_pixels.begin() + static_cast<ptrdiff_t>(row + right), bits + row + left);
-        }
+    ForEachRun(false, [&](LONG left, LONG top, LONG right, LONG bottom) {
+      for (LONG y = top; y < bottom; ++y) {
+        const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+        std::copy(m_pixels.begin() + static_cast<ptrdiff_t>(row + left),
+                  m_pixels.begin() + static_cast<ptrdiff_t>(row + right), bits + row + left);
       }
-    }
+    });
   }
   // After an incremental pass: the dirty cells taken over, the points too.
   void SaveDirty(const uint32_t* bits) {
@@ -523,11 +511,8 @@ class VLayeredWndPainter::TrackLayer {
   // Any dirty cell meets the box (picture pixels, right and bottom
   // inclusive).
   bool Touches(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    if (m_dirtyCount == 0 || right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
-    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
-    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
-    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
-    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (m_dirtyCount == 0 || !CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return false;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c)
         if (m_dirty[static_cast<size_t>(r) * m_cols + c]) return true;
@@ -536,19 +521,7 @@ class VLayeredWndPainter::TrackLayer {
   // The dirty cells as rectangles, runs of cells along each row of cells.
   template <typename F>
   void ForEachDirtyRun(F f) const {
-    if (m_dirtyCount == 0) return;
-    for (int r = 0; r < m_rows; ++r)
-      for (int c = 0; c < m_cols;) {
-        if (!m_dirty[static_cast<size_t>(r) * m_cols + c]) {
-          ++c;
-          continue;
-        }
-        const int first = c;
-        while (c < m_cols && m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
-        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
-      }
+    if (m_dirtyCount != 0) ForEachRun(true, f);
   }
 
  private:
@@ -606,18 +579,45 @@ class VLayeredWndPainter::TrackLayer {
   };
   void MarkDirty(const Box& box, int64_t extent) {
     // Map client pixels to picture pixels.
-    const int64_t left = box.left - m_key.offsetX - extent, right = box.right - m_key.offsetX + extent;
-    const int64_t top = box.top - m_key.offsetY - extent, bottom = box.bottom - m_key.offsetY + extent;
-    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return;
-    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
-    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
-    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
-    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (!CellsOf(box.left - m_key.offsetX - extent, box.top - m_key.offsetY - extent,
+                 box.right - m_key.offsetX + extent, box.bottom - m_key.offsetY + extent, c0, r0,
+                 c1, r1))
+      return;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) {
         uint8_t& cell = m_dirty[static_cast<size_t>(r) * m_cols + c];
         if (!cell) ++m_dirtyCount;
         cell = 1;
+      }
+  }
+
+  // The cells a box of picture pixels (right and bottom inclusive) meets;
+  // false when it lies outside the picture.
+  bool CellsOf(int64_t left, int64_t top, int64_t right, int64_t bottom, int& c0, int& r0,
+               int& c1, int& r1) const {
+    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
+    c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
+    c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
+    r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
+    r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    return true;
+  }
+  // The dirty (or the clean) cells as rectangles, runs of cells along each
+  // row of cells.
+  template <typename F>
+  void ForEachRun(bool dirty, F f) const {
+    for (int r = 0; r < m_rows; ++r)
+      for (int c = 0; c < m_cols;) {
+        if ((m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) != dirty) {
+          ++c;
+          continue;
+        }
+        const int first = c;
+        while (c < m_cols && (m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) == dirty) ++c;
+        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
       }
   }
 

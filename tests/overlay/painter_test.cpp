@@ -120,6 +120,11 @@ class PainterTest : public testing::Test {
     ctrl->AppendGpsObject(object);
     return object;
   }
+  // Takes the object out of the control's list and deletes it.
+  void RemoveObject(VGPSObject* object) {
+    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+    delete object;
+  }
   static void AddTrack(VGPSObject* object, std::initializer_list<VTrackPoint> points) {
     object->SetTrackVisible(true);
     for (const VTrackPoint& p : points)
@@ -370,8 +375,7 @@ TEST_F(PainterTest, BadObjectsAreSkippedAndTheRestIsPainted) {
   EXPECT_EQ(At(100, 100), kTransparent);
 
   // A deleted object leaves no hit record behind after the next paint.
-  ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(good));
-  delete good;
+  RemoveObject(good);
   Paint();
   EXPECT_TRUE(HitObjects().empty());
 }
@@ -861,8 +865,7 @@ TEST_F(TrackThinningTest, ThinnedTracksPaintEveryPixelAlike) {
       EXPECT_EQ(Differences(thinned, every), 0) << track.name << ", " << style.name;
       if (style.colourKind >= 0) ctrl->ReleaseColorSignal(static_cast<uint32_t>(style.colourKind));
     }
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
 }
 
@@ -896,8 +899,7 @@ TEST_F(TrackThinningTest, ThinnedHitListsAnswerClicksAndDragsAlike) {
         EXPECT_LT(thinned.records, every.records) << track.name;
       }
     }
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
 }
 
@@ -1053,15 +1055,13 @@ TEST_F(TrackThinningTest, BadTracksPaintAlikeWithAndWithoutThinning) {
     const Answers every = PaintAndAsk(false, nullptr, 3);
     EXPECT_EQ(Differences(thinned, every), 0);
     EXPECT_TRUE(thinned.clicks == every.clicks);
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
   // A thousand samples on one pixel: one record, and one for the next time.
   VGPSObject* object = AddTrackObject(still);
   PaintAndAsk(true, nullptr, 0);
   EXPECT_EQ(overlay->GetTrackPoints().GetCount(), 2);
-  ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-  delete object;
+  RemoveObject(object);
 }
 
 }  // namespace

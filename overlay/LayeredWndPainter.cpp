@@ -851,7 +851,8 @@ void VLayeredWndPainter::DrawTracks() {
     key.mark = options.MarkColor;
     key.fill = options.MarkFillColor;
     key.thin = m_thinTracks;
-    m_incremental = m_keepTracks && m_trackLayer->Plan(key, *objects, TrackReach(options));
+    m_trackReach = TrackReach(options);
+    m_incremental = m_keepTracks && m_trackLayer->Plan(key, *objects, m_trackReach);
   } else {
     m_trackLayer->Forget();
   }
@@ -1194,7 +1195,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   // Drawing only the kept tracks' dirty cells: marks that reach none are
   // there already.
   const TrackLayer* layer = m_incremental ? m_trackLayer.get() : nullptr;
-  const int64_t reach = layer ? TrackReach(options) : 0;
+  const int64_t reach = layer ? m_trackReach : 0;
   for (const MarkEntry& mark : m_marks) {
     const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
     const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&

@@ -185,8 +185,10 @@ class VLayeredWndPainter {
   bool m_thinTracks = true;
   bool m_labelSprites = true;
   bool m_keepTracks = true;
-  // This tracks pass draws only into the kept tracks' dirty cells.
+  // This tracks pass draws only into the kept tracks' dirty cells, which
+  // lie this far around the changed points (TrackReach, once a pass).
   bool m_incremental = false;
+  int64_t m_trackReach = 0;
   // Kept with the drawing context: what it was made for, the pick
   // context's own bitmap, its first font and the clean graphics states.
   bool m_dcForPrinting = false;

@@ -478,20 +478,13 @@ class VLayeredWndPainter::TrackLayer {
   // After an incremental pass: the kept pixels back outside the dirty cells.
   void RestoreClean(uint32_t* bits) const {
     ForEachRun(false, [&](LONG left, LONG top, LONG right, LONG bottom) {
-      for (LONG y = top; y < bottom; ++y) {
-        const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
-        std::copy(m_pixels.begin() + static_cast<ptrdiff_t>(row + left),
-                  m_pixels.begin() + static_cast<ptrdiff_t>(row + right), bits + row + left);
-      }
+      CopyRect(m_pixels.data(), bits, left, top, right, bottom);
     });
   }
   // After an incremental pass: the dirty cells taken over, the points too.
   void SaveDirty(const uint32_t* bits) {
     ForEachDirtyRun([&](LONG left, LONG top, LONG right, LONG bottom) {
-      for (LONG y = top; y < bottom; ++y) {
-        const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
-        std::copy(bits + row + left, bits + row + right, m_pixels.begin() + static_cast<ptrdiff_t>(row + left));
-      }
+      CopyRect(bits, m_pixels.data(), left, top, right, bottom);
     });
     for (Mirror& mirror : m_mirrors) {
       if (!mirror.visible) continue;
@@ -592,6 +585,14 @@ class VLayeredWndPainter::TrackLayer {
       }
   }
 
+  // Copies a rectangle of one bottom-up picture of the kept size into another.
+  void CopyRect(const uint32_t* from, uint32_t* to, LONG left, LONG top, LONG right,
+                LONG bottom) const {
+    for (LONG y = top; y < bottom; ++y) {
+      const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+      std::copy(from + row + left, from + row + right, to + row + left);
+    }
+  }
   // The cells a box of picture pixels (right and bottom inclusive) meets;
   // false when it lies outside the picture.
   bool CellsOf(int64_t left, int64_t top, int64_t right, int64_t bottom, int& c0, int& r0,

@@ -26,6 +26,7 @@
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
+#include "platform/Handles.h"
 #include "platform/OleTypes.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/support/BmpFile.h"
@@ -135,35 +136,18 @@ std::vector<POINT> Route(int object, int n) {
   return points;
 }
 
-// A 32-bit DIB with a memory DC, made once.
+// A 32-bit DIB with a memory DC, made once; rows bottom-up, as the
+// painter's picture.
 class Picture {
  public:
-  Picture(int width, int height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    m_dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(m_dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_old = SelectObject(m_dc, m_bitmap);
-  }
-  ~Picture() {
-    SelectObject(m_dc, m_old);
-    DeleteObject(m_bitmap);
-    DeleteDC(m_dc);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  HDC Dc() const { return m_dc; }
+  Picture(int width, int height)
+      : m_bitmap(Base::MakeDibSection32(width, height, true)), m_select(m_dc.Get(), m_bitmap.Get()) {}
+  HDC Dc() const { return m_dc.Get(); }
 
  private:
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
+  Base::MemoryDC m_dc;
+  Base::UniqueBitmap m_bitmap;
+  Base::SelectObjectScope m_select;
 };
 
 // The painter's track pen: width 2, round caps and joins.

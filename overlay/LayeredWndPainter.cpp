@@ -477,33 +477,14 @@ class VLayeredWndPainter::TrackLayer {
   }
   // After an incremental pass: the kept pixels back outside the dirty cells.
   void RestoreClean(uint32_t* bits) const {
-    for (int r = 0; r < m_rows; ++r) {
-      const LONG top = r * kCell;
-      const LONG bottom = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(top) + kCell, m_key.height));
-      for (int c = 0; c < m_cols;) {
-        if (m_dirty[static_cast<size_t>(r) * m_cols + c]) {
-          ++c;
-          continue;
-        }
-        const int first = c;
-        while (c < m_cols && !m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
-        const LONG left = first * kCell;
-        const LONG right = static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width));
-        for (LONG y = top; y < bottom; ++y) {
-          const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
-          std::copy(m_pixels.begin() + static_cast<ptrdiff_t>(row + left),
-                    m_pixels.begin() + static_cast<ptrdiff_t>(row + right), bits + row + left);
-        }
-      }
-    }
+    ForEachRun(false, [&](LONG left, LONG top, LONG right, LONG bottom) {
+      CopyRect(m_pixels.data(), bits, left, top, right, bottom);
+    });
   }
   // After an incremental pass: the dirty cells taken over, the points too.
   void SaveDirty(const uint32_t* bits) {
     ForEachDirtyRun([&](LONG left, LONG top, LONG right, LONG bottom) {
-      for (LONG y = top; y < bottom; ++y) {
-        const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
-        std::copy(bits + row + left, bits + row + right, m_pixels.begin() + static_cast<ptrdiff_t>(row + left));
-      }
+      CopyRect(bits, m_pixels.data(), left, top, right, bottom);
     });
     for (Mirror& mirror : m_mirrors) {
       if (!mirror.visible) continue;
@@ -523,11 +504,8 @@ class VLayeredWndPainter::TrackLayer {
   // Any dirty cell meets the box (picture pixels, right and bottom
   // inclusive).
   bool Touches(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    if (m_dirtyCount == 0 || right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
-    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
-    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
-    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
-    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (m_dirtyCount == 0 || !CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return false;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c)
         if (m_dirty[static_cast<size_t>(r) * m_cols + c]) return true;
@@ -536,19 +514,7 @@ class VLayeredWndPainter::TrackLayer {
   // The dirty cells as rectangles, runs of cells along each row of cells.
   template <typename F>
   void ForEachDirtyRun(F f) const {
-    if (m_dirtyCount == 0) return;
-    for (int r = 0; r < m_rows; ++r)
-      for (int c = 0; c < m_cols;) {
-        if (!m_dirty[static_cast<size_t>(r) * m_cols + c]) {
-          ++c;
-          continue;
-        }
-        const int first = c;
-        while (c < m_cols && m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
-        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
-      }
+    if (m_dirtyCount != 0) ForEachRun(true, f);
   }
 
  private:
@@ -606,18 +572,53 @@ class VLayeredWndPainter::TrackLayer {
   };
   void MarkDirty(const Box& box, int64_t extent) {
     // Map client pixels to picture pixels.
-    const int64_t left = box.left - m_key.offsetX - extent, right = box.right - m_key.offsetX + extent;
-    const int64_t top = box.top - m_key.offsetY - extent, bottom = box.bottom - m_key.offsetY + extent;
-    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return;
-    const int c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
-    const int c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
-    const int r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
-    const int r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (!CellsOf(box.left - m_key.offsetX - extent, box.top - m_key.offsetY - extent,
+                 box.right - m_key.offsetX + extent, box.bottom - m_key.offsetY + extent, c0, r0,
+                 c1, r1))
+      return;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) {
         uint8_t& cell = m_dirty[static_cast<size_t>(r) * m_cols + c];
         if (!cell) ++m_dirtyCount;
         cell = 1;
+      }
+  }
+
+  // Copies a rectangle of one bottom-up picture of the kept size into another.
+  void CopyRect(const uint32_t* from, uint32_t* to, LONG left, LONG top, LONG right,
+                LONG bottom) const {
+    for (LONG y = top; y < bottom; ++y) {
+      const size_t row = static_cast<size_t>(m_key.height - 1 - y) * m_key.width;
+      std::copy(from + row + left, from + row + right, to + row + left);
+    }
+  }
+  // The cells a box of picture pixels (right and bottom inclusive) meets;
+  // false when it lies outside the picture.
+  bool CellsOf(int64_t left, int64_t top, int64_t right, int64_t bottom, int& c0, int& r0,
+               int& c1, int& r1) const {
+    if (right < 0 || bottom < 0 || left >= m_key.width || top >= m_key.height) return false;
+    c0 = static_cast<int>(std::max<int64_t>(left, 0) / kCell);
+    c1 = static_cast<int>(std::min<int64_t>(right, m_key.width - 1) / kCell);
+    r0 = static_cast<int>(std::max<int64_t>(top, 0) / kCell);
+    r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
+    return true;
+  }
+  // The dirty (or the clean) cells as rectangles, runs of cells along each
+  // row of cells.
+  template <typename F>
+  void ForEachRun(bool dirty, F f) const {
+    for (int r = 0; r < m_rows; ++r)
+      for (int c = 0; c < m_cols;) {
+        if ((m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) != dirty) {
+          ++c;
+          continue;
+        }
+        const int first = c;
+        while (c < m_cols && (m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) == dirty) ++c;
+        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
       }
   }
 
@@ -851,7 +852,8 @@ void VLayeredWndPainter::DrawTracks() {
     key.mark = options.MarkColor;
     key.fill = options.MarkFillColor;
     key.thin = m_thinTracks;
-    m_incremental = m_keepTracks && m_trackLayer->Plan(key, *objects, TrackReach(options));
+    m_trackReach = TrackReach(options);
+    m_incremental = m_keepTracks && m_trackLayer->Plan(key, *objects, m_trackReach);
   } else {
     m_trackLayer->Forget();
   }
@@ -908,6 +910,7 @@ class VLayeredWndPainter::TrackLine {
       : m_graphics(graphics),
         m_layer(layer),
         m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
+        m_reach(static_cast<int64_t>(m_width / 2.0) + 3),
         m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
         m_colourBound(colourBound) {
     const Gdiplus::DashStyle dash = DashStyleFromPenStyle(options.TrackStyle);
@@ -936,9 +939,8 @@ class VLayeredWndPainter::TrackLine {
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     if (m_layer) {
-      const int64_t reach = static_cast<int64_t>(m_width / 2.0) + 3;
-      if (!m_layer->Touches(std::min(fromX, toX) - reach, std::min(fromY, toY) - reach,
-                            std::max(fromX, toX) + reach, std::max(fromY, toY) + reach)) {
+      if (!m_layer->Touches(std::min(fromX, toX) - m_reach, std::min(fromY, toY) - m_reach,
+                            std::max(fromX, toX) + m_reach, std::max(fromY, toY) + m_reach)) {
         // Not needed; but a polyline call costs as much as many vertices,
         // so a short stretch between needed segments is drawn with them
         // (what it draws outside the dirty cells goes again).
@@ -994,6 +996,8 @@ class VLayeredWndPainter::TrackLine {
   Gdiplus::Graphics& m_graphics;
   const TrackLayer* m_layer;
   double m_width;
+  // How far a segment's pixels reach past its ends (half the pen, rounding).
+  int64_t m_reach;
   Gdiplus::Pen m_pen;
   bool m_colourBound;
   bool m_joinRuns = true;
@@ -1033,12 +1037,11 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
     }
     walk = &found->second;
     walk->used = true;
-    if (walk->stamp == track.GetTrackPointsStamp() && walk->pushed == track.GetPushedTrackPoints() &&
-        walk->dropped == track.GetDroppedTrackPoints() && walk->offsetX == offsetX &&
-        walk->offsetY == offsetY && walk->track == options.ColTrack &&
-        walk->mark == options.MarkColor && walk->fill == options.MarkFillColor &&
-        walk->thin == m_thinTracks && walk->withLine == (line != nullptr) &&
-        walk->mergeCollinear == mergeCollinear) {
+    const TrackWalk::Inputs inputs{track.GetTrackPointsStamp(), track.GetPushedTrackPoints(),
+                                   track.GetDroppedTrackPoints(), offsetX, offsetY,
+                                   options.ColTrack, options.MarkColor, options.MarkFillColor,
+                                   m_thinTracks, line != nullptr, mergeCollinear};
+    if (walk->inputs == inputs) {
       if (line) {
         for (const LineStep& step : walk->line) {
           if (step.endRun)
@@ -1050,17 +1053,7 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
       m_marks = walk->marks;
       return;
     }
-    walk->stamp = track.GetTrackPointsStamp();
-    walk->pushed = track.GetPushedTrackPoints();
-    walk->dropped = track.GetDroppedTrackPoints();
-    walk->offsetX = offsetX;
-    walk->offsetY = offsetY;
-    walk->track = options.ColTrack;
-    walk->mark = options.MarkColor;
-    walk->fill = options.MarkFillColor;
-    walk->thin = m_thinTracks;
-    walk->withLine = line != nullptr;
-    walk->mergeCollinear = mergeCollinear;
+    walk->inputs = inputs;
     walk->line.clear();
     walk->marks.clear();
   }
@@ -1203,7 +1196,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   // Drawing only the kept tracks' dirty cells: marks that reach none are
   // there already.
   const TrackLayer* layer = m_incremental ? m_trackLayer.get() : nullptr;
-  const int64_t reach = layer ? TrackReach(options) : 0;
+  const int64_t reach = layer ? m_trackReach : 0;
   for (const MarkEntry& mark : m_marks) {
     const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
     const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&

@@ -114,10 +114,15 @@ class VLayeredWndPainter {
   // and everything the walk reads stay: the next paint replays it, at the
   // cost of the thinned points instead of all of them.
   struct TrackWalk {
-    uint64_t stamp = 0, pushed = 0, dropped = 0;
-    int64_t offsetX = 0, offsetY = 0;
-    COLORREF track = 0, mark = 0, fill = 0;
-    bool thin = true, withLine = false, mergeCollinear = false;
+    // Everything the walk reads: the track's change counts and the options.
+    struct Inputs {
+      uint64_t stamp = 0, pushed = 0, dropped = 0;
+      int64_t offsetX = 0, offsetY = 0;
+      COLORREF track = 0, mark = 0, fill = 0;
+      bool thin = true, withLine = false, mergeCollinear = false;
+      bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputs;
     std::vector<LineStep> line;
     std::vector<MarkEntry> marks;
     bool used = false;
@@ -180,8 +185,10 @@ class VLayeredWndPainter {
   bool m_thinTracks = true;
   bool m_labelSprites = true;
   bool m_keepTracks = true;
-  // This tracks pass draws only into the kept tracks' dirty cells.
+  // This tracks pass draws only into the kept tracks' dirty cells, which
+  // lie this far around the changed points (TrackReach, once a pass).
   bool m_incremental = false;
+  int64_t m_trackReach = 0;
   // Kept with the drawing context: what it was made for, the pick
   // context's own bitmap, its first font and the clean graphics states.
   bool m_dcForPrinting = false;

@@ -120,6 +120,11 @@ class PainterTest : public testing::Test {
     ctrl->AppendGpsObject(object);
     return object;
   }
+  // Takes the object out of the control's list and deletes it.
+  void RemoveObject(VGPSObject* object) {
+    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
+    delete object;
+  }
   static void AddTrack(VGPSObject* object, std::initializer_list<VTrackPoint> points) {
     object->SetTrackVisible(true);
     for (const VTrackPoint& p : points)
@@ -136,6 +141,23 @@ class PainterTest : public testing::Test {
         y >= static_cast<int>(painter.GetHeight()))
       return 0xDEADBEEF;
     return bits[static_cast<size_t>(painter.GetHeight() - 1 - y) * painter.GetWidth() + x];
+  }
+  // The pixels of the window's picture (width x height) that differ from
+  // what a fresh painter (the foreign-picture paint's own) draws; drawn, when
+  // given, counts the pixels that are not transparent.
+  int DifferencesFromFreshPaint(int width, int height, int* drawn = nullptr) const {
+    UiTest::Canvas fresh(width, height, RGB(9, 9, 9));
+    overlay->PaintTo(fresh.Dc(), RECT{0, 0, width, height}, 1.0, 1.0);
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t kept = At(x, y);
+        if (drawn) *drawn += kept != kTransparent;
+        const COLORREF want =
+            kept == kTransparent ? RGB(9, 9, 9) : RGB((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF);
+        differences += fresh.At(x, y) != want;
+      }
+    return differences;
   }
   // Any pixel of the box (right and bottom inclusive) equal to value.
   bool BoxHas(int left, int top, int right, int bottom, uint32_t value) const {
@@ -353,8 +375,7 @@ TEST_F(PainterTest, BadObjectsAreSkippedAndTheRestIsPainted) {
   EXPECT_EQ(At(100, 100), kTransparent);
 
   // A deleted object leaves no hit record behind after the next paint.
-  ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(good));
-  delete good;
+  RemoveObject(good);
   Paint();
   EXPECT_TRUE(HitObjects().empty());
 }
@@ -520,17 +541,8 @@ TEST_F(PainterTest, KeptResourcesFollowSizesColoursImagesAndLeftState) {
   auto expectFresh = [&](int width, int height, const char* what) {
     Paint(width, height);
     ASSERT_EQ(overlay->GetPainter().GetWidth(), static_cast<uint32_t>(width)) << what;
-    UiTest::Canvas fresh(width, height, RGB(9, 9, 9));
-    overlay->PaintTo(fresh.Dc(), RECT{0, 0, width, height}, 1.0, 1.0);
-    int differences = 0, drawn = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint32_t kept = At(x, y);
-        drawn += kept != kTransparent;
-        const COLORREF want = kept == kTransparent ? RGB(9, 9, 9)
-                                                   : RGB((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF);
-        differences += fresh.At(x, y) != want;
-      }
+    int drawn = 0;
+    const int differences = DifferencesFromFreshPaint(width, height, &drawn);
     EXPECT_GT(drawn, 100) << what;
     EXPECT_EQ(differences, 0) << what;
   };
@@ -853,8 +865,7 @@ TEST_F(TrackThinningTest, ThinnedTracksPaintEveryPixelAlike) {
       EXPECT_EQ(Differences(thinned, every), 0) << track.name << ", " << style.name;
       if (style.colourKind >= 0) ctrl->ReleaseColorSignal(static_cast<uint32_t>(style.colourKind));
     }
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
 }
 
@@ -888,8 +899,7 @@ TEST_F(TrackThinningTest, ThinnedHitListsAnswerClicksAndDragsAlike) {
         EXPECT_LT(thinned.records, every.records) << track.name;
       }
     }
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
 }
 
@@ -902,17 +912,7 @@ class LiveTracksTest : public TrackThinningTest {
   void ExpectFresh(const char* what, int step) {
     const int width = static_cast<int>(overlay->GetPainter().GetWidth());
     const int height = static_cast<int>(overlay->GetPainter().GetHeight());
-    UiTest::Canvas fresh(width, height, RGB(9, 9, 9));
-    overlay->PaintTo(fresh.Dc(), RECT{0, 0, width, height}, 1.0, 1.0);
-    int differences = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint32_t kept = At(x, y);
-        const COLORREF want =
-            kept == kTransparent ? RGB(9, 9, 9) : RGB((kept >> 16) & 0xFF, (kept >> 8) & 0xFF, kept & 0xFF);
-        differences += fresh.At(x, y) != want;
-      }
-    EXPECT_EQ(differences, 0) << what << ", step " << step;
+    EXPECT_EQ(DifferencesFromFreshPaint(width, height), 0) << what << ", step " << step;
   }
 };
 
@@ -1055,15 +1055,13 @@ TEST_F(TrackThinningTest, BadTracksPaintAlikeWithAndWithoutThinning) {
     const Answers every = PaintAndAsk(false, nullptr, 3);
     EXPECT_EQ(Differences(thinned, every), 0);
     EXPECT_TRUE(thinned.clicks == every.clicks);
-    ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-    delete object;
+    RemoveObject(object);
   }
   // A thousand samples on one pixel: one record, and one for the next time.
   VGPSObject* object = AddTrackObject(still);
   PaintAndAsk(true, nullptr, 0);
   EXPECT_EQ(overlay->GetTrackPoints().GetCount(), 2);
-  ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(object));
-  delete object;
+  RemoveObject(object);
 }
 
 }  // namespace

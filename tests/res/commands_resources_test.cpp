@@ -6,39 +6,22 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <string>
+#include <initializer_list>
+#include <vector>
 
 #include "res/NavrelResource.h"
+#include "tests/res/LanguageResources.h"
 
 namespace {
 
-const char* const kLibraries[] = {"Navrel01.dll", "Navrel49.dll", "Navrel81.dll"};
-
-INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-class CommandResources : public testing::TestWithParam<const char*> {
+class CommandResources : public ResTest::LanguageResources {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&init);
-    module = LoadLibraryA(GetParam());
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override {
-    if (module) FreeLibrary(module);
-  }
+  CommandResources() : LanguageResources(ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES) {}
   // Every id is a control of the dialog made from the library's template.
-  void ExpectControls(UINT dialog, std::initializer_list<int> ids) {
-    // A page is a child: it needs a parent of its own.
-    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
-    HWND wnd = CreateDialogParamA(module, MAKEINTRESOURCEA(dialog), parent, QuietDialog, 0);
-    ASSERT_NE(wnd, nullptr) << "dialog " << dialog;
-    for (int id : ids) EXPECT_NE(GetDlgItem(wnd, id), nullptr) << "dialog " << dialog << " control " << id;
-    DestroyWindow(wnd);
-    DestroyWindow(parent);
+  void ExpectControls(UINT dialog, std::initializer_list<int> ids) const {
+    const PageParent parent;
+    LanguageResources::ExpectControls(parent.wnd, dialog, ids);
   }
-  HMODULE module = nullptr;
 };
 
 TEST_P(CommandResources, PicturesHaveTheirCells) {
@@ -46,15 +29,7 @@ TEST_P(CommandResources, PicturesHaveTheirCells) {
     UINT id;
     LONG width, height;
   } cases[] = {{IDB_TOOLBAR, 16 * 12, 15}, {IDB_LINE_STYLES, 20 * 6, 16}, {IDB_MARK_TYPES, 20 * 15, 16}};
-  for (const auto& c : cases) {
-    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(c.id));
-    ASSERT_NE(bitmap, nullptr) << c.id;
-    BITMAP info{};
-    GetObjectA(bitmap, sizeof info, &info);
-    EXPECT_EQ(info.bmWidth, c.width) << c.id;
-    EXPECT_EQ(info.bmHeight, c.height) << c.id;
-    DeleteObject(bitmap);
-  }
+  for (const auto& c : cases) ExpectPicture(c.id, c.width, c.height);
 }
 
 TEST_P(CommandResources, DialogsHoldEveryControl) {
@@ -74,16 +49,10 @@ TEST_P(CommandResources, EveryTextLoads) {
   std::vector<UINT> ids = {IDS_SIGNAL_MODE_CAPTION, IDS_TRACK_OPTIONS_TITLE, IDS_MAP_OPTIONS_TITLE};
   for (UINT i = 0; i < 6; ++i) ids.push_back(IDS_LINE_STYLE_FIRST + i);
   for (UINT i = 0; i < 15; ++i) ids.push_back(IDS_MARK_TYPE_FIRST + i);
-  for (UINT id : ids) {
-    const wchar_t* text = nullptr;
-    EXPECT_GT(LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0), 0) << GetParam() << " " << id;
-  }
+  for (UINT id : ids) ExpectText(id);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, CommandResources, testing::ValuesIn(kLibraries),
-                         [](const testing::TestParamInfo<const char*>& p) {
-                           std::string name(p.param);
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(AllLanguages, CommandResources,
+                         testing::ValuesIn(ResTest::kLanguageLibraries), ResTest::LibraryTestName);
 
 }  // namespace

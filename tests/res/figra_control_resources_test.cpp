@@ -6,28 +6,15 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "res/NavrelResource.h"
+#include "tests/res/LanguageResources.h"
 
 namespace {
 
-const char* const kLibraries[] = {"Navrel01.dll", "Navrel49.dll", "Navrel81.dll"};
-
-INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-class FigraControlResources : public testing::TestWithParam<const char*> {
+class FigraControlResources : public ResTest::LanguageResources {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&init);
-    module = LoadLibraryA(GetParam());
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override {
-    if (module) FreeLibrary(module);
-  }
-  HMODULE module = nullptr;
+  FigraControlResources()
+      : LanguageResources(ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES) {}
 };
 
 TEST_P(FigraControlResources, DialogsHoldEveryControl) {
@@ -42,14 +29,8 @@ TEST_P(FigraControlResources, DialogsHoldEveryControl) {
       {IDD_FIGRA_GROUP_SELECTION, {IDC_FIGRA_GROUP_TREE, IDC_FIGRA_GROUP_PROPERTIES, IDOK, IDCANCEL, IDHELP}},
       {IDD_FIGRA_EDITOR_WAIT, {}},
   };
-  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-  for (const auto& d : dialogs) {
-    HWND wnd = CreateDialogParamA(module, MAKEINTRESOURCEA(d.dialog), parent, QuietDialog, 0);
-    ASSERT_NE(wnd, nullptr) << "dialog " << d.dialog;
-    for (int id : d.ids) EXPECT_NE(GetDlgItem(wnd, id), nullptr) << "dialog " << d.dialog << " control " << id;
-    DestroyWindow(wnd);
-  }
-  DestroyWindow(parent);
+  const PageParent parent;
+  for (const auto& d : dialogs) ExpectControls(parent.wnd, d.dialog, d.ids);
 }
 
 TEST_P(FigraControlResources, TheMenuPicturesAndTextsAreThere) {
@@ -66,28 +47,15 @@ TEST_P(FigraControlResources, TheMenuPicturesAndTextsAreThere) {
     UINT id;
     LONG width;
   } pictures[] = {{IDB_FIGRA_SOURCES, 20 * 3}, {IDB_FIGRA_TREE, 20 * (5 + 38)}};
-  for (const auto& p : pictures) {
-    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(p.id));
-    ASSERT_NE(bitmap, nullptr) << p.id;
-    BITMAP info{};
-    GetObjectA(bitmap, sizeof info, &info);
-    EXPECT_EQ(info.bmWidth, p.width) << p.id;
-    EXPECT_EQ(info.bmHeight, 20) << p.id;
-    DeleteObject(bitmap);
-  }
+  for (const auto& p : pictures) ExpectPicture(p.id, p.width, 20);
   for (UINT id : {IDS_FIGRA_TREE_OBJECTS, IDS_FIGRA_TREE_SELECTIONS, IDS_FIGRA_PROPERTY_KEY,
                   IDS_FIGRA_PROPERTY_VALUE, IDS_FIGRA_TREE_SOURCES, IDS_FIGRA_TEMPLATE_FILTER,
                   IDS_FIGRA_SOURCE_COLUMN, IDS_FIGRA_COMMENT_COLUMN, IDS_ATTR_DISPLAY_NAME,
-                  IDS_CONFIG_FIGRA_PPG, IDS_FIGRA_BINDING_ERRORS}) {
-    const wchar_t* text = nullptr;
-    EXPECT_GT(LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0), 0) << GetParam() << " " << id;
-  }
+                  IDS_CONFIG_FIGRA_PPG, IDS_FIGRA_BINDING_ERRORS})
+    ExpectText(id);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLanguages, FigraControlResources, testing::ValuesIn(kLibraries),
-                         [](const testing::TestParamInfo<const char*>& p) {
-                           std::string name(p.param);
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(AllLanguages, FigraControlResources,
+                         testing::ValuesIn(ResTest::kLanguageLibraries), ResTest::LibraryTestName);
 
 }  // namespace

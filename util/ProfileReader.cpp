@@ -143,15 +143,24 @@ int ProfileInt(const char* text, size_t length) {
   return static_cast<int>(negative ? 0u - result : result);
 }
 
+// The file's text in the ANSI code page (the path made absolute as the Ini*
+// functions do); converted tells whether it had a byte-order mark.
+bool ReadText(const char* file, std::string& text, bool& converted) {
+  text.clear();
+  converted = false;
+  char path[kFullPathSize];
+  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
+  if (!ReadWholeFile(path, text)) return false;
+  converted = HasByteOrderMark(text);
+  if (converted) text = ToAnsi(text);
+  return true;
+}
+
 }  // namespace
 
 VProfileReader::VProfileReader(const char* file) {
-  char path[kFullPathSize];
-  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return;
-  if (!ReadWholeFile(path, m_text)) return;
+  if (!ReadText(file, m_text, m_converted)) return;
   m_loaded = true;
-  m_converted = HasByteOrderMark(m_text);
-  if (m_converted) m_text = ToAnsi(m_text);
   Parse();
   IndexSections();
 }
@@ -273,12 +282,8 @@ void VProfileReader::Parse() {
 }
 
 bool VProfileReader::ReadProfileText(const char* file, std::string& text) {
-  text.clear();
-  char path[kFullPathSize];
-  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
-  if (!ReadWholeFile(path, text)) return false;
-  if (HasByteOrderMark(text)) text = ToAnsi(text);
-  return true;
+  bool converted = false;
+  return ReadText(file, text, converted);
 }
 
 void VProfileReader::WalkSection(std::string& text, const char* section,

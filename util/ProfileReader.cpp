@@ -13,8 +13,6 @@ namespace {
 constexpr int kFullPathSize = 261;
 // The system reads a number from at most this many characters of the value.
 constexpr size_t kIntTextLimit = 29;
-// An outside count of lines is capped, as IniReadStringList caps it.
-constexpr int kMaxListLines = 100000;
 
 bool IsProfileSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1a;
@@ -505,17 +503,23 @@ CString VProfileReader::ValueToString(const char* value, size_t length) {
   return CString(value, static_cast<int>(length));
 }
 
+int VProfileReader::DecimalNumber(const char* text, size_t length) {
+  if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
+  long long n = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n > INT_MAX ? -1 : static_cast<int>(n);
+}
+
 int VProfileReader::NameNumber(const char* name, size_t length, size_t& prefixLength) {
   size_t underscore = length;
   while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;
-  const size_t digits = length - underscore;
-  if (digits == 0 || digits > 10 || underscore == 0 || name[underscore - 1] != '_') return -1;
-  if (name[underscore] == '0' && digits > 1) return -1;
-  long long n = 0;
-  for (size_t i = underscore; i < length; ++i) n = n * 10 + (name[i] - '0');
-  if (n > INT_MAX) return -1;
-  prefixLength = underscore - 1;
-  return static_cast<int>(n);
+  if (underscore == 0 || name[underscore - 1] != '_') return -1;
+  const int n = DecimalNumber(name + underscore, length - underscore);
+  if (n >= 0) prefixLength = underscore - 1;
+  return n;
 }
 
 int VProfileReader::IntOf(const Entry* entry, int defaultValue) const {

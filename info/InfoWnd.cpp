@@ -321,10 +321,7 @@ void VInfoWnd::OnDraw(HDC hDC) {
   if (!hDC || !m_pOwner || !m_pOwner->IsInfoDisplayed()) return;
   CRITICAL_SECTION& lock = m_pOwner->GetObjectsLock();
   EnterCriticalSection(&lock);
-  struct Leave {
-    CRITICAL_SECTION& lock;
-    ~Leave() { LeaveCriticalSection(&lock); }
-  } leave{lock};
+  VLeaveOnExit leave(lock);
 
   const bool focused = IsControlFocused();
   RECT client = {0, 0, 0, 0};
@@ -342,8 +339,10 @@ void VInfoWnd::OnDraw(HDC hDC) {
   const CPoint scroll = GetScrollPosition();
   const RECT rest = {0, y, client.right, std::max<LONG>(y, scroll.y + client.bottom)};
   if (rest.bottom > rest.top) {
-    Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
-    if (background) FillRect(hDC, &rest, background);
+    // The DC's own brush: no brush is made per paint.
+    const COLORREF previous = SetDCBrushColor(hDC, m_resources.background);
+    FillRect(hDC, &rest, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(hDC, previous);
   }
   if (m_toolTip && m_toolTip->IsWindow()) m_toolTip->SetToolRect(this, kToolId, client);
 }

@@ -419,10 +419,7 @@ int32_t VFigraLegendObject::GetHeight(HDC dc) {
 void VFigraLegendObject::DrawLegendSymbolCell(const RECT& rect, HDC dc, bool fill,
                                               COLORREF colour) {
   if (!dc || !m_pFigraObject) return;
-  if (fill) {
-    Base::UniqueBrush black(CreateSolidBrush(RGB(0, 0, 0)));
-    if (black) FillRect(dc, &rect, black);
-  }
+  if (fill) FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   const CRect inner(0, 0, rect.right - rect.left - 2, rect.bottom - rect.top - 2);
   if (inner.Width() <= 0 || inner.Height() <= 0) return;
   // Made before the context, so that it is deleted after the context has

@@ -41,10 +41,6 @@ LOGFONTA RowFont(int32_t languageCode, LONG weight) {
   return font;
 }
 
-bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 bool Meets(RECT a, RECT b) {
   InflateRect(&a, 1, 1);
   InflateRect(&b, 1, 1);
@@ -373,12 +369,12 @@ void VInfoWnd::OnPrint(HDC hDC) {
 VGpsInfoObject* VInfoWnd::HitTestGpsRow(POINT point) const {
   if (m_mode != 1 && m_mode != 2) return nullptr;
   for (size_t i = m_mode == 1 ? 1 : 0; i < m_gpsRows.size(); ++i)
-    if (Contains(m_gpsRows[i]->GetRect(), point)) return m_gpsRows[i].get();
+    if (PtInRect(&m_gpsRows[i]->GetRect(), point)) return m_gpsRows[i].get();
   return nullptr;
 }
 
 VFigraInfoObject* VInfoWnd::HitTestFigraRow(POINT point) const {
   for (const auto& row : m_figraRows)
-    if (Contains(row->GetRect(), point)) return row.get();
+    if (PtInRect(&row->GetRect(), point)) return row.get();
   return nullptr;
 }

@@ -30,10 +30,6 @@ int32_t TextHeight(HDC dc, HFONT font) {
   return size.cy;
 }
 
-bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 }  // namespace
 
 VBaseLegendObject::VBaseLegendObject(HWND ownerWindow, const VInfoRowResources& resources)
@@ -280,7 +276,7 @@ bool VBaseLegendObject::IsButtonDisabled(int32_t id) const {
 
 int32_t VBaseLegendObject::HitTestButton(POINT point) const {
   for (const auto& [id, button] : m_buttons)
-    if (Contains(button.rect, point)) return id;
+    if (PtInRect(&button.rect, point)) return id;
   return 0;
 }
 

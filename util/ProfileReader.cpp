@@ -555,17 +555,20 @@ CString VProfileReader::ReadStringList(const char* section, const char* name) co
   std::string joined;
   key = base + "_";
   const size_t keyStem = key.size();
-  CString line;
   for (int i = 1; i <= count; ++i) {
     if (i > 1) joined += "\r\n";
     key.resize(keyStem);
     key += std::to_string(i);
     const Entry* entry = Find(*s, CallerKey(key.data(), key.size(), storage));
     if (!entry) continue;
-    // The stored form: the terminator after the value ends the parse.
+    // The stored form: the terminator after the value ends the parse. A
+    // value never grows in the parse, so it is parsed straight onto the
+    // joined text instead of through a string of its own per line.
     const char* position = m_text.data() + entry->value;
-    ParseProfileValue(position, line);
-    joined.append(line.GetString(), static_cast<size_t>(line.GetLength()));
+    const size_t at = joined.size();
+    joined.resize(at + entry->valueLength);
+    bool closed = true;
+    joined.resize(at + ParseProfileValueInto(position, joined.data() + at, closed));
   }
   return CString(joined.c_str(), static_cast<int>(joined.size()));
 }

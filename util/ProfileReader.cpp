@@ -77,8 +77,9 @@ std::string WideToAnsi(const std::wstring& wide) {
   return out;
 }
 
-// The text of a file with a byte-order mark in the ANSI code page.
-std::string ToAnsi(const std::string& bytes) {
+// A file's text with a UTF-16 or UTF-8 byte-order mark converted in place
+// to the ANSI code page; false (text as it was) without a mark.
+bool ConvertToAnsi(std::string& bytes) {
   const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
     const bool bigEndian = at(0) == 0xFE;
@@ -86,7 +87,8 @@ std::string ToAnsi(const std::string& bytes) {
     wide.reserve(bytes.size() / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       wide += static_cast<wchar_t>(bigEndian ? (at(i) << 8 | at(i + 1)) : (at(i + 1) << 8 | at(i)));
-    return WideToAnsi(wide);
+    bytes = WideToAnsi(wide);
+    return true;
   }
   if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     const char* utf8 = bytes.data() + 3;
@@ -94,15 +96,10 @@ std::string ToAnsi(const std::string& bytes) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
     std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, length, wide.data(), n);
-    return WideToAnsi(wide);
+    bytes = WideToAnsi(wide);
+    return true;
   }
-  return std::string();
-}
-
-bool HasByteOrderMark(const std::string& bytes) {
-  const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  return (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) ||
-         (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF);
+  return false;
 }
 
 // The value as the system's string read gives it: one pair of enclosing
@@ -149,8 +146,7 @@ bool ReadText(const char* file, std::string& text, bool& converted) {
   char path[kFullPathSize];
   if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
   if (!ReadWholeFile(path, text)) return false;
-  converted = HasByteOrderMark(text);
-  if (converted) text = ToAnsi(text);
+  converted = ConvertToAnsi(text);
   return true;
 }
 

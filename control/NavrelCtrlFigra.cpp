@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/NavrelCtrl.h"
+#include "control/NavrelCtrlFigraLists.h"
 #include "figra/FigraObject.h"
 #include "figra/FigraTemplate.h"
 #include "figra/Source.h"
@@ -20,17 +21,11 @@
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
-#include "platform/NumericCast.h"
 
 namespace {
 
-INT_PTR IndexOf(const Figra::VFigraObjectArray& objects, const void* object) {
-  if (!object) return -1;
-  for (INT_PTR i = 0; i < objects.GetSize(); ++i) {
-    if (objects[i] == object) return i;
-  }
-  return -1;
-}
+using FigraLists::DeleteAll;
+using FigraLists::IndexOf;
 
 // Every instance, then every mapping-file object: the objects that are
 // connected to the host (templates never are).
@@ -43,12 +38,6 @@ void ForEachConnected(const Figra::VFigraObjectArray& instances,
   for (Figra::VFigraObject* object : mappingObjects) {
     if (object) fn(*object);
   }
-}
-
-template <class Array>
-void DeleteAll(Array& items) {
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
-  items.RemoveAll();
 }
 
 }  // namespace
@@ -83,13 +72,7 @@ Figra::VFigraObject* CNavrelCtrl::FindFigraInstance(const void* object) const {
 
 Figra::VFigraObject* CNavrelCtrl::CreateFigraInstance(int32_t templateIndex) {
   BothLocks locks(*this);
-  Figra::VFigraObject* pattern = nullptr;
-  for (Figra::VFigraObject* candidate : m_templates) {
-    if (candidate && candidate->GetIndex() == templateIndex) {
-      pattern = candidate;
-      break;
-    }
-  }
+  Figra::VFigraObject* pattern = FigraLists::FindTemplate(m_templates, templateIndex);
   if (!pattern) return nullptr;
   std::unique_ptr<Figra::VFigraObject> clone(pattern->Clone());
   if (!clone) return nullptr;
@@ -173,11 +156,8 @@ bool CNavrelCtrl::IsFigraPointVisible(Figra::VFigraObject* object) {
   LockScope lock(m_objectsLock);
   object->UpdateValues();
   const Figra::VPoint3D point = object->GetPosition();
-  const int32_t longitude = Base::TruncToInt32(point.GetX() * 1000000.0);
-  const int32_t latitude = Base::TruncToInt32(point.GetY() * 1000000.0);
-  // A host value that is no number, or lies beyond the int range, truncates
-  // to the no-position value: there is nowhere to move to.
-  if (longitude == VGPSObject::kNoPosition || latitude == VGPSObject::kNoPosition) return false;
+  int32_t longitude = 0, latitude = 0;
+  if (!FigraLists::ToMicroDegrees(point.GetX(), point.GetY(), longitude, latitude)) return false;
   return m_pMapWnd->MoveMap(longitude, latitude);
 }
 

@@ -8,6 +8,7 @@
 
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
+#include "control/NavrelCtrlFigraLists.h"
 #include "figra/FigraObject.h"
 #include "figra/FigraTemplate.h"
 #include "figra/IniFile.h"
@@ -39,15 +40,13 @@ void CNavrelCtrl::ReloadFigraTemplates() {
   for (Figra::VFigraObject* object : m_templates) {
     if (object) object->DisconnectSignals();
   }
-  for (INT_PTR i = 0; i < m_templateSources.GetSize(); ++i) delete m_templateSources[i];
-  m_templateSources.RemoveAll();
-  for (INT_PTR i = 0; i < m_templates.GetSize(); ++i) delete m_templates[i];
-  m_templates.RemoveAll();
+  FigraLists::DeleteAll(m_templateSources);
+  FigraLists::DeleteAll(m_templates);
   Figra::VObjectSelectionArray selections;
   Figra::LoadFigraTemplate(this, this, m_moduleDirectory + "FigraTemplates/", m_defaultTemplatePath,
                            0, m_templateFileTime, m_templateSources, m_templates, selections, true);
   // The template file's selections are not used.
-  for (INT_PTR i = 0; i < selections.GetSize(); ++i) delete selections[i];
+  FigraLists::DeleteAll(selections);
 }
 
 void CNavrelCtrl::InitializeFigraObjects() {

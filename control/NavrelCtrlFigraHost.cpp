@@ -15,10 +15,10 @@
 #include <new>
 
 #include "control/NavrelCtrl.h"
+#include "control/NavrelCtrlFigraLists.h"
 #include "figra/FigraObject.h"
 #include "maps/MapWnd.h"
 #include "platform/ComBoundary.h"
-#include "platform/NumericCast.h"
 #include "platform/OleTypes.h"
 #include "platform/ole/Module.h"
 
@@ -158,9 +158,8 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::ShowPosition(double longitude, double lati
   FIGRA_PROLOGUE()
   return Base::ComBoundary([&]() -> HRESULT {
     if (!pThis->m_pMapWnd) return E_HANDLE;
-    const int32_t x = Base::TruncToInt32(longitude * 1000000.0);
-    const int32_t y = Base::TruncToInt32(latitude * 1000000.0);
-    if (x == VGPSObject::kNoPosition || y == VGPSObject::kNoPosition) return E_INVALIDARG;
+    int32_t x = 0, y = 0;
+    if (!FigraLists::ToMicroDegrees(longitude, latitude, x, y)) return E_INVALIDARG;
     pThis->m_pMapWnd->MoveMap(x, y);
     pThis->InvalidateControl(true);
     return S_OK;
@@ -222,13 +221,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterList(LONG templateIndex, VARIA
   FIGRA_PROLOGUE()
   if (!parameters) return E_HANDLE;
   return Base::ComBoundary([&]() -> HRESULT {
-    Figra::VFigraObject* pattern = nullptr;
-    for (Figra::VFigraObject* candidate : pThis->m_templates) {
-      if (candidate && candidate->GetIndex() == templateIndex) {
-        pattern = candidate;
-        break;
-      }
-    }
+    Figra::VFigraObject* pattern = FigraLists::FindTemplate(pThis->m_templates, templateIndex);
     if (!pattern) return E_FAIL;
     Figra::VIniKeyList keys;
     pattern->GetIniKeyList(keys);

@@ -3,6 +3,7 @@
 #include "util/FileWatch.h"
 
 #include "platform/ComBoundary.h"
+#include "platform/ResourceHandle.h"
 #include "util/PathUtil.h"
 
 namespace {
@@ -11,14 +12,6 @@ constexpr char kWindowClass[] = "NavrelFileWatch";
 constexpr UINT kChangedMessage = WM_APP + 0x215;
 // The worker looks at the file this often even without a notification.
 constexpr DWORD kPollMs = 1000;
-
-HINSTANCE OwnModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&OwnModule), &module);
-  return module;
-}
 
 }  // namespace
 
@@ -45,7 +38,7 @@ VFileWatch::~VFileWatch() { Stop(); }
 bool VFileWatch::Start(const CString& path, std::function<void()> onChange,
                        const Signature* baseline) {
   Stop();
-  const HINSTANCE module = OwnModule();
+  const HINSTANCE module = AfxGetInstanceHandle();
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &VFileWatch::WindowProc;
@@ -93,7 +86,7 @@ void VFileWatch::Stop() {
     m_window = nullptr;
     // A module that is unloaded must not leave its window class behind;
     // this fails harmlessly while another watch still has a window.
-    ::UnregisterClassA(kWindowClass, OwnModule());
+    ::UnregisterClassA(kWindowClass, AfxGetInstanceHandle());
   }
   m_posted = false;
 }

@@ -41,10 +41,6 @@ LOGFONTA RowFont(int32_t languageCode, LONG weight) {
   return font;
 }
 
-bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 bool Meets(RECT a, RECT b) {
   InflateRect(&a, 1, 1);
   InflateRect(&b, 1, 1);
@@ -321,10 +317,7 @@ void VInfoWnd::OnDraw(HDC hDC) {
   if (!hDC || !m_pOwner || !m_pOwner->IsInfoDisplayed()) return;
   CRITICAL_SECTION& lock = m_pOwner->GetObjectsLock();
   EnterCriticalSection(&lock);
-  struct Leave {
-    CRITICAL_SECTION& lock;
-    ~Leave() { LeaveCriticalSection(&lock); }
-  } leave{lock};
+  VLeaveOnExit leave(lock);
 
   const bool focused = IsControlFocused();
   RECT client = {0, 0, 0, 0};
@@ -342,8 +335,10 @@ void VInfoWnd::OnDraw(HDC hDC) {
   const CPoint scroll = GetScrollPosition();
   const RECT rest = {0, y, client.right, std::max<LONG>(y, scroll.y + client.bottom)};
   if (rest.bottom > rest.top) {
-    Base::UniqueBrush background(CreateSolidBrush(m_resources.background));
-    if (background) FillRect(hDC, &rest, background);
+    // The DC's own brush: no brush is made per paint.
+    const COLORREF previous = SetDCBrushColor(hDC, m_resources.background);
+    FillRect(hDC, &rest, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(hDC, previous);
   }
   if (m_toolTip && m_toolTip->IsWindow()) m_toolTip->SetToolRect(this, kToolId, client);
 }
@@ -374,12 +369,12 @@ void VInfoWnd::OnPrint(HDC hDC) {
 VGpsInfoObject* VInfoWnd::HitTestGpsRow(POINT point) const {
   if (m_mode != 1 && m_mode != 2) return nullptr;
   for (size_t i = m_mode == 1 ? 1 : 0; i < m_gpsRows.size(); ++i)
-    if (Contains(m_gpsRows[i]->GetRect(), point)) return m_gpsRows[i].get();
+    if (PtInRect(&m_gpsRows[i]->GetRect(), point)) return m_gpsRows[i].get();
   return nullptr;
 }
 
 VFigraInfoObject* VInfoWnd::HitTestFigraRow(POINT point) const {
   for (const auto& row : m_figraRows)
-    if (Contains(row->GetRect(), point)) return row.get();
+    if (PtInRect(&row->GetRect(), point)) return row.get();
   return nullptr;
 }

@@ -79,3 +79,16 @@ class IInfoWndOwner {
   // Not deleted through this interface: the control owns itself.
   ~IInfoWndOwner() = default;
 };
+
+// Leaves one of the owner's locks, entered before, at the end of a scope:
+// whatever happens in a paint or a pass, the lock is given back.
+class VLeaveOnExit {
+ public:
+  explicit VLeaveOnExit(CRITICAL_SECTION& lock) : m_lock(lock) {}
+  ~VLeaveOnExit() { LeaveCriticalSection(&m_lock); }
+  VLeaveOnExit(const VLeaveOnExit&) = delete;
+  VLeaveOnExit& operator=(const VLeaveOnExit&) = delete;
+
+ private:
+  CRITICAL_SECTION& m_lock;
+};

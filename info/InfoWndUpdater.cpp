@@ -26,18 +26,6 @@ bool FirstSampleTime(IHostSink* sink, uint32_t hostId, int64_t& time) {
   return true;
 }
 
-// Leaves the lock the pass entered, whatever happens during the pass.
-class LeaveOnExit {
- public:
-  explicit LeaveOnExit(CRITICAL_SECTION& lock) : m_lock(lock) {}
-  ~LeaveOnExit() { LeaveCriticalSection(&m_lock); }
-  LeaveOnExit(const LeaveOnExit&) = delete;
-  LeaveOnExit& operator=(const LeaveOnExit&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
-
 }  // namespace
 
 VInfoWndUpdater::VInfoWndUpdater(IInfoWndOwner* owner)
@@ -114,7 +102,7 @@ uint32_t VInfoWndUpdater::Run(void*) {
     if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return 0;
     if (woken != WAIT_OBJECT_0 + 1) continue;
     if (!EnterSecondLock()) return 0;
-    LeaveOnExit leave(m_pOwner->GetFigraLock());
+    VLeaveOnExit leave(m_pOwner->GetFigraLock());
     if (Pass() == PassEnd::Stopped) return 0;
   }
 }

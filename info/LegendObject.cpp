@@ -30,10 +30,6 @@ int32_t TextHeight(HDC dc, HFONT font) {
   return size.cy;
 }
 
-bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 }  // namespace
 
 VBaseLegendObject::VBaseLegendObject(HWND ownerWindow, const VInfoRowResources& resources)
@@ -280,7 +276,7 @@ bool VBaseLegendObject::IsButtonDisabled(int32_t id) const {
 
 int32_t VBaseLegendObject::HitTestButton(POINT point) const {
   for (const auto& [id, button] : m_buttons)
-    if (Contains(button.rect, point)) return id;
+    if (PtInRect(&button.rect, point)) return id;
   return 0;
 }
 
@@ -419,10 +415,7 @@ int32_t VFigraLegendObject::GetHeight(HDC dc) {
 void VFigraLegendObject::DrawLegendSymbolCell(const RECT& rect, HDC dc, bool fill,
                                               COLORREF colour) {
   if (!dc || !m_pFigraObject) return;
-  if (fill) {
-    Base::UniqueBrush black(CreateSolidBrush(RGB(0, 0, 0)));
-    if (black) FillRect(dc, &rect, black);
-  }
+  if (fill) FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   const CRect inner(0, 0, rect.right - rect.left - 2, rect.bottom - rect.top - 2);
   if (inner.Width() <= 0 || inner.Height() <= 0) return;
   // Made before the context, so that it is deleted after the context has

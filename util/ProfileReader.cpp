@@ -13,8 +13,6 @@ namespace {
 constexpr int kFullPathSize = 261;
 // The system reads a number from at most this many characters of the value.
 constexpr size_t kIntTextLimit = 29;
-// An outside count of lines is capped, as IniReadStringList caps it.
-constexpr int kMaxListLines = 100000;
 
 bool IsProfileSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1a;
@@ -79,8 +77,9 @@ std::string WideToAnsi(const std::wstring& wide) {
   return out;
 }
 
-// The text of a file with a byte-order mark in the ANSI code page.
-std::string ToAnsi(const std::string& bytes) {
+// A file's text with a UTF-16 or UTF-8 byte-order mark converted in place
+// to the ANSI code page; false (text as it was) without a mark.
+bool ConvertToAnsi(std::string& bytes) {
   const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
     const bool bigEndian = at(0) == 0xFE;
@@ -88,7 +87,8 @@ std::string ToAnsi(const std::string& bytes) {
     wide.reserve(bytes.size() / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       wide += static_cast<wchar_t>(bigEndian ? (at(i) << 8 | at(i + 1)) : (at(i + 1) << 8 | at(i)));
-    return WideToAnsi(wide);
+    bytes = WideToAnsi(wide);
+    return true;
   }
   if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     const char* utf8 = bytes.data() + 3;
@@ -96,15 +96,10 @@ std::string ToAnsi(const std::string& bytes) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0);
     std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, length, wide.data(), n);
-    return WideToAnsi(wide);
+    bytes = WideToAnsi(wide);
+    return true;
   }
-  return std::string();
-}
-
-bool HasByteOrderMark(const std::string& bytes) {
-  const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  return (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) ||
-         (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF);
+  return false;
 }
 
 // The value as the system's string read gives it: one pair of enclosing
@@ -143,15 +138,23 @@ int ProfileInt(const char* text, size_t length) {
   return static_cast<int>(negative ? 0u - result : result);
 }
 
+// The file's text in the ANSI code page (the path made absolute as the Ini*
+// functions do); converted tells whether it had a byte-order mark.
+bool ReadText(const char* file, std::string& text, bool& converted) {
+  text.clear();
+  converted = false;
+  char path[kFullPathSize];
+  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
+  if (!ReadWholeFile(path, text)) return false;
+  converted = ConvertToAnsi(text);
+  return true;
+}
+
 }  // namespace
 
 VProfileReader::VProfileReader(const char* file) {
-  char path[kFullPathSize];
-  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return;
-  if (!ReadWholeFile(path, m_text)) return;
+  if (!ReadText(file, m_text, m_converted)) return;
   m_loaded = true;
-  m_converted = HasByteOrderMark(m_text);
-  if (m_converted) m_text = ToAnsi(m_text);
   Parse();
   IndexSections();
 }
@@ -273,12 +276,8 @@ void VProfileReader::Parse() {
 }
 
 bool VProfileReader::ReadProfileText(const char* file, std::string& text) {
-  text.clear();
-  char path[kFullPathSize];
-  if (!file || !*file || !_fullpath(path, file, kFullPathSize)) return false;
-  if (!ReadWholeFile(path, text)) return false;
-  if (HasByteOrderMark(text)) text = ToAnsi(text);
-  return true;
+  bool converted = false;
+  return ReadText(file, text, converted);
 }
 
 void VProfileReader::WalkSection(std::string& text, const char* section,
@@ -500,17 +499,23 @@ CString VProfileReader::ValueToString(const char* value, size_t length) {
   return CString(value, static_cast<int>(length));
 }
 
+int VProfileReader::DecimalNumber(const char* text, size_t length) {
+  if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
+  long long n = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n > INT_MAX ? -1 : static_cast<int>(n);
+}
+
 int VProfileReader::NameNumber(const char* name, size_t length, size_t& prefixLength) {
   size_t underscore = length;
   while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;
-  const size_t digits = length - underscore;
-  if (digits == 0 || digits > 10 || underscore == 0 || name[underscore - 1] != '_') return -1;
-  if (name[underscore] == '0' && digits > 1) return -1;
-  long long n = 0;
-  for (size_t i = underscore; i < length; ++i) n = n * 10 + (name[i] - '0');
-  if (n > INT_MAX) return -1;
-  prefixLength = underscore - 1;
-  return static_cast<int>(n);
+  if (underscore == 0 || name[underscore - 1] != '_') return -1;
+  const int n = DecimalNumber(name + underscore, length - underscore);
+  if (n >= 0) prefixLength = underscore - 1;
+  return n;
 }
 
 int VProfileReader::IntOf(const Entry* entry, int defaultValue) const {
@@ -546,17 +551,20 @@ CString VProfileReader::ReadStringList(const char* section, const char* name) co
   std::string joined;
   key = base + "_";
   const size_t keyStem = key.size();
-  CString line;
   for (int i = 1; i <= count; ++i) {
     if (i > 1) joined += "\r\n";
     key.resize(keyStem);
     key += std::to_string(i);
     const Entry* entry = Find(*s, CallerKey(key.data(), key.size(), storage));
     if (!entry) continue;
-    // The stored form: the terminator after the value ends the parse.
+    // The stored form: the terminator after the value ends the parse. A
+    // value never grows in the parse, so it is parsed straight onto the
+    // joined text instead of through a string of its own per line.
     const char* position = m_text.data() + entry->value;
-    ParseProfileValue(position, line);
-    joined.append(line.GetString(), static_cast<size_t>(line.GetLength()));
+    const size_t at = joined.size();
+    joined.resize(at + entry->valueLength);
+    bool closed = true;
+    joined.resize(at + ParseProfileValueInto(position, joined.data() + at, closed));
   }
   return CString(joined.c_str(), static_cast<int>(joined.size()));
 }

@@ -114,6 +114,11 @@ class VProfileReader {
   static int ValueToInt(const char* value, size_t length, int defaultValue);
   // What ReadString makes of a stored value: one pair of quotes removed.
   static CString ValueToString(const char* value, size_t length);
+  // n when text is all of a number as "%d" writes one from 0; -1 otherwise.
+  static int DecimalNumber(const char* text, size_t length);
+  // The most lines a list's outside count may claim, as IniReadStringList
+  // caps it.
+  static constexpr int kMaxListLines = 100000;
 
  private:
   // n when the name is "<prefix>_<n>", n as "%d" writes a number from 0; -1

@@ -104,9 +104,6 @@ void ReportLocationsNotSaved(const char* file) {
 
 namespace {
 
-// An outside count of text lines is capped, as the profile reader caps it.
-constexpr int kMaxTextLines = 100000;
-
 // A key's first line: a line without "=" (no value) still hides later ones.
 struct FirstLine {
   const char* value = nullptr;
@@ -146,17 +143,6 @@ bool StartsWithFolded(const char* name, size_t length, const char* prefix, size_
   return true;
 }
 
-// n when text is all of a number as "%d" writes one from 0; -1 otherwise.
-int DecimalNumber(const char* text, size_t length) {
-  if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
-  long long n = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    n = n * 10 + (text[i] - '0');
-  }
-  return n > INT_MAX ? -1 : static_cast<int>(n);
-}
-
 // The keys of the section sorted by entry number as one walk finds them.
 struct ListLines {
   FirstLine count;
@@ -180,7 +166,7 @@ struct ListLines {
     } kKeys[] = {{"x_", 2, &EntryLines::x}, {"y_", 2, &EntryLines::y}, {"bitmap_", 7, &EntryLines::bitmap}};
     for (const auto& key : kKeys) {
       if (!StartsWithFolded(name, length, key.prefix, key.length)) continue;
-      const int n = DecimalNumber(name + key.length, length - key.length);
+      const int n = VProfileReader::DecimalNumber(name + key.length, length - key.length);
       if (n >= 0 && n < kMaxLocationCount) (Entry(n).*key.field).Take(line);
       return;
     }
@@ -193,12 +179,12 @@ struct ListLines {
     size_t underscore = 0;
     while (underscore < restLength && rest[underscore] != '_') ++underscore;
     if (underscore == restLength) return;
-    const int n = DecimalNumber(rest, underscore);
+    const int n = VProfileReader::DecimalNumber(rest, underscore);
     if (n < 0 || n >= kMaxLocationCount) return;
     const char* tail = rest + underscore + 1;
     const size_t tailLength = restLength - underscore - 1;
     if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) return Entry(n).textCount.Take(line);
-    const int lineNumber = DecimalNumber(tail, tailLength);
+    const int lineNumber = VProfileReader::DecimalNumber(tail, tailLength);
     if (lineNumber >= 0)
       texts.push_back(TextLine{static_cast<uint32_t>(n), static_cast<uint32_t>(lineNumber), line.value,
                                static_cast<uint32_t>(line.valueLength)});
@@ -219,7 +205,7 @@ CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLi
       stored += t->length;
     }
   }
-  const int lines = std::min({textCount.Int(0), highest, kMaxTextLines});
+  const int lines = std::min({textCount.Int(0), highest, VProfileReader::kMaxListLines});
   CString text;
   if (lines <= 0) return text;
   // Parsing never makes a value longer: one buffer of the stored lengths.

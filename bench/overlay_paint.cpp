@@ -536,6 +536,9 @@ int main(int argc, char** argv) {
     }
     if (wanted("long")) bench.LongTracks();
     if (wanted("live")) bench.Live(mark);
+    if (wanted("w20")) std::printf("w20 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveTrackSize, true, nullptr));
+    if (wanted("n20")) std::printf("n20 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveTrackSize, false, nullptr));
+    if (wanted("n2000")) std::printf("n2000 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveLongTrack, false, nullptr));
     if (wanted("gdi")) bench.GdiObjects();
     DeleteFileA(mark.c_str());
   }

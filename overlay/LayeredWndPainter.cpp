@@ -47,6 +47,9 @@ constexpr uint64_t kMaxPictureBytes = 0x7FFFFFFFull;
 // Mark images larger than this on a side are not drawn (a mark image is a
 // small strip of frames; this bounds the copy made on every paint).
 constexpr LONG kMaxImageSide = 4096;
+// Mark images that reach further than this from their centre are always
+// drawn through GDI+ (their copy would cost more than it saves).
+constexpr int64_t kMaxCopiedImageReach = 256;
 
 Gdiplus::Color OpaqueColor(COLORREF colour) {
   return Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -229,38 +232,41 @@ class MarkSprite {
   bool m_opaque = false;
 };
 
-// An object's label (box, frame and name) drawn once and then copied to its
-// place on every paint. Labels sit on whole pixels and are drawn without
-// antialiasing, so the copy has the pixels that drawing them there gives.
-class LabelSprite {
+// Something the painter draws through GDI+ at whole-pixel places without
+// antialiasing (a label, a mark image), drawn once and then copied to its
+// place on every paint: the copy has the pixels that drawing it there gives,
+// at the cost of a copy instead of GDI+ calls.
+class CopiedSprite {
  public:
-  // Room around the layout rectangle for the frame and overhanging glyphs;
-  // a label that reaches the edge of it is drawn directly instead.
-  static constexpr int kMargin = 8;
-
-  bool Build(Gdiplus::Graphics& like, const std::wstring& name, Gdiplus::Font& font, float labelX,
-             Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
-             const Gdiplus::StringFormat& format) {
-    m_left = static_cast<int>(labelX) - kMargin;
-    m_top = -kMargin;
-    m_width = 200 + 2 * kMargin;
-    m_height = 50 + 2 * kMargin;
-    // Drawn on two backgrounds: what is the same on both was drawn.
+  // draw(graphics) draws it about the origin, which lies at (-left, -top)
+  // of a picture of width x height. It is drawn on two backgrounds: what is
+  // the same on both was drawn, what shows both backgrounds was not; any
+  // other pixel was blended, and such a thing is not copied (false), nor is
+  // one that reaches the picture's edge.
+  template <typename Draw>
+  bool Build(Gdiplus::Graphics& like, int left, int top, int width, int height, Draw draw) {
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    m_drawn.clear();
     std::vector<uint32_t> first, second;
-    if (!Render(like, name, font, labelX, box, frame, text, format, 0x00000000u, first) ||
-        !Render(like, name, font, labelX, box, frame, text, format, 0xFFFFFFFFu, second))
+    if (!Render(like, draw, 0x00000000u, first) || !Render(like, draw, 0xFFFFFFFFu, second))
       return false;
     for (int y = 0; y < m_height; ++y)
       for (int x = 0; x < m_width; ++x) {
         const size_t at = static_cast<size_t>(y) * m_width + x;
-        if (first[at] != second[at]) continue;
+        if (first[at] != second[at]) {
+          if (first[at] != 0x00000000u || second[at] != 0xFFFFFFFFu) return false;
+          continue;
+        }
         if (x == 0 || y == 0 || x == m_width - 1 || y == m_height - 1) return false;
         m_drawn.push_back(Pixel{static_cast<uint16_t>(x), static_cast<uint16_t>(y), first[at]});
       }
     return true;
   }
 
-  // Copies the label of an object at (x, y) into the bottom-up picture.
+  // Copies it, its origin at (x, y), into the bottom-up picture.
   void Stamp(uint32_t* bits, uint32_t pictureWidth, uint32_t pictureHeight, int64_t x,
              int64_t y) const {
     const int64_t left = x + m_left, top = y + m_top;
@@ -279,11 +285,10 @@ class LabelSprite {
     uint32_t value;
   };
 
-  // The label drawn as the painter draws it, on a picture of the background
-  // value, the object's position at (-m_left, -m_top).
-  bool Render(Gdiplus::Graphics& like, const std::wstring& name, Gdiplus::Font& font,
-              float labelX, Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
-              const Gdiplus::StringFormat& format, uint32_t background,
+  // Drawn as the painter draws it (a graphics on a device context, in the
+  // painter's modes) on a picture of the background value.
+  template <typename Draw>
+  bool Render(Gdiplus::Graphics& like, Draw& draw, uint32_t background,
               std::vector<uint32_t>& pixels) const {
     Base::MemoryDC dc(nullptr);
     void* bits = nullptr;
@@ -301,17 +306,9 @@ class LabelSprite {
       graphics.SetCompositingMode(like.GetCompositingMode());
       graphics.SetCompositingQuality(like.GetCompositingQuality());
       graphics.SetTextContrast(like.GetTextContrast());
-      graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
       graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-m_left),
                                   static_cast<Gdiplus::REAL>(-m_top));
-      const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
-      Gdiplus::RectF measured;
-      graphics.MeasureString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
-                             &measured);
-      graphics.FillRectangle(&box, measured);
-      graphics.DrawRectangle(&frame, measured);
-      graphics.DrawString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
-                          &text);
+      draw(graphics);
       graphics.Flush(Gdiplus::FlushIntentionSync);
     }
     GdiFlush();
@@ -322,6 +319,43 @@ class LabelSprite {
   int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
   std::vector<Pixel> m_drawn;
 };
+
+// Room around a label's layout rectangle for the frame and overhanging
+// glyphs; a label that reaches the edge of it is drawn directly instead.
+constexpr int kLabelMargin = 8;
+
+// An object's label as the painter draws it, the object at the origin.
+void DrawLabel(Gdiplus::Graphics& graphics, const std::wstring& name, Gdiplus::Font& font,
+               float labelX, Gdiplus::Brush& box, Gdiplus::Pen& frame, Gdiplus::Brush& text,
+               const Gdiplus::StringFormat& format) {
+  graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
+  const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
+  Gdiplus::RectF measured;
+  graphics.MeasureString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format,
+                         &measured);
+  graphics.FillRectangle(&box, measured);
+  graphics.DrawRectangle(&frame, measured);
+  graphics.DrawString(name.c_str(), static_cast<INT>(name.size()), &font, layout, &format, &text);
+}
+
+// A mark image (frame index of count) as the painter draws it, centred on
+// the origin in a cell of the size.
+void DrawMarkImage(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* image, int bitmapWidth,
+                   int bitmapHeight, int32_t count, int32_t index, int32_t cellWidth,
+                   int32_t cellHeight) {
+  const Gdiplus::Rect destination(-(cellWidth / 2), -(cellHeight / 2), cellWidth, cellHeight);
+  if (count == 1) {
+    graphics.DrawImage(image, destination, 0, 0, bitmapWidth - 1, bitmapHeight - 1,
+                       Gdiplus::UnitPixel);
+    return;
+  }
+  const Gdiplus::Point corners[3] = {Gdiplus::Point(destination.X, destination.Y),
+                                     Gdiplus::Point(destination.X + cellWidth, destination.Y),
+                                     Gdiplus::Point(destination.X, destination.Y + cellHeight)};
+  const int sourceWidth = bitmapWidth / count;
+  graphics.DrawImage(image, corners, 3, sourceWidth * index, 0, sourceWidth, bitmapHeight,
+                     Gdiplus::UnitPixel);
+}
 
 }  // namespace
 
@@ -371,11 +405,58 @@ class VLayeredWndPainter::MarkSprites {
 // An object's mark image made ready for GDI+ (key colour transparent),
 // kept while the object shows the same bitmap.
 struct VLayeredWndPainter::MarkImage {
+  // How a frame of the image is drawn: which frame, in what cell, turned
+  // by what angle (none when the course is unknown).
+  struct Look {
+    int32_t count = 0, index = 0, cellWidth = 0, cellHeight = 0;
+    bool turned = false;
+    Gdiplus::REAL angle = 0.0f;
+    bool operator==(const Look&) const = default;
+  };
   HBITMAP source = nullptr;
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // what the GDI+ bitmap draws from
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   bool used = false;
+  // The look of the last paints and its copy (null: drawn directly). A
+  // look is copied once it is seen twice in a row: a course that changes
+  // on every sample would otherwise cost a copy on every paint.
+  Look look;
+  bool looked = false;
+  bool uncopyable = false;  // tried for this look
+  std::unique_ptr<CopiedSprite> copy;
+
+  // The copy of a look, made when the look repeats; null while it is
+  // drawn directly.
+  const CopiedSprite* CopyOf(Gdiplus::Graphics& like, const Look& wanted) {
+    if (!looked || !(look == wanted)) {
+      look = wanted;
+      looked = true;
+      uncopyable = false;
+      copy.reset();
+      return nullptr;
+    }
+    if (copy || uncopyable) return copy.get();
+    uncopyable = true;
+    // Seen twice in a row now: copied from here on, when it can be.
+    const int64_t reach = static_cast<int64_t>(std::ceil(
+                              std::hypot(static_cast<double>(look.cellWidth),
+                                         static_cast<double>(look.cellHeight)) / 2.0)) + 4;
+    if (look.cellWidth <= 0 || look.cellHeight <= 0 || reach > kMaxCopiedImageReach) return nullptr;
+    auto made = std::make_unique<CopiedSprite>();
+    const int side = static_cast<int>(2 * reach + 1);
+    if (!made->Build(like, static_cast<int>(-reach), static_cast<int>(-reach), side, side,
+                     [&](Gdiplus::Graphics& graphics) {
+                       graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+                       if (look.turned) graphics.RotateTransform(look.angle);
+                       DrawMarkImage(graphics, bitmap.get(), width, height, look.count,
+                                     look.index, look.cellWidth, look.cellHeight);
+                     }))
+      return nullptr;
+    copy = std::move(made);
+    uncopyable = false;
+    return copy.get();
+  }
 };
 
 // What the tracks pass drew on the last window paint (tracks and their
@@ -636,7 +717,7 @@ struct VLayeredWndPainter::Label {
   std::wstring name;
   COLORREF text = 0, box = 0;
   float labelX = 0.0f;
-  std::unique_ptr<LabelSprite> sprite;  // null: drawn directly
+  std::unique_ptr<CopiedSprite> sprite;  // null: drawn directly
   bool used = false;
 };
 
@@ -646,6 +727,11 @@ VLayeredWndPainter::VLayeredWndPainter(VLayeredWnd* owner)
       m_trackLayer(std::make_unique<TrackLayer>()) {}
 
 VLayeredWndPainter::~VLayeredWndPainter() { FreePicture(); }
+
+size_t VLayeredWndPainter::CopiedImageCount() const {
+  return static_cast<size_t>(std::count_if(m_images.begin(), m_images.end(),
+                                           [](const auto& mark) { return mark->copy != nullptr; }));
+}
 
 void VLayeredWndPainter::FreePicture() {
   // The drawing context goes first: it still has the bitmaps selected.
@@ -1262,6 +1348,8 @@ void VLayeredWndPainter::DrawImageMarks() {
   if (!graphics) return;
   VGPSObject* highlighted = control ? control->GetHighlightedGpsObject() : nullptr;
   for (const auto& mark : m_images) mark->used = false;
+  uint32_t* bits = m_copiedSprites ? static_cast<uint32_t*>(m_pBits) : nullptr;
+  bool flushed = false;
 
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
@@ -1277,33 +1365,40 @@ void VLayeredWndPainter::DrawImageMarks() {
 
     MarkImage* mark = FindMarkImage(object->GetImage());
     if (!mark) continue;
-    Gdiplus::Bitmap* image = mark->bitmap.get();
-    const int bitmapWidth = mark->width, bitmapHeight = mark->height;
+    const double course = object->GetCourse();
+    MarkImage::Look look;
+    look.count = count;
+    look.index = index;
+    look.cellWidth = Base::TruncToInt32(mark->width * m_scaleX / count);
+    look.cellHeight = Base::TruncToInt32(mark->height * m_scaleY);
+    look.turned = std::isfinite(course);
+    look.angle = look.turned ? static_cast<Gdiplus::REAL>(std::fmod(course, 360.0)) : 0.0f;
+    const CopiedSprite* copy = bits ? mark->CopyOf(*graphics, look) : nullptr;
+    if (copy) {
+      if (!flushed) {
+        // What GDI+ drew so far must be in the pixels first.
+        graphics->Flush(Gdiplus::FlushIntentionSync);
+        GdiFlush();
+        flushed = true;
+      }
+      copy->Stamp(bits, m_width, m_height, x, y);
+    }
 
     const Gdiplus::GraphicsState state = graphics->Save();
     graphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
-    const double course = object->GetCourse();
-    if (std::isfinite(course)) graphics->RotateTransform(static_cast<Gdiplus::REAL>(std::fmod(course, 360.0)));
-
-    const int32_t cellWidth = Base::TruncToInt32(bitmapWidth * m_scaleX / count);
-    const int32_t cellHeight = Base::TruncToInt32(bitmapHeight * m_scaleY);
+    if (look.turned) graphics->RotateTransform(look.angle);
+    const int32_t cellWidth = look.cellWidth, cellHeight = look.cellHeight;
     const Gdiplus::Rect destination(-(cellWidth / 2), -(cellHeight / 2), cellWidth, cellHeight);
-    if (count == 1) {
-      graphics->DrawImage(image, destination, 0, 0, bitmapWidth - 1, bitmapHeight - 1,
-                          Gdiplus::UnitPixel);
-    } else {
-      const Gdiplus::Point corners[3] = {
-          Gdiplus::Point(destination.X, destination.Y),
-          Gdiplus::Point(destination.X + cellWidth, destination.Y),
-          Gdiplus::Point(destination.X, destination.Y + cellHeight)};
-      const int sourceWidth = bitmapWidth / count;
-      graphics->DrawImage(image, corners, 3, sourceWidth * index, 0, sourceWidth, bitmapHeight,
-                          Gdiplus::UnitPixel);
+    if (!copy) {
+      DrawMarkImage(*graphics, mark->bitmap.get(), mark->width, mark->height, count, index,
+                    cellWidth, cellHeight);
+      flushed = false;
     }
     if (object == highlighted) {
       Gdiplus::Pen frame(Gdiplus::Color(0xFFFF0000), 2.0f);
       graphics->DrawRectangle(&frame, destination);
+      flushed = false;
     }
     if (!m_printing && m_pOwner) {
       Gdiplus::Matrix world;
@@ -1378,7 +1473,7 @@ void VLayeredWndPainter::DrawLabels() {
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   for (const auto& label : m_labels) label->used = false;
-  uint32_t* bits = m_labelSprites ? static_cast<uint32_t*>(m_pBits) : nullptr;
+  uint32_t* bits = m_copiedSprites ? static_cast<uint32_t*>(m_pBits) : nullptr;
   bool flushed = false;
 
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
@@ -1422,16 +1517,8 @@ void VLayeredWndPainter::DrawLabels() {
     }
 
     const Gdiplus::GraphicsState state = graphics->Save();
-    graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintSingleBitPerPixelGridFit);
     graphics->TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
-    const Gdiplus::RectF layout(labelX, 0.0f, 200.0f, 50.0f);
-    Gdiplus::RectF box;
-    graphics->MeasureString(name.c_str(), static_cast<INT>(name.size()), font, layout, &format,
-                            &box);
-    graphics->FillRectangle(&boxBrush, box);
-    graphics->DrawRectangle(&boxPen, box);
-    graphics->DrawString(name.c_str(), static_cast<INT>(name.size()), font, layout, &format,
-                         &textBrush);
+    DrawLabel(*graphics, name, *font, labelX, boxBrush, boxPen, textBrush, format);
     graphics->Restore(state);
     flushed = false;
   }
@@ -1458,8 +1545,14 @@ const VLayeredWndPainter::Label* VLayeredWndPainter::FindLabel(
   label->text = text;
   label->box = box;
   label->used = true;
-  label->sprite = std::make_unique<LabelSprite>();
-  if (!label->sprite->Build(like, name, *m_labelFont, labelX, boxBrush, boxPen, textBrush, format))
+  label->sprite = std::make_unique<CopiedSprite>();
+  Gdiplus::Font& font = *m_labelFont;
+  const int left = static_cast<int>(labelX) - kLabelMargin;
+  if (!label->sprite->Build(like, left, -kLabelMargin, 200 + 2 * kLabelMargin, 50 + 2 * kLabelMargin,
+                            [&](Gdiplus::Graphics& graphics) {
+                              DrawLabel(graphics, name, font, labelX, boxBrush, boxPen, textBrush,
+                                        format);
+                            }))
     label->sprite.reset();
   m_labels.push_back(std::move(label));
   return m_labels.back().get();

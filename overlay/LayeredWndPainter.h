@@ -67,9 +67,11 @@ class VLayeredWndPainter {
   // and of repeated points only the hit records that can be found are kept.
   // The picture stays the same; off draws every point.
   void SetTrackThinning(bool on) { m_thinTracks = on; }
-  // Labels drawn once and then copied to their place (on unless switched
-  // off); the same pixels as drawing each anew.
-  void SetLabelSprites(bool on) { m_labelSprites = on; }
+  // Labels and mark images drawn once and then copied to their place (on
+  // unless switched off); the same pixels as drawing each anew.
+  void SetCopiedSprites(bool on) { m_copiedSprites = on; }
+  // How many mark images are copied from a kept copy now.
+  size_t CopiedImageCount() const;
   // The tracks of the last window paint kept, and only what changed in
   // them drawn again (on unless switched off); the same pixels as drawing
   // every track anew.
@@ -183,7 +185,7 @@ class VLayeredWndPainter {
   RECT m_clientRect{0, 0, 0, 0};
   COLORREF m_backgroundColor = 0x010101;
   bool m_thinTracks = true;
-  bool m_labelSprites = true;
+  bool m_copiedSprites = true;
   bool m_keepTracks = true;
   // This tracks pass draws only into the kept tracks' dirty cells, which
   // lie this far around the changed points (TrackReach, once a pass).

@@ -642,11 +642,11 @@ TEST_F(PainterTest, LabelsCopiedToTheirPlaceMatchLabelsDrawnAnew) {
       object->SetScreenY(place[1] - 5 * i);
       ++i;
     }
-    overlay->GetPainter().SetLabelSprites(true);
+    overlay->GetPainter().SetCopiedSprites(true);
     Paint();
     const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
                                        overlay->GetPainter().GetBits() + kWidth * kHeight);
-    overlay->GetPainter().SetLabelSprites(false);
+    overlay->GetPainter().SetCopiedSprites(false);
     Paint();
     int differences = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -656,6 +656,49 @@ TEST_F(PainterTest, LabelsCopiedToTheirPlaceMatchLabelsDrawnAnew) {
   }
   // The pictures were not empty: a label box is there.
   EXPECT_TRUE(BoxHas(0, 0, kWidth - 1, kHeight - 1, Opaque(ctrl->GetPreviewBackgroundColor())));
+}
+
+TEST_F(PainterTest, ImageMarksCopiedToTheirPlaceMatchImagesDrawnAnew) {
+  // Courses unknown, straight, turned by odd angles and beyond a turn;
+  // single images and frames of a strip; one object highlighted.
+  const double courses[] = {std::nan(""), 0.0, 33.3, 90.0, -45.0, 400.0, 181.5};
+  std::vector<VGPSObject*> objects;
+  for (int i = 0; i < 7; ++i) {
+    VGPSObject* object = AddObject(0, 0, true);
+    object->SetCourse(courses[i]);
+    if (i % 3 == 2) {
+      object->SetImageCount(2);
+      object->SetImageIndex(i % 2);
+    }
+    objects.push_back(object);
+  }
+  ctrl->SetHighlightedGpsObject(objects[3]);
+  // Every object lies within reach of the picture at each place.
+  const int places[][2] = {{-12, -9}, {0, 0}, {5, 3}, {57, 88}, {101, 7}, {118, 131}, {77, 140}};
+  for (const auto& place : places) {
+    int i = 0;
+    for (VGPSObject* object : objects) {
+      object->SetScreenX(place[0] + 17 * i);
+      object->SetScreenY(place[1] + 3 * i);
+      ++i;
+    }
+    // A look is copied once it is seen twice in a row.
+    overlay->GetPainter().SetCopiedSprites(true);
+    Paint();
+    Paint();
+    EXPECT_EQ(overlay->GetPainter().CopiedImageCount(), objects.size()) << place[0] << "," << place[1];
+    const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
+                                       overlay->GetPainter().GetBits() + kWidth * kHeight);
+    overlay->GetPainter().SetCopiedSprites(false);
+    Paint();
+    int differences = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        differences += copied[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] != At(x, y);
+    EXPECT_EQ(differences, 0) << place[0] << "," << place[1];
+  }
+  EXPECT_TRUE(BoxHas(0, 0, kWidth - 1, kHeight - 1, Opaque(kBlue)));
+  ctrl->SetHighlightedGpsObject(nullptr);
 }
 
 // --- Thinning of tracks: the picture and the hit answers stay the same ------

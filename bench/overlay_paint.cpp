@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "figra/FigraDC.h"
 #include "maps/MapWnd.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
@@ -283,11 +284,18 @@ class Scene {
   static double LiveX(int o, int i) { return 960.0 + 860.0 * std::sin(0.0030 * i + 0.7 * o); }
   static double LiveY(int o, int i) { return 540.0 + 480.0 * std::sin(0.0041 * i + 1.3 * o); }
 
+  // What this platform's hand-over of the overlay's last picture costs by
+  // itself (UpdateLayeredWindowIndirect on the same window, as the painter
+  // calls it), for a change of 20 x 20 pixels and for the whole picture:
+  // the floor under any repaint that shows its picture.
+  struct HandOver {
+    double small = 0.0, whole = 0.0;
+  };
   // OnNewData to the finished repaint (track extension, marks, images,
   // labels, alpha and, with a window, the hand-over to it) for objects with
   // tracks of trackSize points; the median over 100 samples.
   double LiveRepaint(const std::string& markFile, int objects, int trackSize, bool window,
-                     double* newData) {
+                     double* newData, HandOver* handOver = nullptr) {
     RemoveObjects();
     map.live = true;
     TracksTestAccess::SetMapWindow(ctrl, &map);
@@ -363,6 +371,7 @@ class Scene {
         reads.push_back(Ms(read - start));
       }
     }
+    if (window && handOver) MeasureHandOver(*handOver);
     telmira->OnMeasurementStop();
     telmira->Release();
     std::sort(times.begin(), times.end());
@@ -375,9 +384,44 @@ class Scene {
     return times[times.size() / 2];
   }
 
+  void MeasureHandOver(HandOver& result) {
+    HWND window = overlay->GetSafeHwnd();
+    Figra::VFigraDC* dc = overlay->GetPainter().GetFigraDC();
+    if (!window || !dc || !dc->GetHdc()) return;
+    RECT placed{};
+    GetWindowRect(window, &placed);
+    auto median = [&](const RECT* dirty) {
+      std::vector<double> times;
+      for (int i = 0; i < 30; ++i) {
+        POINT at{placed.left, placed.top}, source{0, 0};
+        SIZE size{placed.right - placed.left, placed.bottom - placed.top};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UPDATELAYEREDWINDOWINFO info{};
+        info.cbSize = sizeof(info);
+        info.pptDst = &at;
+        info.psize = &size;
+        info.hdcSrc = dc->GetHdc();
+        info.pptSrc = &source;
+        info.pblend = &blend;
+        info.dwFlags = ULW_ALPHA;
+        info.prcDirty = dirty;
+        const Clock::time_point start = Clock::now();
+        UpdateLayeredWindowIndirect(window, &info);
+        times.push_back(Ms(Clock::now() - start));
+      }
+      std::sort(times.begin(), times.end());
+      return times[times.size() / 2];
+    };
+    const RECT small{kWidth / 2, kHeight / 2, kWidth / 2 + 20, kHeight / 2 + 20};
+    result.small = median(&small);
+    result.whole = median(nullptr);
+  }
+
   void Live(const std::string& markFile) {
     double reads = 0.0, readsShort = 0.0, readsLong = 0.0;
-    const double repaint = LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &reads);
+    HandOver handOver;
+    const double repaint =
+        LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &reads, &handOver);
     // The same picture by bare GDI+ into a picture made once: lines, marks,
     // the converted mark image and the labels.
     const double bare = BareLivePicture(markFile, kLiveTrackSize + 10 + 109);
@@ -389,6 +433,9 @@ class Scene {
     std::printf("  OnNewData to finished overlay repaint, %4d track points   %8.2f ms median "
                 "(aim < 16 ms; reading the host %.2f ms)\n",
                 kLiveTrackSize, repaint, reads);
+    std::printf("  the platform's hand-over alone, same window: a 20 x 20 change %6.2f ms, "
+                "the whole picture %6.2f ms\n",
+                handOver.small, handOver.whole);
     std::printf("  bare GDI+ paint of the same picture                       %8.2f ms\n", bare);
     std::printf("  the same without the window, %4d track points            %8.2f ms\n",
                 kLiveTrackSize, paintShort);
@@ -536,9 +583,7 @@ int main(int argc, char** argv) {
     }
     if (wanted("long")) bench.LongTracks();
     if (wanted("live")) bench.Live(mark);
-    if (wanted("w20")) std::printf("w20 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveTrackSize, true, nullptr));
-    if (wanted("n20")) std::printf("n20 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveTrackSize, false, nullptr));
-    if (wanted("n2000")) std::printf("n2000 %.2f\n", bench.LiveRepaint(mark, kLiveObjects, kLiveLongTrack, false, nullptr));
+
     if (wanted("gdi")) bench.GdiObjects();
     DeleteFileA(mark.c_str());
   }

@@ -467,9 +467,45 @@ struct VLayeredWndPainter::MarkImage {
 // of the tracks. Within a cell everything is drawn again in order, every
 // segment and mark that reaches it, so the cell gets the pixels that drawing
 // the whole picture gives.
+// Each object's line is drawn apart, into a line picture of the background
+// value, and what it covers is kept by cells: a dirty cell gets the kept
+// lines of the tracks that did not change there instead of GDI+ drawing them
+// again, so that long tracks crossing changed places cost a copy, not the
+// GDI+ calls of their segments.
 class VLayeredWndPainter::TrackLayer {
  public:
   static constexpr int kCell = 8;
+
+  // What one object's line covers: per cell that it reaches, a bit per
+  // pixel (row by row), cells in ascending order; and the value its pixels
+  // take (a line of one colour without antialiasing).
+  struct Coverage {
+    std::vector<std::pair<uint32_t, uint64_t>> cells;
+    uint32_t value = 0;
+    bool uniform = true;
+  };
+  struct Box {
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    void Add(int64_t x, int64_t y) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    void Add(const VTrackPoint& p) { Add(p.x, p.y); }
+    bool Empty() const { return left > right; }
+  };
+  // An object as the last pass drew it.
+  struct Mirror {
+    VGPSObject* object = nullptr;
+    bool visible = false;
+    std::deque<VTrackPoint> points;  // newest first, as drawn
+    size_t added = 0, dropped = 0;   // found by the plan
+    // The track's change counts when it was drawn.
+    uint64_t stamp = 0, pushedAt = 0, droppedAt = 0;
+    Coverage coverage;
+    std::vector<uint32_t> ownCells;  // the cells its own change made dirty (by the plan)
+  };
 
   // Everything the tracks pass draws from besides the track points.
   struct Key {
@@ -486,6 +522,7 @@ class VLayeredWndPainter::TrackLayer {
     m_valid = false;
     m_mirrors.clear();
     m_dirtyCount = 0;
+    m_passCoverage.clear();
   }
 
   // Whether this paint can draw only around what changed (the dirty cells
@@ -531,6 +568,8 @@ class VLayeredWndPainter::TrackLayer {
           mirror.stamp = track.GetTrackPointsStamp();
           mirror.pushedAt = track.GetPushedTrackPoints();
           mirror.droppedAt = track.GetDroppedTrackPoints();
+          for (auto& [owner, coverage] : m_passCoverage)
+            if (owner == object) mirror.coverage = std::move(coverage);
         }
         m_mirrors.push_back(std::move(mirror));
       }
@@ -538,6 +577,7 @@ class VLayeredWndPainter::TrackLayer {
       Forget();
       return;
     }
+    m_passCoverage.clear();
     m_key = key;
     m_cols = (static_cast<int>(key.width) + kCell - 1) / kCell;
     m_rows = (static_cast<int>(key.height) + kCell - 1) / kCell;
@@ -598,15 +638,112 @@ class VLayeredWndPainter::TrackLayer {
     if (m_dirtyCount != 0) ForEachRun(true, f);
   }
 
+  // The picture the lines are drawn into one object at a time (rows
+  // bottom-up like the main picture), cleared to background, with a GDI+
+  // graphics in the modes of like; null when it cannot be had.
+  Gdiplus::Graphics* LineGraphics(Gdiplus::Graphics& like, uint32_t width, uint32_t height,
+                                  uint32_t background) {
+    if (!m_line || m_line->width != width || m_line->height != height) {
+      m_line.reset();
+      auto line = std::make_unique<LinePicture>();
+      if (!line->Make(width, height)) return nullptr;
+      m_line = std::move(line);
+      m_line->background = ~background;  // differs from the value below
+    }
+    if (m_line->background != background) {
+      std::fill_n(m_line->bits, static_cast<size_t>(width) * height, background);
+      m_line->background = background;
+    }
+    Gdiplus::Graphics& graphics = *m_line->graphics;
+    graphics.SetPageUnit(like.GetPageUnit());
+    graphics.SetSmoothingMode(like.GetSmoothingMode());
+    graphics.SetPixelOffsetMode(like.GetPixelOffsetMode());
+    graphics.SetCompositingMode(like.GetCompositingMode());
+    graphics.SetCompositingQuality(like.GetCompositingQuality());
+    return &graphics;
+  }
+
+  // The mirror of the object as this paint's plan found it; null if none.
+  Mirror* MirrorOf(const VGPSObject* object) {
+    for (Mirror& mirror : m_mirrors)
+      if (mirror.object == object) return &mirror;
+    return nullptr;
+  }
+  static bool Changed(const Mirror& mirror) { return mirror.added != 0 || mirror.dropped != 0; }
+
+  // While an object's changed line is drawn again: its own dirty cells are
+  // what TouchesOwn answers for.
+  void SelectOwn(Mirror& mirror) {
+    std::sort(mirror.ownCells.begin(), mirror.ownCells.end());
+    mirror.ownCells.erase(std::unique(mirror.ownCells.begin(), mirror.ownCells.end()),
+                          mirror.ownCells.end());
+    m_own.assign(m_dirty.size(), 0);
+    for (const uint32_t cell : mirror.ownCells) m_own[cell] = 1;
+  }
+  bool TouchesOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (m_own.size() != m_dirty.size() || !CellsOf(left, top, right, bottom, c0, r0, c1, r1))
+      return false;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        if (m_own[static_cast<size_t>(r) * m_cols + c]) return true;
+    return false;
+  }
+
+  // After a whole tracks pass drew an object's line into the line picture
+  // within box (picture pixels, inclusive): its pixels go into the main
+  // picture, what it covers is kept for the object, and the line picture is
+  // cleared again.
+  void TakeWholeLine(const VGPSObject* object, const Box& box, uint32_t* bits, uint32_t width,
+                     uint32_t height) {
+    Coverage coverage;
+    ScanLine(box, width, height, [](uint32_t) { return true; }, coverage, bits);
+    m_passCoverage.emplace_back(object, std::move(coverage));
+  }
+  // After an incremental pass drew a changed object's segments near its
+  // own dirty cells: its coverage there is taken anew, the rest kept.
+  void TakeChangedLine(Mirror& mirror, const Box& box) {
+    Coverage fresh;
+    ScanLine(box, m_key.width, m_key.height,
+             [&](uint32_t cell) { return m_own[cell] != 0; }, fresh, nullptr);
+    std::vector<std::pair<uint32_t, uint64_t>> merged;
+    merged.reserve(mirror.coverage.cells.size() + fresh.cells.size());
+    auto next = fresh.cells.begin();
+    for (const auto& entry : mirror.coverage.cells) {
+      while (next != fresh.cells.end() && next->first < entry.first) merged.push_back(*next++);
+      if (!m_own[entry.first]) merged.push_back(entry);
+    }
+    merged.insert(merged.end(), next, fresh.cells.end());
+    mirror.coverage.cells = std::move(merged);
+    if (!fresh.cells.empty() && (!fresh.uniform || fresh.value != mirror.coverage.value))
+      mirror.coverage.uniform = false;
+    m_own.clear();
+  }
+  // Lays an object's kept line into the dirty cells of the main picture;
+  // false when the line's pixels are not of one value (the cells then need
+  // drawing anew).
+  bool LayLine(const Mirror& mirror, uint32_t* bits) const {
+    if (!mirror.coverage.uniform) return false;
+    const uint32_t value = mirror.coverage.value;
+    for (const auto& [cell, mask] : mirror.coverage.cells) {
+      if (!m_dirty[cell]) continue;
+      const int64_t x0 = static_cast<int64_t>(cell % static_cast<uint32_t>(m_cols)) * kCell;
+      const int64_t y0 = static_cast<int64_t>(cell / static_cast<uint32_t>(m_cols)) * kCell;
+      for (int bit = 0; bit < kCell * kCell; ++bit) {
+        if (!(mask >> bit & 1u)) continue;
+        const int64_t x = x0 + bit % kCell, y = y0 + bit / kCell;
+        bits[static_cast<size_t>(m_key.height - 1 - y) * m_key.width + x] = value;
+      }
+    }
+    return true;
+  }
+  bool AllLinesUniform() const {
+    for (const Mirror& mirror : m_mirrors)
+      if (!mirror.coverage.uniform) return false;
+    return true;
+  }
+
  private:
-  struct Mirror {
-    VGPSObject* object = nullptr;
-    bool visible = false;
-    std::deque<VTrackPoint> points;  // newest first, as drawn
-    size_t added = 0, dropped = 0;   // found by the plan
-    // The track's change counts when it was drawn.
-    uint64_t stamp = 0, pushedAt = 0, droppedAt = 0;
-  };
 
   static bool Drawn(const VGPSObject* object) {
     return object->IsTrackVisible() && object->GetTrack() &&
@@ -626,32 +763,24 @@ class VLayeredWndPainter::TrackLayer {
     if (kept == 0 || kept + added != static_cast<uint64_t>(track.GetTrackPointCount())) return false;
     mirror.added = static_cast<size_t>(added);
     mirror.dropped = static_cast<size_t>(dropped);
+    mirror.ownCells.clear();
     // The new points with the old head, the gone ones with the new tail.
     if (added > 0) {
       Box box;
       const CList<VTrackPoint>& points = track.GetTrackPoints();
       POSITION p = points.GetHeadPosition();
       for (size_t i = 0; i <= mirror.added && p; ++i) box.Add(points.GetNext(p));
-      MarkDirty(box, extent);
+      MarkDirty(box, extent, mirror);
     }
     if (dropped > 0) {
       Box box;
       for (size_t i = kept - 1; i < mirror.points.size(); ++i) box.Add(mirror.points[i]);
-      MarkDirty(box, extent);
+      MarkDirty(box, extent, mirror);
     }
     return true;
   }
 
-  struct Box {
-    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    void Add(const VTrackPoint& p) {
-      left = std::min<int64_t>(left, p.x);
-      right = std::max<int64_t>(right, p.x);
-      top = std::min<int64_t>(top, p.y);
-      bottom = std::max<int64_t>(bottom, p.y);
-    }
-  };
-  void MarkDirty(const Box& box, int64_t extent) {
+  void MarkDirty(const Box& box, int64_t extent, Mirror& mirror) {
     // Map client pixels to picture pixels.
     int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
     if (!CellsOf(box.left - m_key.offsetX - extent, box.top - m_key.offsetY - extent,
@@ -660,9 +789,11 @@ class VLayeredWndPainter::TrackLayer {
       return;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) {
-        uint8_t& cell = m_dirty[static_cast<size_t>(r) * m_cols + c];
+        const uint32_t index = static_cast<uint32_t>(r) * static_cast<uint32_t>(m_cols) + static_cast<uint32_t>(c);
+        uint8_t& cell = m_dirty[index];
         if (!cell) ++m_dirtyCount;
         cell = 1;
+        mirror.ownCells.push_back(index);
       }
   }
 
@@ -703,8 +834,87 @@ class VLayeredWndPainter::TrackLayer {
       }
   }
 
+  // The line picture: a DIB section in a memory DC with its graphics (which
+  // goes first).
+  struct LinePicture {
+    uint32_t width = 0, height = 0;
+    uint32_t background = 0;
+    uint32_t* bits = nullptr;
+    Base::MemoryDC dc{nullptr};
+    Base::UniqueBitmap bitmap;
+    HGDIOBJ previous = nullptr;
+    std::unique_ptr<Gdiplus::Graphics> graphics;
+    bool Make(uint32_t w, uint32_t h) {
+      void* pixels = nullptr;
+      bitmap.Reset(Base::MakeDibSection32(static_cast<int>(w), static_cast<int>(h), true, &pixels));
+      if (!dc.Get() || !bitmap.Get() || !pixels) return false;
+      previous = SelectObject(dc.Get(), bitmap.Get());
+      // GdiplusBase's operator new reports failure with null.
+      graphics.reset(new Gdiplus::Graphics(dc.Get()));
+      if (!graphics || graphics->GetLastStatus() != Gdiplus::Ok) return false;
+      width = w;
+      height = h;
+      bits = static_cast<uint32_t*>(pixels);
+      return true;
+    }
+    ~LinePicture() {
+      graphics.reset();
+      if (previous) SelectObject(dc.Get(), previous);
+    }
+  };
+
+  // Reads the line picture within box, cell by cell for the cells wanted:
+  // what differs from the background is covered (into coverage, with its
+  // value, and into bits when given); then clears box in the line picture.
+  template <typename Wanted>
+  void ScanLine(const Box& box, uint32_t width, uint32_t height, Wanted wanted,
+                Coverage& coverage, uint32_t* bits) {
+    if (!m_line || box.Empty() || m_line->width != width || m_line->height != height) return;
+    GdiFlush();
+    const int64_t left = std::max<int64_t>(box.left, 0), top = std::max<int64_t>(box.top, 0);
+    const int64_t right = std::min<int64_t>(box.right, width - 1);
+    const int64_t bottom = std::min<int64_t>(box.bottom, height - 1);
+    if (left > right || top > bottom) return;
+    const int cols = (static_cast<int>(width) + kCell - 1) / kCell;
+    uint32_t* line = m_line->bits;
+    const uint32_t background = m_line->background;
+    bool first = true;
+    for (int64_t r = top / kCell; r <= bottom / kCell; ++r)
+      for (int64_t c = left / kCell; c <= right / kCell; ++c) {
+        const uint32_t cell = static_cast<uint32_t>(r * cols + c);
+        if (!wanted(cell)) continue;
+        uint64_t mask = 0;
+        const int64_t yEnd = std::min<int64_t>((r + 1) * kCell, height);
+        const int64_t xEnd = std::min<int64_t>((c + 1) * kCell, width);
+        for (int64_t y = r * kCell; y < yEnd; ++y) {
+          const size_t row = static_cast<size_t>(height - 1 - y) * width;
+          for (int64_t x = c * kCell; x < xEnd; ++x) {
+            const uint32_t value = line[row + x];
+            if (value == background) continue;
+            mask |= uint64_t{1} << ((y - r * kCell) * kCell + (x - c * kCell));
+            if (first) {
+              coverage.value = value;
+              first = false;
+            } else if (value != coverage.value) {
+              coverage.uniform = false;
+            }
+            if (bits) bits[row + x] = value;
+          }
+        }
+        if (mask) coverage.cells.emplace_back(cell, mask);
+      }
+    for (int64_t y = top; y <= bottom; ++y) {
+      uint32_t* row = line + static_cast<size_t>(height - 1 - y) * width;
+      std::fill(row + left, row + right + 1, background);
+    }
+  }
+
   bool m_valid = false;
   Key m_key;
+  std::unique_ptr<LinePicture> m_line;
+  std::vector<uint8_t> m_own;  // the selected object's own dirty cells
+  // The lines a whole pass took, per object, until SaveAll keeps them.
+  std::vector<std::pair<const VGPSObject*, Coverage>> m_passCoverage;
   std::vector<uint32_t> m_pixels;  // rows bottom-up, as the picture
   std::vector<Mirror> m_mirrors;   // per object in list order
   std::vector<uint8_t> m_dirty;
@@ -943,6 +1153,8 @@ void VLayeredWndPainter::DrawTracks() {
   } else {
     m_trackLayer->Forget();
   }
+  m_layeredLines = keepable && m_keepTracks;
+  m_layerBroken = false;
 
   if (m_incremental) {
     GdiFlush();
@@ -959,16 +1171,29 @@ void VLayeredWndPainter::DrawTracks() {
   m_walks.erase(std::remove_if(m_walks.begin(), m_walks.end(),
                                [](const auto& entry) { return !entry.second.used; }),
                 m_walks.end());
+  m_layeredLines = false;
   if (!keepable) return;
   graphics->Flush(Gdiplus::FlushIntentionSync);
   GdiFlush();
+  if (m_layerBroken && m_incremental) {
+    // A kept line could not be laid: the tracks are drawn whole.
+    m_trackLayer->Forget();
+    m_incremental = false;
+    if (m_pOwner) m_pOwner->ClearHitLists();
+    ClearBackground();
+    DrawTracks();
+    return;
+  }
   if (m_incremental) {
     // What the segments and marks reaching the dirty cells drew beyond
     // them goes: there the kept pixels hold.
     m_trackLayer->RestoreClean(static_cast<uint32_t*>(m_pBits));
     m_trackLayer->SaveDirty(static_cast<const uint32_t*>(m_pBits));
-  } else {
+  } else if (!m_layerBroken) {
     m_trackLayer->SaveAll(static_cast<const uint32_t*>(m_pBits), key, *objects);
+    if (!m_trackLayer->AllLinesUniform()) m_trackLayer->Forget();
+  } else {
+    m_trackLayer->Forget();
   }
   m_incremental = false;
 }
@@ -990,11 +1215,14 @@ int64_t VLayeredWndPainter::TrackReach(const VTrackOptions& options) const {
 // polylines, everything else segment by segment, all cut to the picture.
 class VLayeredWndPainter::TrackLine {
  public:
-  // With a layer, only segments that reach its dirty cells are drawn.
+  // With a layer, only segments that reach its dirty cells are drawn (its
+  // selected object's own dirty cells when own).
   TrackLine(Gdiplus::Graphics& graphics, const VTrackOptions& options, bool colourBound,
-            double scale, uint32_t width, uint32_t height, const TrackLayer* layer)
+            double scale, uint32_t width, uint32_t height, const TrackLayer* layer,
+            bool own = false)
       : m_graphics(graphics),
         m_layer(layer),
+        m_own(own),
         m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
         m_reach(static_cast<int64_t>(m_width / 2.0) + 3),
         m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
@@ -1021,12 +1249,16 @@ class VLayeredWndPainter::TrackLine {
 
   // Drawn as polylines: solid and of one colour.
   bool JoinsRuns() const { return m_joinRuns; }
+  // The picture pixels (inclusive) that what was drawn can reach.
+  const TrackLayer::Box& Drawn() const { return m_drawn; }
 
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     if (m_layer) {
-      if (!m_layer->Touches(std::min(fromX, toX) - m_reach, std::min(fromY, toY) - m_reach,
-                            std::max(fromX, toX) + m_reach, std::max(fromY, toY) + m_reach)) {
+      const int64_t left = std::min(fromX, toX) - m_reach, top = std::min(fromY, toY) - m_reach;
+      const int64_t right = std::max(fromX, toX) + m_reach, bottom = std::max(fromY, toY) + m_reach;
+      if (m_own ? !m_layer->TouchesOwn(left, top, right, bottom)
+                : !m_layer->Touches(left, top, right, bottom)) {
         // Not needed; but a polyline call costs as much as many vertices,
         // so a short stretch between needed segments is drawn with them
         // (what it draws outside the dirty cells goes again).
@@ -1063,6 +1295,10 @@ class VLayeredWndPainter::TrackLine {
       return;
     }
     if (m_colourBound) m_pen.SetColor(OpaqueColor(colour));
+    m_drawn.Add(static_cast<int64_t>(std::floor(std::min(x0, x1))) - m_reach,
+                static_cast<int64_t>(std::floor(std::min(y0, y1))) - m_reach);
+    m_drawn.Add(static_cast<int64_t>(std::ceil(std::max(x0, x1))) + m_reach,
+                static_cast<int64_t>(std::ceil(std::max(y0, y1))) + m_reach);
     const Gdiplus::PointF from(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(y0));
     const Gdiplus::PointF to(static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1));
     if (!m_joinRuns) {
@@ -1081,6 +1317,8 @@ class VLayeredWndPainter::TrackLine {
 
   Gdiplus::Graphics& m_graphics;
   const TrackLayer* m_layer;
+  bool m_own;
+  TrackLayer::Box m_drawn;
   double m_width;
   // How far a segment's pixels reach past its ends (half the pen, rounding).
   int64_t m_reach;
@@ -1127,7 +1365,13 @@ void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
                                    track.GetDroppedTrackPoints(), offsetX, offsetY,
                                    options.ColTrack, options.MarkColor, options.MarkFillColor,
                                    m_thinTracks, line != nullptr, mergeCollinear};
-    if (walk->inputs == inputs) {
+    // A walk for the marks alone is served by one that also drew the line.
+    TrackWalk::Inputs asKept = inputs;
+    if (!line && walk->inputs.withLine) {
+      asKept.withLine = true;
+      asKept.mergeCollinear = walk->inputs.mergeCollinear;
+    }
+    if (walk->inputs == asKept) {
       if (line) {
         for (const LineStep& step : walk->line) {
           if (step.endRun)
@@ -1246,11 +1490,53 @@ void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
     return;
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
+  if (m_layeredLines && DrawLayeredLine(object, *graphics)) return;
   TrackLine line(*graphics, options, BoundRecord(control->GetColorSignalRecord(0)) != nullptr,
                  std::max(m_scaleX, m_scaleY), m_width, m_height,
                  m_incremental ? m_trackLayer.get() : nullptr);
   // One walk over the points serves the line and, after it, the marks.
   WalkTrack(object, &line);
+}
+
+bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& main) {
+  const VTrackOptions& options = Control()->GetTrackOptions();
+  TrackLayer& layer = *m_trackLayer;
+  uint32_t* bits = static_cast<uint32_t*>(m_pBits);
+  TrackLayer::Mirror* mirror = m_incremental ? layer.MirrorOf(object) : nullptr;
+  if (m_incremental && !mirror) {
+    m_layerBroken = true;
+    return true;
+  }
+  // What GDI+ drew into the picture so far must be in its pixels first.
+  main.Flush(Gdiplus::FlushIntentionSync);
+  GdiFlush();
+  if (!mirror || TrackLayer::Changed(*mirror)) {
+    // A value the line's pixels never take: the complement of its colour.
+    const uint32_t background = ~static_cast<uint32_t>(options.ColTrack) & 0x00FFFFFF;
+    Gdiplus::Graphics* lines = layer.LineGraphics(main, m_width, m_height, background);
+    if (!lines) {
+      m_layerBroken = true;
+      return m_incremental;  // a whole pass draws it directly
+    }
+    if (mirror) layer.SelectOwn(*mirror);
+    TrackLayer::Box drawn;
+    {
+      TrackLine line(*lines, options, false, std::max(m_scaleX, m_scaleY), m_width, m_height,
+                     mirror ? &layer : nullptr, mirror != nullptr);
+      // One walk over the points serves the line and, after it, the marks.
+      WalkTrack(object, &line);
+      line.EndRun();
+      drawn = line.Drawn();
+    }
+    lines->Flush(Gdiplus::FlushIntentionSync);
+    if (!mirror) {
+      layer.TakeWholeLine(object, drawn, bits, m_width, m_height);
+      return true;
+    }
+    layer.TakeChangedLine(*mirror, drawn);
+  }
+  if (!layer.LayLine(*mirror, bits)) m_layerBroken = true;
+  return true;
 }
 
 void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {

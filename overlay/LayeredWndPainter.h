@@ -134,6 +134,11 @@ class VLayeredWndPainter {
   // One walk over the object's track points: the line into line (when
   // given) and the marks into m_marks, thinned unless thinning is off.
   void WalkTrack(VGPSObject* object, TrackLine* line);
+  // The object's line through the kept tracks' line picture: drawn there
+  // and taken over whole, or, while only the dirty cells are drawn, drawn
+  // again where it changed and laid into those cells; false when it must be
+  // drawn directly instead.
+  bool DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& main);
   // Deletes the drawing context, then the bitmaps it had selected.
   void FreePicture();
   // A new drawing context and main picture of the size; false when either
@@ -191,6 +196,10 @@ class VLayeredWndPainter {
   // lie this far around the changed points (TrackReach, once a pass).
   bool m_incremental = false;
   int64_t m_trackReach = 0;
+  // This tracks pass draws the lines through the line picture; something
+  // in it could not be kept.
+  bool m_layeredLines = false;
+  bool m_layerBroken = false;
   // Kept with the drawing context: what it was made for, the pick
   // context's own bitmap, its first font and the clean graphics states.
   bool m_dcForPrinting = false;

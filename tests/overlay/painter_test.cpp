@@ -975,6 +975,20 @@ TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
     object->SetTrackVisible(true);
     objects.push_back(object);
   }
+  // And tracks that never change, under and over the others in the list,
+  // zigzagging across the whole view: the moving ones' changes cross them.
+  for (int layer = 0; layer < 2; ++layer) {
+    VGPSObject* still = AddObject(-500, -500, false);
+    still->SetTrackVisible(true);
+    for (int i = 0; i <= 40; ++i)
+      still->GetTrack()->AppendTrackPoint(i * kViewWidth / 40, (i % 2 == 0 ? 10 : kViewHeight - 10) + 7 * layer,
+                                          1000000 + i, false);
+    if (layer == 0) {
+      // First in the list: drawn under every other track.
+      ctrl->GetGpsObjects().RemoveAt(ctrl->GetGpsObjects().Find(still));
+      ctrl->GetGpsObjects().AddHead(still);
+    }
+  }
   constexpr int kMaximum = 25;
   int64_t time = 0;
   auto grow = [&]() {

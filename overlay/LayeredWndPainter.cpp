@@ -696,16 +696,35 @@ class VLayeredWndPainter::TrackLayer {
   // cleared again.
   void TakeWholeLine(const VGPSObject* object, const Box& box, uint32_t* bits, uint32_t width,
                      uint32_t height) {
+    if (!m_line || box.Empty() || m_line->width != width || m_line->height != height) return;
+    GdiFlush();
     Coverage coverage;
-    ScanLine(box, width, height, [](uint32_t) { return true; }, coverage, bits);
+    bool first = true;
+    const int cols = (static_cast<int>(width) + kCell - 1) / kCell;
+    const int64_t left = std::max<int64_t>(box.left, 0), top = std::max<int64_t>(box.top, 0);
+    const int64_t right = std::min<int64_t>(box.right, width - 1);
+    const int64_t bottom = std::min<int64_t>(box.bottom, height - 1);
+    for (int64_t r = top / kCell; right >= left && r <= bottom / kCell; ++r)
+      for (int64_t c = left / kCell; c <= right / kCell; ++c) {
+        const uint32_t cell = static_cast<uint32_t>(r * cols + c);
+        if (const uint64_t mask = ReadCell(cell, coverage, first, bits))
+          coverage.cells.emplace_back(cell, mask);
+      }
+    ClearLine(box);
     m_passCoverage.emplace_back(object, std::move(coverage));
   }
   // After an incremental pass drew a changed object's segments near its
-  // own dirty cells: its coverage there is taken anew, the rest kept.
-  void TakeChangedLine(Mirror& mirror, const Box& box) {
+  // own dirty cells (the boxes of its calls): its coverage there is taken
+  // anew, the rest kept.
+  void TakeChangedLine(Mirror& mirror, const std::vector<Box>& calls) {
+    if (!m_line) return;
+    GdiFlush();
     Coverage fresh;
-    ScanLine(box, m_key.width, m_key.height,
-             [&](uint32_t cell) { return m_own[cell] != 0; }, fresh, nullptr);
+    bool first = true;
+    for (const uint32_t cell : mirror.ownCells) {
+      const uint64_t mask = ReadCell(cell, fresh, first);
+      if (mask) fresh.cells.emplace_back(cell, mask);
+    }
     std::vector<std::pair<uint32_t, uint64_t>> merged;
     merged.reserve(mirror.coverage.cells.size() + fresh.cells.size());
     auto next = fresh.cells.begin();
@@ -718,6 +737,7 @@ class VLayeredWndPainter::TrackLayer {
     if (!fresh.cells.empty() && (!fresh.uniform || fresh.value != mirror.coverage.value))
       mirror.coverage.uniform = false;
     m_own.clear();
+    for (const Box& box : calls) ClearLine(box);
   }
   // Lays an object's kept line into the dirty cells of the main picture;
   // false when the line's pixels are not of one value (the cells then need
@@ -863,49 +883,43 @@ class VLayeredWndPainter::TrackLayer {
     }
   };
 
-  // Reads the line picture within box, cell by cell for the cells wanted:
-  // what differs from the background is covered (into coverage, with its
-  // value, and into bits when given); then clears box in the line picture.
-  template <typename Wanted>
-  void ScanLine(const Box& box, uint32_t width, uint32_t height, Wanted wanted,
-                Coverage& coverage, uint32_t* bits) {
-    if (!m_line || box.Empty() || m_line->width != width || m_line->height != height) return;
-    GdiFlush();
-    const int64_t left = std::max<int64_t>(box.left, 0), top = std::max<int64_t>(box.top, 0);
-    const int64_t right = std::min<int64_t>(box.right, width - 1);
-    const int64_t bottom = std::min<int64_t>(box.bottom, height - 1);
-    if (left > right || top > bottom) return;
+  // The line picture's cell: a bit for every pixel that is not background,
+  // its value noted in coverage (first: none noted yet); into bits too when
+  // given.
+  uint64_t ReadCell(uint32_t cell, Coverage& coverage, bool& first, uint32_t* bits = nullptr) const {
+    const uint32_t width = m_line->width, height = m_line->height;
     const int cols = (static_cast<int>(width) + kCell - 1) / kCell;
-    uint32_t* line = m_line->bits;
-    const uint32_t background = m_line->background;
-    bool first = true;
-    for (int64_t r = top / kCell; r <= bottom / kCell; ++r)
-      for (int64_t c = left / kCell; c <= right / kCell; ++c) {
-        const uint32_t cell = static_cast<uint32_t>(r * cols + c);
-        if (!wanted(cell)) continue;
-        uint64_t mask = 0;
-        const int64_t yEnd = std::min<int64_t>((r + 1) * kCell, height);
-        const int64_t xEnd = std::min<int64_t>((c + 1) * kCell, width);
-        for (int64_t y = r * kCell; y < yEnd; ++y) {
-          const size_t row = static_cast<size_t>(height - 1 - y) * width;
-          for (int64_t x = c * kCell; x < xEnd; ++x) {
-            const uint32_t value = line[row + x];
-            if (value == background) continue;
-            mask |= uint64_t{1} << ((y - r * kCell) * kCell + (x - c * kCell));
-            if (first) {
-              coverage.value = value;
-              first = false;
-            } else if (value != coverage.value) {
-              coverage.uniform = false;
-            }
-            if (bits) bits[row + x] = value;
-          }
+    const int64_t r = cell / static_cast<uint32_t>(cols), c = cell % static_cast<uint32_t>(cols);
+    const int64_t yEnd = std::min<int64_t>((r + 1) * kCell, height);
+    const int64_t xEnd = std::min<int64_t>((c + 1) * kCell, width);
+    const uint32_t* line = m_line->bits;
+    uint64_t mask = 0;
+    for (int64_t y = r * kCell; y < yEnd; ++y) {
+      const size_t row = static_cast<size_t>(height - 1 - y) * width;
+      for (int64_t x = c * kCell; x < xEnd; ++x) {
+        const uint32_t value = line[row + x];
+        if (value == m_line->background) continue;
+        mask |= uint64_t{1} << ((y - r * kCell) * kCell + (x - c * kCell));
+        if (first) {
+          coverage.value = value;
+          first = false;
+        } else if (value != coverage.value) {
+          coverage.uniform = false;
         }
-        if (mask) coverage.cells.emplace_back(cell, mask);
+        if (bits) bits[row + x] = value;
       }
+    }
+    return mask;
+  }
+  // The line picture back to background within box (inclusive).
+  void ClearLine(const Box& box) {
+    const int64_t left = std::max<int64_t>(box.left, 0), top = std::max<int64_t>(box.top, 0);
+    const int64_t right = std::min<int64_t>(box.right, m_line->width - 1);
+    const int64_t bottom = std::min<int64_t>(box.bottom, m_line->height - 1);
+    if (left > right) return;
     for (int64_t y = top; y <= bottom; ++y) {
-      uint32_t* row = line + static_cast<size_t>(height - 1 - y) * width;
-      std::fill(row + left, row + right + 1, background);
+      uint32_t* row = m_line->bits + static_cast<size_t>(m_line->height - 1 - y) * m_line->width;
+      std::fill(row + left, row + right + 1, m_line->background);
     }
   }
 
@@ -1249,8 +1263,10 @@ class VLayeredWndPainter::TrackLine {
 
   // Drawn as polylines: solid and of one colour.
   bool JoinsRuns() const { return m_joinRuns; }
-  // The picture pixels (inclusive) that what was drawn can reach.
+  // The picture pixels (inclusive) that what was drawn can reach; with a
+  // layer also call by call.
   const TrackLayer::Box& Drawn() const { return m_drawn; }
+  const std::vector<TrackLayer::Box>& DrawnByCall() const { return m_calls; }
 
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
@@ -1279,6 +1295,8 @@ class VLayeredWndPainter::TrackLine {
     m_bridge.clear();
     if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
     m_run.clear();
+    if (!m_runBox.Empty()) m_calls.push_back(m_runBox);
+    m_runBox = TrackLayer::Box{};
   }
 
  private:
@@ -1295,19 +1313,26 @@ class VLayeredWndPainter::TrackLine {
       return;
     }
     if (m_colourBound) m_pen.SetColor(OpaqueColor(colour));
-    m_drawn.Add(static_cast<int64_t>(std::floor(std::min(x0, x1))) - m_reach,
-                static_cast<int64_t>(std::floor(std::min(y0, y1))) - m_reach);
-    m_drawn.Add(static_cast<int64_t>(std::ceil(std::max(x0, x1))) + m_reach,
-                static_cast<int64_t>(std::ceil(std::max(y0, y1))) + m_reach);
+    const int64_t left = static_cast<int64_t>(std::floor(std::min(x0, x1))) - m_reach;
+    const int64_t top = static_cast<int64_t>(std::floor(std::min(y0, y1))) - m_reach;
+    const int64_t right = static_cast<int64_t>(std::ceil(std::max(x0, x1))) + m_reach;
+    const int64_t bottom = static_cast<int64_t>(std::ceil(std::max(y0, y1))) + m_reach;
+    m_drawn.Add(left, top);
+    m_drawn.Add(right, bottom);
     const Gdiplus::PointF from(static_cast<Gdiplus::REAL>(x0), static_cast<Gdiplus::REAL>(y0));
     const Gdiplus::PointF to(static_cast<Gdiplus::REAL>(x1), static_cast<Gdiplus::REAL>(y1));
     if (!m_joinRuns) {
       m_graphics.DrawLine(&m_pen, from, to);
+      if (m_layer) m_calls.push_back(TrackLayer::Box{left, top, right, bottom});
       return;
     }
     if (m_run.empty() || !m_run.back().Equals(from)) {
       EndRun();
       m_run.push_back(from);
+    }
+    if (m_layer) {
+      m_runBox.Add(left, top);
+      m_runBox.Add(right, bottom);
     }
     // A polyline never repeats a vertex: a segment of no length has no
     // direction, and GDI+ leaves gaps in the joins around it.
@@ -1319,6 +1344,8 @@ class VLayeredWndPainter::TrackLine {
   const TrackLayer* m_layer;
   bool m_own;
   TrackLayer::Box m_drawn;
+  TrackLayer::Box m_runBox;
+  std::vector<TrackLayer::Box> m_calls;
   double m_width;
   // How far a segment's pixels reach past its ends (half the pen, rounding).
   int64_t m_reach;
@@ -1519,21 +1546,17 @@ bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& 
       return m_incremental;  // a whole pass draws it directly
     }
     if (mirror) layer.SelectOwn(*mirror);
-    TrackLayer::Box drawn;
-    {
-      TrackLine line(*lines, options, false, std::max(m_scaleX, m_scaleY), m_width, m_height,
-                     mirror ? &layer : nullptr, mirror != nullptr);
-      // One walk over the points serves the line and, after it, the marks.
-      WalkTrack(object, &line);
-      line.EndRun();
-      drawn = line.Drawn();
-    }
+    TrackLine line(*lines, options, false, std::max(m_scaleX, m_scaleY), m_width, m_height,
+                   mirror ? &layer : nullptr, mirror != nullptr);
+    // One walk over the points serves the line and, after it, the marks.
+    WalkTrack(object, &line);
+    line.EndRun();
     lines->Flush(Gdiplus::FlushIntentionSync);
     if (!mirror) {
-      layer.TakeWholeLine(object, drawn, bits, m_width, m_height);
+      layer.TakeWholeLine(object, line.Drawn(), bits, m_width, m_height);
       return true;
     }
-    layer.TakeChangedLine(*mirror, drawn);
+    layer.TakeChangedLine(*mirror, line.DrawnByCall());
   }
   if (!layer.LayLine(*mirror, bits)) m_layerBroken = true;
   return true;

@@ -97,10 +97,10 @@ void VLayeredWnd::HideOverlay(const RECT& rect) {
 void VLayeredWnd::ClearHitLists() {
   for (POSITION pos = m_markers.GetHeadPosition(); pos;) delete m_markers.GetNext(pos);
   m_markers.RemoveAll();
-  for (POSITION pos = m_trackPoints.GetHeadPosition(); pos;) delete m_trackPoints.GetNext(pos);
   m_trackPoints.RemoveAll();
   m_trackPointIndex.clear();
   m_trackPointRects.clear();
+  m_trackPointStore.clear();
 }
 
 void VLayeredWnd::AddMarker(HRGN region, VGPSObject* object) {
@@ -112,12 +112,11 @@ void VLayeredWnd::AddMarker(HRGN region, VGPSObject* object) {
 }
 
 void VLayeredWnd::AddTrackPoint(const RECT& rect, VGPSObject* object, int64_t time) {
-  auto* record = new VLayerObjectTrackPoint;
-  record->rect = rect;
-  record->object = object;
-  record->time = time;
-  // The list and its two side tables stay the same length, also when
-  // memory runs out half-way.
+  // The records live in the store (a paint makes one per track mark, so
+  // they are not allocated one by one); the list and its two side tables
+  // stay the same length, also when memory runs out half-way.
+  m_trackPointStore.push_back(VLayerObjectTrackPoint{rect, object, time});
+  VLayerObjectTrackPoint* record = &m_trackPointStore.back();
   try {
     m_trackPointIndex.push_back(record);
     m_trackPointRects.push_back(rect);
@@ -125,7 +124,7 @@ void VLayeredWnd::AddTrackPoint(const RECT& rect, VGPSObject* object, int64_t ti
   } catch (...) {
     m_trackPointIndex.resize(static_cast<size_t>(m_trackPoints.GetCount()));
     m_trackPointRects.resize(static_cast<size_t>(m_trackPoints.GetCount()));
-    delete record;
+    m_trackPointStore.pop_back();
     throw;
   }
 }

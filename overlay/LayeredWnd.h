@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "overlay/LayeredWndPainter.h"
@@ -138,6 +139,8 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   int32_t m_dragIndex = -1;
   CList<VLayerObjectMarker*, VLayerObjectMarker*> m_markers{10};
   CList<VLayerObjectTrackPoint*, VLayerObjectTrackPoint*> m_trackPoints{10};
+  // What m_trackPoints points to (a deque keeps its elements in place).
+  std::deque<VLayerObjectTrackPoint> m_trackPointStore;
   // The same records in list order, and their rectangles side by side: the
   // mouse handlers hit-test every move against up to some 10^5 track marks.
   std::vector<VLayerObjectTrackPoint*> m_trackPointIndex;

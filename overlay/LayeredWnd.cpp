@@ -101,6 +101,7 @@ void VLayeredWnd::ClearHitLists() {
   m_trackPointIndex.clear();
   m_trackPointRects.clear();
   m_trackPointStore.clear();
+  m_trackPointsPending = false;
 }
 
 void VLayeredWnd::AddMarker(HRGN region, VGPSObject* object) {
@@ -135,7 +136,15 @@ VLayerObjectMarker* VLayeredWnd::MarkerAt(int32_t index) const {
   return pos ? m_markers.GetAt(pos) : nullptr;
 }
 
+void VLayeredWnd::ProvideTrackPoints() const {
+  if (!m_trackPointsPending) return;
+  m_trackPointsPending = false;
+  // The records are the last paint's; adding them changes no picture.
+  const_cast<VLayeredWnd*>(this)->m_painter.AddDeferredTrackPointHits();
+}
+
 VLayerObjectTrackPoint* VLayeredWnd::TrackPointAt(int32_t index) const {
+  ProvideTrackPoints();
   if (index < 0 || static_cast<size_t>(index) >= m_trackPointIndex.size()) return nullptr;
   return m_trackPointIndex[static_cast<size_t>(index)];
 }
@@ -151,6 +160,7 @@ int VLayeredWnd::HitTestMarker(POINT point) const {
 }
 
 int VLayeredWnd::HitTestTrackPoint(POINT point) const {
+  ProvideTrackPoints();
   const RECT* rects = m_trackPointRects.data();
   const size_t count = m_trackPointRects.size();
   for (size_t i = 0; i < count; ++i) {
@@ -198,6 +208,7 @@ bool VLayeredWnd::IsLiveFigraObject(const Figra::VFigraObject* object) const {
 }
 
 const VLayerObjectTrackPoint* VLayeredWnd::FindDragTarget(POINT point) const {
+  ProvideTrackPoints();
   const VLayerObjectMarker* marker = MarkerAt(m_dragIndex);
   if (!marker || !IsLiveObject(marker->object)) return nullptr;
   const VGPSObject* dragged = marker->object;

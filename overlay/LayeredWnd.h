@@ -66,6 +66,10 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   // The painter's records; the lists take ownership (of region as well).
   void AddMarker(HRGN region, VGPSObject* object);
   void AddTrackPoint(const RECT& rect, VGPSObject* object, int64_t time);
+  // The painter has the last paint's track-point records ready but has not
+  // added them: the first look at the list asks it to (a paint while
+  // measuring then costs nothing for records nobody asks for).
+  void SetTrackPointsPending() { m_trackPointsPending = true; }
   int HitTestMarker(POINT point) const;
   int HitTestTrackPoint(POINT point) const;
   Figra::VFigraObject* HitTestFigraObject(POINT point) const;
@@ -98,6 +102,7 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   HBRUSH GetClearBrush() const { return m_clearBrush.Get(); }
   const CList<VLayerObjectMarker*, VLayerObjectMarker*>& GetMarkers() const { return m_markers; }
   const CList<VLayerObjectTrackPoint*, VLayerObjectTrackPoint*>& GetTrackPoints() const {
+    ProvideTrackPoints();
     return m_trackPoints;
   }
 
@@ -118,6 +123,8 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   // The marker at index, or null.
   VLayerObjectMarker* MarkerAt(int32_t index) const;
   VLayerObjectTrackPoint* TrackPointAt(int32_t index) const;
+  // The pending track-point records added by the painter.
+  void ProvideTrackPoints() const;
   bool IsSecondCursorMarker(const VGPSObject* object) const;
   // Whether object is still in the GPS object list the overlay paints: the
   // hit lists keep the pointers until the next paint, and the control may
@@ -141,6 +148,7 @@ class VLayeredWnd : public CWnd, public Ui::Controls::ICustomMFCToolTipTextProvi
   CList<VLayerObjectTrackPoint*, VLayerObjectTrackPoint*> m_trackPoints{10};
   // What m_trackPoints points to (a deque keeps its elements in place).
   std::deque<VLayerObjectTrackPoint> m_trackPointStore;
+  mutable bool m_trackPointsPending = false;
   // The same records in list order, and their rectangles side by side: the
   // mouse handlers hit-test every move against up to some 10^5 track marks.
   std::vector<VLayerObjectTrackPoint*> m_trackPointIndex;

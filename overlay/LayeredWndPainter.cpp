@@ -1132,6 +1132,8 @@ void VLayeredWndPainter::DrawTracks() {
   CNavrelCtrl* control = Control();
   CList<VGPSObject*, VGPSObject*>* objects = Objects();
   m_incremental = false;
+  m_deferredHits.clear();
+  m_deferHits = false;
   if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12()) {
     m_trackLayer->Forget();
     m_walks.clear();
@@ -1139,6 +1141,14 @@ void VLayeredWndPainter::DrawTracks() {
   }
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   m_sprites->BeginPaint();
+  // The records of the window's paint wait until they are asked for, when
+  // every walk is kept (no colour signal gives another answer later).
+  m_deferHits = !m_printing && m_pOwner && !BoundRecord(control->GetColorSignalRecord(0)) &&
+                !BoundRecord(control->GetColorSignalRecord(1)) &&
+                !BoundRecord(control->GetColorSignalRecord(2));
+  m_hitMarkWidth = control->GetTrackOptions().MarkWidth;
+  m_hitMarkSize = control->GetTrackOptions().MarkSizeFactor;
+  m_hitMarkType = control->GetTrackOptions().MarkType;
   // The kept tracks serve the window's pictures; colour signals may give
   // every point another colour at any time.
   TrackLayer::Key key;
@@ -1621,19 +1631,36 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
                          options.MarkType);
       }
     }
-    if (mark.hit) AddTrackPointHit(object, shifted, mark.time);
+    if (mark.hit && !m_deferHits) AddTrackPointHit(object, shifted, mark.time);
   }
   m_marks.clear();
+  if (m_deferHits) {
+    m_deferredHits.push_back(object);
+    m_pOwner->SetTrackPointsPending();
+  }
+}
+
+void VLayeredWndPainter::AddDeferredTrackPointHits() {
+  std::vector<VGPSObject*> objects;
+  objects.swap(m_deferredHits);
+  for (VGPSObject* object : objects) {
+    const auto walk = std::find_if(m_walks.begin(), m_walks.end(),
+                                   [&](const auto& entry) { return entry.first == object; });
+    if (walk == m_walks.end()) continue;
+    for (const MarkEntry& mark : walk->second.marks)
+      if (mark.hit)
+        AddTrackPointHit(object, POINT{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)},
+                         mark.time);
+  }
 }
 
 void VLayeredWndPainter::AddTrackPointHit(VGPSObject* object, POINT point, int64_t time) {
   CNavrelCtrl* control = Control();
   // The hit lists describe the window's picture only.
   if (m_printing || !m_pOwner || !control) return;
-  const VTrackOptions& options = control->GetTrackOptions();
+  // The options the marks were drawn with.
   RECT r{};
-  GetMarkerSymbolRect(r, point.x, point.y, options.MarkWidth, options.MarkSizeFactor,
-                      options.MarkType);
+  GetMarkerSymbolRect(r, point.x, point.y, m_hitMarkWidth, m_hitMarkSize, m_hitMarkType);
   r.left = Base::ClampToInt32(static_cast<int64_t>(r.left) - 3);
   r.top = Base::ClampToInt32(static_cast<int64_t>(r.top) - 3);
   r.right = Base::ClampToInt32(static_cast<int64_t>(r.right) + 3);

@@ -50,6 +50,9 @@ class VLayeredWndPainter {
   void DrawTrackLine(VGPSObject* object);
   void DrawTrackMarks(VGPSObject* object);
   void AddTrackPointHit(VGPSObject* object, POINT point, int64_t time);
+  // Adds the track-point records the last window paint left for later
+  // (see VLayeredWnd::SetTrackPointsPending).
+  void AddDeferredTrackPointHits();
   void DrawImageMarks();
   void DrawLabels();
   void DrawFigraObjects();
@@ -225,6 +228,12 @@ class VLayeredWndPainter {
   uint32_t m_shownWidth = 0, m_shownHeight = 0;
   // The last walk per object (unordered; few objects).
   std::vector<std::pair<const VGPSObject*, TrackWalk>> m_walks;
+  // This pass leaves the track-point records to be added when asked for:
+  // the objects whose kept walks give them, in paint order, and the mark
+  // options they were drawn with.
+  bool m_deferHits = false;
+  std::vector<VGPSObject*> m_deferredHits;
+  int32_t m_hitMarkWidth = 0, m_hitMarkSize = 0, m_hitMarkType = 0;
   // The marks of the last walk, and whose they are (null: none waiting).
   std::vector<MarkEntry> m_marks;
   VGPSObject* m_marksObject = nullptr;

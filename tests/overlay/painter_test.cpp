@@ -289,6 +289,22 @@ TEST_F(PainterTest, TrackPointsGiveHitRectanglesAndSegmentsBreakTheLine) {
   Paint();
   EXPECT_TRUE(BoxHas(20, 20, 40, 40, Opaque(kGreen)));
   EXPECT_EQ(At(30, 30), kTransparent);
+
+  // The records are those of the marks as drawn, also when looked at after
+  // the options changed and an object went; a paint and no look leaves none
+  // of the paint before.
+  const std::vector<RECT> drawn = HitRects();
+  EXPECT_LT(drawn[0].left, rects[0].left);
+  ctrl->GetTrackOptions().SetMarkOptions(2, 2, 3, kGreen, kBlue);
+  Paint();
+  ctrl->GetTrackOptions().SetMarkOptions(0, 1, 1, kGreen, kBlue);
+  RemoveObject(single);
+  const std::vector<RECT> later = HitRects();
+  ASSERT_EQ(later.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(EqualRect(&later[i], &drawn[i])) << i;
+  EXPECT_EQ(overlay->HitTestTrackPoint(POINT{60, 100}), 2);
+  Paint();
+  EXPECT_EQ(HitRects().size(), 4u);
 }
 
 // Every shape on the overlay matches the symbol drawn straight onto a DC.

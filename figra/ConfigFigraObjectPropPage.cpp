@@ -118,12 +118,9 @@ void VConfigFigraObjectPropPage::DetachOwner() {
 }
 
 void VConfigFigraObjectPropPage::DeleteContent() {
-  for (INT_PTR i = 0; i < m_sources.GetSize(); ++i) delete m_sources[i];
-  for (INT_PTR i = 0; i < m_objects.GetSize(); ++i) delete m_objects[i];
-  for (INT_PTR i = 0; i < m_selections.GetSize(); ++i) delete m_selections[i];
-  m_sources.RemoveAll();
-  m_objects.RemoveAll();
-  m_selections.RemoveAll();
+  Figra::DeleteAll(m_sources);
+  Figra::DeleteAll(m_objects);
+  Figra::DeleteAll(m_selections);
 }
 
 void VConfigFigraObjectPropPage::DoDataExchange(CDataExchange* pDX) {

@@ -15,6 +15,7 @@
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
 #include "host/HostContainer.h"
+#include "tests/support/EmbeddedControl.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
 
@@ -25,57 +26,29 @@ using Host::FakeHost;
 using Host::FakeSignal;
 using Lines = std::vector<std::string>;
 
-class GpsRoadsInHostTest : public testing::Test {
+// The creation reference stays ours until the end, so that the final
+// release can be checked after the container and the connections let go;
+// the container closes with the host still connected, so the control hands
+// back every binding when its site goes and the ledger balances at once.
+class GpsRoadsInHostTest : public TestSupport::EmbeddedControlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    host = FakeHost::Create();
-    for (const char* name : {"Lon1", "Lat1", "Lon2", "Lat2", "Speed1"})
-      ids.push_back(host->AddSignal(FakeSignal(name)));
-
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-
-    Host::HostOptions options;
+  GpsRoadsInHostTest() {
     options.width = 400;
     options.height = 300;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    ASSERT_TRUE(container->IsInPlaceActive());
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
-    // The creation reference stays ours until the end, so that the final
-    // release can be checked after the container and the connections let go.
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(
-                  __uuidof(ITelmiraActiveX), reinterpret_cast<void**>(&telmira)),
-              S_OK);
+    options.keepReference = true;
   }
-
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira = Query<ITelmiraActiveX>();
+    ASSERT_NE(telmira, nullptr);
+  }
+  void PrepareHost(FakeHost& fake) override {
+    for (const char* name : {"Lon1", "Lat1", "Lon2", "Lat2", "Speed1"}) ids.push_back(fake.AddSignal(FakeSignal(name)));
+  }
   void TearDown() override {
-    if (container) CloseAll();
-    if (host) {
-      EXPECT_EQ(host->Release(), 0u);
-    }
-    OleUninitialize();
-  }
-
-  // Closes the container with the host still connected: the control hands
-  // back every binding when its site goes, so the ledger balances at once.
-  void CloseAll() {
     if (telmira) telmira->Release();
     telmira = nullptr;
-    EXPECT_EQ(container->Close(), S_OK);
-    EXPECT_GT(container->LastReleaseCount(), 0u) << "the test and the connections still hold it";
-    container.reset();
-    const std::vector<std::string> problems = host->ExpectBalanced();
-    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
-    EXPECT_EQ(host->OpenReaderCount(), 0u);
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u) << "the control outlived its host";
-    ctrl = nullptr;
+    EmbeddedControlTest::TearDown();
   }
 
   void SetLines(const Lines& lines) {
@@ -114,12 +87,8 @@ class GpsRoadsInHostTest : public testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  FakeHost* host = nullptr;
   std::vector<ULONG> ids;  // Lon1, Lat1, Lon2, Lat2, Speed1
-  CNavrelCtrl* ctrl = nullptr;
   ITelmiraActiveX* telmira = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
 };
 
 const Lines kTwoBoundObjects = {

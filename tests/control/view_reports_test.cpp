@@ -19,6 +19,7 @@
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/EmbeddedControl.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
@@ -94,48 +95,23 @@ int CountOverlayWindows() {
   return count;
 }
 
-class ViewTest : public testing::Test {
+class ViewTest : public TestSupport::EmbeddedControlTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     saved = Maps::SetMapWndMaker(Maps::Bitmap, &MakeViewMap);
     ViewMapWnd::live = 0;
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    host->AddSignal(Host::FakeSignal("Lon"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-
-    Host::HostOptions options;
-    options.width = 600;
-    options.height = 400;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    EXPECT_GT(ctrl->ExternalRelease(), 0u);
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(
-                  __uuidof(ITelmiraActiveX8), reinterpret_cast<void**>(&telmira8)),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira8 = Query<ITelmiraActiveX8>();
+    ASSERT_NE(telmira8, nullptr);
   }
+  void PrepareHost(Host::FakeHost& fake) override { fake.AddSignal(Host::FakeSignal("Lon")); }
   void TearDown() override {
     if (cover) ::DestroyWindow(cover);
     if (telmira8) telmira8->Release();
-    connections.UnadviseAll();
-    if (container) {
-      container->Close();
-      EXPECT_EQ(container->LastReleaseCount(), 0u) << "the control outlived its container";
-      container.reset();
-    }
+    EmbeddedControlTest::TearDown();
     EXPECT_EQ(ViewMapWnd::live, 0) << "a map window outlived the control";
     EXPECT_EQ(CountOverlayWindows(), 0) << "an overlay window outlived the control";
-    if (host) {
-      EXPECT_EQ(host->Release(), 0u);
-    }
     Maps::SetMapWndMaker(Maps::Bitmap, saved);
-    OleUninitialize();
   }
 
   // A map window with its overlay, the whole control reported visible.
@@ -171,11 +147,7 @@ class ViewTest : public testing::Test {
   }
 
   Maps::MapWndMaker saved = nullptr;
-  CNavrelCtrl* ctrl = nullptr;
   ITelmiraActiveX8* telmira8 = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
   HWND cover = nullptr;
 };
 

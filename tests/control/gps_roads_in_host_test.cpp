@@ -18,6 +18,7 @@
 #include "tests/support/EmbeddedControl.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ class GpsRoadsInHostTest : public TestSupport::EmbeddedControlTest {
   }
 
   void SetLines(const Lines& lines) {
-    CStringArray items;
-    for (const std::string& line : lines) items.Add(line.c_str());
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
+    VARIANT v = TestSupport::LinesVariant(lines);
     EXPECT_EQ(telmira->SetGpsObjectConfiguration(v), S_OK);
     VariantClear(&v);
   }
@@ -65,13 +62,8 @@ class GpsRoadsInHostTest : public TestSupport::EmbeddedControlTest {
     VariantInit(&v);
     EXPECT_EQ(telmira->GetGpsObjectConfiguration(&v), S_OK);
     EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
-    CStringArray items;
-    if (v.vt == (VT_ARRAY | VT_BSTR)) {
-      EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
-    }
+    Lines lines = TestSupport::LinesOf(v);
     VariantClear(&v);
-    Lines lines;
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
     return lines;
   }
   VGPSObject* Entry(int n) {

@@ -27,6 +27,7 @@
 #include "tests/support/EmbeddedControl.h"
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
+#include "tests/support/VariantLines.h"
 
 // Reaches the control's layout state the way the later window parts will.
 class LayoutTestAccess {
@@ -240,19 +241,12 @@ std::vector<std::string> SaveLines(ITelmiraActiveX* telmira) {
   VARIANT v;
   VariantInit(&v);
   EXPECT_EQ(telmira->SaveConfiguration(&v), S_OK);
-  CStringArray items;
-  EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+  std::vector<std::string> lines = TestSupport::LinesOf(v);
   VariantClear(&v);
-  std::vector<std::string> lines;
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
   return lines;
 }
 HRESULT LoadLines(ITelmiraActiveX* telmira, const std::vector<std::string>& lines) {
-  CStringArray items;
-  for (const std::string& line : lines) items.Add(line.c_str());
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
+  VARIANT v = TestSupport::LinesVariant(lines);
   const HRESULT hr = telmira->LoadConfiguration(v);
   VariantClear(&v);
   return hr;

@@ -20,6 +20,7 @@
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/support/EmbeddedControl.h"
+#include "tests/support/VariantLines.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
@@ -455,12 +456,7 @@ TEST_F(ViewTest, TelmiraActiveX8AddsAndRemovesGpsObjects) {
   EXPECT_EQ(handle, 0u) << "no array, no object";
   EXPECT_EQ(ctrl->GetGpsObjects().GetCount(), 1);
 
-  CStringArray items;
-  items.Add("DisplayName=Car");
-  items.Add("GPS_x=Lon");
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_ACP);
+  VARIANT v = TestSupport::LinesVariant({"DisplayName=Car", "GPS_x=Lon"}, CP_ACP);
   handle = 0xDEADBEEF;
   EXPECT_EQ(telmira8->AddGpsObject(v, 7, &handle), S_OK);
   VariantClear(&v);

@@ -21,6 +21,7 @@
 #include "platform/OleTypes.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/support/EmbeddedControl.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ class PaneMapWnd : public StubMapWnd {
 };
 VMapWnd* MakePaneMap(IMapWndOwner* owner, const CString& directory) {
   return new PaneMapWnd(owner, directory);
-}
-
-VARIANT Lines(std::initializer_list<const char*> lines) {
-  CStringArray items;
-  for (const char* line : lines) items.Add(line);
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_ACP);
-  return v;
 }
 
 class ControlPaneTest : public TestSupport::EmbeddedControlTest {
@@ -83,7 +75,8 @@ class ControlPaneTest : public TestSupport::EmbeddedControlTest {
   // The configuration, the two objects, the map window and the pane.
   void Restore(int infoWidth = 180, bool pane = true) {
     const std::string width = "DisplayInfoWidth=" + std::to_string(infoWidth);
-    VARIANT config = Lines({"Map=2", pane ? "DisplayInfo=1" : "DisplayInfo=0", width.c_str()});
+    VARIANT config =
+        TestSupport::LinesVariant({"Map=2", pane ? "DisplayInfo=1" : "DisplayInfo=0", width.c_str()}, CP_ACP);
     ASSERT_EQ(telmira->LoadConfiguration(config), S_OK);
     VariantClear(&config);
     ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
@@ -93,7 +86,7 @@ class ControlPaneTest : public TestSupport::EmbeddedControlTest {
     Host::PumpFor(20);
   }
   ULONG Add(std::initializer_list<const char*> attributes) {
-    VARIANT v = Lines(attributes);
+    VARIANT v = TestSupport::LinesVariant({attributes.begin(), attributes.end()}, CP_ACP);
     ULONG handle = 0;
     EXPECT_EQ(telmira8->AddGpsObject(v, 0, &handle), S_OK);
     VariantClear(&v);

@@ -232,7 +232,7 @@ int main() {
 
     FigraOverlayTestAccess::SetDisplayList(ctrl, {});
     delete holder;
-    for (Figra::VFigraObject* object : objects) delete object;
+    Figra::DeleteAll(objects);
     ::DeleteFileA(strip.c_str());
     ::DeleteFileA(iniPath.c_str());
   }

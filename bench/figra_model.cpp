@@ -121,7 +121,9 @@ int main() {
     for (size_t n = 0; n < updateCalls; ++n) sink->GetSignalValue(ids[n % ids.size()], &value, 0, 0);
     bestBareUpdate = std::min(bestBareUpdate, Ms(Clock::now() - bareStart));
 
-    for (INT_PTR i = 0; i < objects.GetSize(); ++i) delete objects[i];
+    Figra::DeleteAll(objects);
+    Figra::DeleteAll(sources);
+    Figra::DeleteAll(selections);
     host->ClearCalls();
     // Bare binding: the four calls one binding by name makes (released
     // afterwards, outside the time).

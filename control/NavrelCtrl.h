@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "control/HostControlInterfaces.h"
 #include "control/TrackOptions.h"
@@ -302,12 +303,18 @@ class CNavrelCtrl : public VOleControl,
   const CString& GetObjectSelection() const { return m_objectSelection; }
   // A new instance of the first template whose index is templateIndex, keyed
   // "<template key>/Instance.<n>" with n counted per TYPE; appended to the
-  // instances and the display list, not connected. Null when no template
-  // has that index or the clone fails (nothing changed). Both locks.
+  // instances, not connected and not shown yet (ShowFigraInstance). Null
+  // when no template has that index or the clone fails (nothing changed).
+  // Both locks.
   Figra::VFigraObject* CreateFigraInstance(int32_t templateIndex);
+  // The newest instance into the display list where a rebuild would put it,
+  // without sorting the list again while it is in order (else rebuilt); the
+  // info window's rows follow. Both locks.
+  void ShowFigraInstance(Figra::VFigraObject* instance);
   // The host deletes an instance: the followed, selected and hovered
-  // pointers to it are dropped, its bindings released, it is deleted and
-  // the display list rebuilt. False when object is no instance. Both locks.
+  // pointers to it are dropped, its bindings released, it leaves the display
+  // list and the info window's rows and is deleted. False when object is no
+  // instance. Both locks.
   bool DeleteFigraInstance(Figra::VFigraObject* object);
   // object when it is one of the instances, else null. Compares addresses
   // only: a handle of the host is never dereferenced before this.
@@ -326,6 +333,10 @@ class CNavrelCtrl : public VOleControl,
   // Instances, then the selected mapping-file objects, ordered by PRIORITY
   // and index; the info window's rows follow. Both locks.
   void RebuildFigraDisplayList();
+  // True when the display list holds what a rebuild would put there, in the
+  // order it would: shownInstances instances and the selected mapping-file
+  // objects, by PRIORITY and index (a PRIORITY set since breaks the order).
+  bool IsFigraDisplayListCurrent(INT_PTR shownInstances) const;
   // Lets object read its values and centres the map on its first point when
   // it lies outside the view: true when the map moved. False for null and
   // without a map window. The first lock.
@@ -684,6 +695,9 @@ class CNavrelCtrl : public VOleControl,
   Figra::VFigraObjectArray m_templates;
   Figra::VSourceArray m_templateSources;
   Figra::VFigraObjectArray m_instances;
+  // The same instances, for the host's handles: every IFigra call looks its
+  // handle up.
+  std::unordered_set<const void*> m_instanceSet;
   CString m_defaultTemplatePath;
   FILETIME m_templateFileTime{0, 0};
   // The next instance number per TYPE; only grows.

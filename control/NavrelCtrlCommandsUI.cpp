@@ -3,7 +3,6 @@
 #include "control/NavrelCtrl.h"
 
 #include "control/CommandTable.h"
-#include "framework/VOlePropertyPage.h"
 #include "maps/MapWnd.h"
 
 void CNavrelCtrl::OnUpdatePopupMaps(CCmdUI* pCmdUI) {
@@ -17,14 +16,7 @@ void CNavrelCtrl::OnUpdatePopupOptions(CCmdUI* pCmdUI) {
 void CNavrelCtrl::OnUpdateNeedsMapWindow(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pMapWnd != nullptr); }
 
 void CNavrelCtrl::OnUpdatePopupMapOptions(CCmdUI* pCmdUI) {
-  bool hasPage = false;
-  if (m_pMapWnd) {
-    // Only whether the back-end has a page: the page made to find out goes.
-    VOlePropertyPage* page = m_pMapWnd->CreateOptionPage(m_measurementRunning);
-    hasPage = page != nullptr;
-    delete page;
-  }
-  pCmdUI->Enable(hasPage);
+  pCmdUI->Enable(m_pMapWnd != nullptr && m_pMapWnd->HasOptionPage(m_measurementRunning));
 }
 
 void CNavrelCtrl::OnUpdateMapCommand(CCmdUI* pCmdUI) {

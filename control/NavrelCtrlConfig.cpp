@@ -28,12 +28,6 @@ CString Line(const char* key, const CString& text) { return CString(key) + "=" +
 
 }  // namespace
 
-CString AsDirectory(const CString& directory) {
-  if (directory.IsEmpty()) return directory;
-  const char last = directory[directory.GetLength() - 1];
-  return last == '\\' || last == '/' ? directory : directory + "\\";
-}
-
 bool ScanConfigInteger(const char* text, int32_t& value) { return Base::ScanInteger(text, value); }
 
 float ScanConfigFloat(const char* text) {

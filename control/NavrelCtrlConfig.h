@@ -16,10 +16,6 @@
 constexpr int32_t kMappleDefaultCenterLongitude = 139767125;
 constexpr int32_t kMappleDefaultCenterLatitude = 35681236;
 
-// A base directory for MakeAbsolutePath, which drops the last part of a base
-// that does not end in a separator: the directory with one at its end.
-CString AsDirectory(const CString& directory);
-
 // The integer at the start of text the way "%d" scans one (white space, sign,
 // digits), in any locale. Values above INT32_MAX up to UINT32_MAX wrap, so a
 // colour written unsigned reads back; false, value untouched, when no number

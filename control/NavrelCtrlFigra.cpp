@@ -40,6 +40,13 @@ void ForEachConnected(const Figra::VFigraObjectArray& instances,
   }
 }
 
+// The display order: smallest PRIORITY first (the painter draws from the
+// last to the first, so it lies on top), then the index in the file.
+bool DrawnBefore(const Figra::VFigraObject* a, const Figra::VFigraObject* b) {
+  if (a->GetPriority() != b->GetPriority()) return a->GetPriority() < b->GetPriority();
+  return a->GetIndex() < b->GetIndex();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,8 +73,9 @@ Figra::VFigraObject* CNavrelCtrl::CreateExternalObject(Figra::VFigraType, VOleCo
 // Instances
 
 Figra::VFigraObject* CNavrelCtrl::FindFigraInstance(const void* object) const {
-  const INT_PTR at = IndexOf(m_instances, object);
-  return at >= 0 ? m_instances[at] : nullptr;
+  if (!object || m_instanceSet.find(object) == m_instanceSet.end()) return nullptr;
+  // One of ours: the address is the instance's own.
+  return static_cast<Figra::VFigraObject*>(const_cast<void*>(object));
 }
 
 Figra::VFigraObject* CNavrelCtrl::CreateFigraInstance(int32_t templateIndex) {
@@ -85,15 +93,32 @@ Figra::VFigraObject* CNavrelCtrl::CreateFigraInstance(int32_t templateIndex) {
   clone->SetKey(key);
   m_instances.Add(clone.get());
   try {
-    m_displayList.Add(clone.get());
+    m_instanceSet.insert(clone.get());
     m_instanceCounters.SetAt(type, number < std::numeric_limits<int32_t>::max() ? number + 1 : number);
   } catch (...) {
     m_instances.RemoveAt(m_instances.GetSize() - 1);
-    const INT_PTR shown = IndexOf(m_displayList, clone.get());
-    if (shown >= 0) m_displayList.RemoveAt(shown);
+    m_instanceSet.erase(clone.get());
     throw;
   }
   return clone.release();
+}
+
+void CNavrelCtrl::ShowFigraInstance(Figra::VFigraObject* instance) {
+  BothLocks locks(*this);
+  if (!instance || !IsFigraDisplayListCurrent(m_instances.GetSize() - 1)) {
+    RebuildFigraDisplayList();
+    return;
+  }
+  // Where the rebuild's stable sort puts the newest instance: after every
+  // object drawn before it and every instance level with it, before the
+  // mapping-file objects level with it.
+  const auto at = std::partition_point(
+      m_displayList.begin(), m_displayList.end(), [&](const Figra::VFigraObject* shown) {
+        if (DrawnBefore(shown, instance)) return true;
+        return !DrawnBefore(instance, shown) && FindFigraInstance(shown) != nullptr;
+      });
+  m_displayList.InsertAt(static_cast<INT_PTR>(at - m_displayList.begin()), instance);
+  if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
 }
 
 bool CNavrelCtrl::DeleteFigraInstance(Figra::VFigraObject* object) {
@@ -103,8 +128,17 @@ bool CNavrelCtrl::DeleteFigraInstance(Figra::VFigraObject* object) {
   ForgetFigraObject(object);
   object->DisconnectSignals();
   // Out of every list, and out of the info window's rows, before it goes.
+  const bool current = IsFigraDisplayListCurrent(m_instances.GetSize());
   m_instances.RemoveAt(at);
-  RebuildFigraDisplayList();
+  m_instanceSet.erase(object);
+  const INT_PTR shown = current ? IndexOf(m_displayList, object) : -1;
+  if (shown >= 0) {
+    // Taking one out leaves the rest in order.
+    m_displayList.RemoveAt(shown);
+    if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
+  } else {
+    RebuildFigraDisplayList();
+  }
   delete object;
   return true;
 }
@@ -137,15 +171,25 @@ void CNavrelCtrl::RebuildFigraDisplayList() {
   for (Figra::VFigraObject* object : m_mappingObjects) {
     if (object && object->IsSelected()) shown.push_back(object);
   }
-  // Smallest PRIORITY first: the painter draws from the last to the first,
-  // so it lies on top.
-  std::sort(shown.begin(), shown.end(), [](const Figra::VFigraObject* a, const Figra::VFigraObject* b) {
-    if (a->GetPriority() != b->GetPriority()) return a->GetPriority() < b->GetPriority();
-    return a->GetIndex() < b->GetIndex();
-  });
+  // Stable: objects level in the order are kept as listed (instances in
+  // creation order, then the file's objects), so one shown later can be
+  // put in its place without sorting again.
+  std::stable_sort(shown.begin(), shown.end(), DrawnBefore);
   m_displayList.SetSize(static_cast<INT_PTR>(shown.size()));
   for (size_t i = 0; i < shown.size(); ++i) m_displayList[static_cast<INT_PTR>(i)] = shown[i];
   if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
+}
+
+bool CNavrelCtrl::IsFigraDisplayListCurrent(INT_PTR shownInstances) const {
+  INT_PTR expected = shownInstances;
+  for (const Figra::VFigraObject* object : m_mappingObjects) {
+    if (object && object->IsSelected()) ++expected;
+  }
+  if (m_displayList.GetSize() != expected) return false;
+  for (const Figra::VFigraObject* object : m_displayList) {
+    if (!object) return false;
+  }
+  return std::is_sorted(m_displayList.begin(), m_displayList.end(), DrawnBefore);
 }
 
 // ---------------------------------------------------------------------------
@@ -210,6 +254,7 @@ void CNavrelCtrl::DeleteFigraObjects() {
   m_displayList.RemoveAll();
   if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
   DeleteAll(m_templates);
+  m_instanceSet.clear();
   DeleteAll(m_instances);
   DeleteAll(m_mappingSources);
   DeleteAll(m_mappingObjects);

@@ -195,7 +195,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::CreateObject(ULONG templateIndex, INT_PTR,
     if (!instance) return E_FAIL;
     CString refused;
     instance->ConnectSignals(refused);
-    pThis->RebuildFigraDisplayList();
+    pThis->ShowFigraInstance(instance);
     if (errorText) *errorText = ToHost(refused);
     *object = reinterpret_cast<FigraObjectHandle>(instance);
     pThis->InvalidateControl(true);

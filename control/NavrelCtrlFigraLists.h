@@ -19,12 +19,7 @@ inline INT_PTR IndexOf(const Figra::VFigraObjectArray& objects, const void* obje
   return -1;
 }
 
-// Deletes every item the array owns and empties it.
-template <class Array>
-void DeleteAll(Array& items) {
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
-  items.RemoveAll();
-}
+using Figra::DeleteAll;
 
 // The template whose INDEX is index; null when none has it.
 inline Figra::VFigraObject* FindTemplate(const Figra::VFigraObjectArray& templates, int32_t index) {

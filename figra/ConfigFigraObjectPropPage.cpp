@@ -13,7 +13,6 @@
 #include "figra/FigraObject.h"
 #include "figra/FigraTemplate.h"
 #include "figra/GroupSelectionDialog.h"
-#include "figra/IniFile.h"
 #include "figra/Source.h"
 #include "platform/OleTypes.h"
 #include "platform/ResourceHandle.h"
@@ -119,12 +118,9 @@ void VConfigFigraObjectPropPage::DetachOwner() {
 }
 
 void VConfigFigraObjectPropPage::DeleteContent() {
-  for (INT_PTR i = 0; i < m_sources.GetSize(); ++i) delete m_sources[i];
-  for (INT_PTR i = 0; i < m_objects.GetSize(); ++i) delete m_objects[i];
-  for (INT_PTR i = 0; i < m_selections.GetSize(); ++i) delete m_selections[i];
-  m_sources.RemoveAll();
-  m_objects.RemoveAll();
-  m_selections.RemoveAll();
+  Figra::DeleteAll(m_sources);
+  Figra::DeleteAll(m_objects);
+  Figra::DeleteAll(m_selections);
 }
 
 void VConfigFigraObjectPropPage::DoDataExchange(CDataExchange* pDX) {
@@ -312,22 +308,10 @@ void VConfigFigraObjectPropPage::OnEditTemplate() {
 
 void VConfigFigraObjectPropPage::StoreValues() {
   if (m_sourcesModified) {
-    VIniFile ini;
+    // The page's objects are never bound, so they change no source; the
+    // write time is the control's to follow, not the page's.
     FILETIME written{};
-    // A file that is gone, or cannot be read now (held by the editor, say),
-    // would be replaced by its source sections alone.
-    if (ini.GetFileWriteTime(m_strTemplatePath, written)) {
-      ini.Load(m_strTemplatePath);
-      if (!ini.IsUnreadable()) {
-        ini.SetInt("FIGRA_SOURCES", "COUNT", static_cast<int32_t>(m_sources.GetSize()));
-        for (INT_PTR i = 0; i < m_sources.GetSize(); ++i) {
-          CString section;
-          section.Format("FIGRA_SOURCE_%d", static_cast<int>(i + 1));
-          if (m_sources[i]) m_sources[i]->Save(ini, section);
-        }
-        ini.Save(m_strTemplatePath);
-      }
-    }
+    Figra::SaveFigraSources(m_objects, m_sources, m_strTemplatePath, written);
   }
   if (m_pControl)
     m_pControl->LoadFigraObjectSelection(Figra::VMappingRecord{m_strTemplatePath, m_strObjectSelection});

@@ -14,12 +14,6 @@ constexpr char kEditorBelowFolder[] = "FGR Editor\\FGR Editor.EXE";
 constexpr DWORD kPollMs = 1000;
 constexpr SIZE_T kWatcherStack = 4096;
 
-CString FolderWithSeparator(const CString& folder) {
-  if (folder.IsEmpty()) return folder;
-  const char last = folder[folder.GetLength() - 1];
-  return last == '\\' || last == '/' ? folder : folder + "\\";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -27,7 +21,7 @@ CString FolderWithSeparator(const CString& folder) {
 
 VExternEditorProcess::VExternEditorProcess(uint32_t languageCode, const CString& editorFolder)
     : m_languageCode(languageCode) {
-  CString folder = FolderWithSeparator(editorFolder);
+  CString folder = AsDirectory(editorFolder);
   if (folder.IsEmpty()) {
     const CString module = AfxGetModulePath(AfxGetInstanceHandle());
     const int slash = module.ReverseFind('\\');

@@ -4,6 +4,7 @@
 #include "figra/FigraObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "figra/FigraDC.h"
 #include "figra/FigraText.h"
@@ -32,7 +33,17 @@ bool FlagOf(VIniFile& ini, const CString& section, const char* key) {
   return ini.GetInt(section, key, 0) == 1;
 }
 
+// One count for all objects: a row measuring an object need not read the
+// object to know that its list is still the one it measured.
+std::atomic<uint64_t> g_customListGeneration{0};
+
+void CustomListChanged() { g_customListGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+uint64_t VFigraObject::GetCustomListGeneration() {
+  return g_customListGeneration.load(std::memory_order_relaxed);
+}
 
 VFigraObject::VFigraObject(VOleControl* hostControl, IObjectsController* controller, VFigraType type,
                            int index, const CString& key, const VKindTable* kind)
@@ -132,6 +143,7 @@ void VFigraObject::LoadFromIni(VIniFile& ini, const CString& section) {
     parameter->LoadFromIni(ini, section, "0", kDefaultRules);
     m_custom.push_back(std::move(parameter));
   }
+  CustomListChanged();
 
   if (!m_pKind) return;
   for (int n = 0; n < m_pKind->entryCount; ++n) {
@@ -167,6 +179,7 @@ void VFigraObject::DeleteCustomParameters() {
   const VHostBindingSinks sinks = Sinks();
   for (const auto& parameter : m_custom) ReleaseHostSignal(sinks, parameter.get());
   m_custom.clear();
+  CustomListChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,6 +341,7 @@ void VFigraObject::Assign(const VFigraObject& other) {
   for (const auto& parameter : other.m_custom) {
     m_custom.push_back(std::make_unique<VCustomParameterDouble>(*parameter));
   }
+  CustomListChanged();
 
   const size_t own = std::min(m_own.size(), other.m_own.size());
   for (size_t i = 0; i < own; ++i) {

@@ -202,6 +202,10 @@ class VFigraObject {
   }
   VParameterString& GetValueFormat() { return m_valueFormat; }
   int GetCustomParameterCount() const { return static_cast<int>(m_custom.size()); }
+  // Moves on whenever any object's list of custom parameters is made anew
+  // (read from a template, copied, deleted): what is measured from those
+  // lists, such as the height of an info row, stays valid until it moves.
+  static uint64_t GetCustomListGeneration();
   VCustomParameterDouble& GetCustomParameter(int i) { return *m_custom[static_cast<size_t>(i)]; }
   // The kind's own parameters in property-number order.
   int GetOwnCount() const { return static_cast<int>(m_own.size()); }

@@ -40,4 +40,16 @@ using IniKeyKind = int;
 // (kind, INI key) entries of an object's property list.
 using VIniKeyList = std::vector<std::pair<IniKeyKind, CString>>;
 
+// Deletes every element an owner's list holds and empties the list (a
+// CArray of the lists above, or a std::vector of pointers).
+template <class List>
+void DeleteAll(List& items) {
+  for (auto* item : items) delete item;
+  if constexpr (requires { items.RemoveAll(); }) {
+    items.RemoveAll();
+  } else {
+    items.clear();
+  }
+}
+
 }  // namespace Figra

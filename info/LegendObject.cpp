@@ -405,11 +405,16 @@ int VFigraLegendObject::GetObjectNumber() const { return m_pFigraObject->GetInde
 
 int32_t VFigraLegendObject::GetHeight(HDC dc) {
   if (!m_pFigraObject) return 0;
-  Figra::VStringPairList values;
-  GetParameterValues(values);
-  const int32_t cy = NormalLineHeight(dc);
-  if (values.empty() || !m_resources.normalFont) return 37;
-  return 37 + static_cast<int32_t>(values.size()) * cy;
+  const uint64_t generation = Figra::VFigraObject::GetCustomListGeneration();
+  if (!m_valueCountKnown || generation != m_valueCountGeneration) {
+    Figra::VStringPairList values;
+    GetParameterValues(values);
+    m_valueCount = static_cast<int32_t>(std::min<size_t>(values.size(), INT32_MAX));
+    m_valueCountGeneration = generation;
+    m_valueCountKnown = true;
+  }
+  if (m_valueCount == 0 || !m_resources.normalFont) return 37;
+  return 37 + m_valueCount * NormalLineHeight(dc);
 }
 
 void VFigraLegendObject::DrawLegendSymbolCell(const RECT& rect, HDC dc, bool fill,

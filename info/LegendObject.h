@@ -248,6 +248,14 @@ class VFigraLegendObject : public VBaseLegendObject {
   virtual int GetObjectNumber() const;
 
   Figra::VFigraObject* m_pFigraObject;
+
+ private:
+  // The number of parameter values, kept while no custom parameter list
+  // has been made anew: values change with every update, their number does
+  // not, and the height is asked for every row on every paint.
+  int32_t m_valueCount = 0;
+  uint64_t m_valueCountGeneration = 0;
+  bool m_valueCountKnown = false;
 };
 
 class VFigraInfoObject : public VFigraLegendObject {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <new>
 
+#include "framework/VOlePropertyPage.h"
 #include "platform/ComPtr.h"
 #include "platform/NumericCast.h"
 #include "platform/ResourceHandle.h"
@@ -210,6 +211,13 @@ HCURSOR VMapWnd::LoadModuleCursor(UINT id, LPCSTR fallback) {
 }
 
 VOlePropertyPage* VMapWnd::CreateOptionPage(bool) { return nullptr; }
+
+bool VMapWnd::HasOptionPage(bool measurementRunning) {
+  VOlePropertyPage* page = CreateOptionPage(measurementRunning);
+  const bool has = page != nullptr;
+  delete page;
+  return has;
+}
 
 void VMapWnd::SetZoomLevel(int32_t level, bool useLevel) {
   m_lastZoomLevel = level;

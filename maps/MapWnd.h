@@ -122,6 +122,10 @@ class VMapWnd : public CView {
   // A new option page owned by the caller, or null (the base has none);
   // measurementRunning shows the values read-only.
   virtual VOlePropertyPage* CreateOptionPage(bool measurementRunning);
+  // Whether CreateOptionPage would give a page now, for the menus' update
+  // rule. The base makes one and deletes it; back-ends that know answer
+  // without making one.
+  virtual bool HasOptionPage(bool measurementRunning);
   // Vendor or product, and version, of the map component; empty when unknown.
   virtual CString GetVendor() = 0;
   virtual CString GetVersion() = 0;

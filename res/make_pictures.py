@@ -8,6 +8,10 @@ Bitmaps are 24-bit bottom-up BMPs, cursors 32 x 32 monochrome CUR files.
 import math
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from bmp24 import bmp24  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
 
@@ -18,20 +22,8 @@ MAGENTA = (255, 0, 255)
 
 def write_bmp(name, width, height, pixel):
     """pixel(x, y) -> (r, g, b) with y counted from the top."""
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += b"\0" * (stride - width * 3)
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
     with open(os.path.join(OUT, name), "wb") as f:
-        f.write(header + info + data)
+        f.write(bmp24(width, height, pixel))
 
 
 def write_cur(name, hot_x, hot_y, shape):

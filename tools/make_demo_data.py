@@ -21,6 +21,8 @@ import os
 import struct
 import zlib
 
+from bmp24 import bmp24
+
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "demo")
 
 # --- geometry of the plan ------------------------------------------------------
@@ -131,16 +133,7 @@ class Canvas:
         return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
     def bmp(self):
-        stride = (self.w * 3 + 3) & ~3
-        data = bytearray()
-        for row in reversed(self.rows):
-            for x in range(self.w):
-                r, g, b = row[3 * x:3 * x + 3]
-                data += bytes((b, g, r))
-            data += b"\0" * (stride - self.w * 3)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
-        return header + info + bytes(data)
+        return bmp24(self.w, self.h, lambda x, y: tuple(self.rows[y][3 * x:3 * x + 3]))
 
 
 def px(m):

@@ -79,61 +79,17 @@ bool VUXTheme::LoadThemeLib() {
   if (g_loader->majorVersion() < 5) return false;
   const HMODULE module = g_loader->load();
   if (!module) return false;
-  Resolve(module, "OpenThemeData", OpenThemeData);
-  Resolve(module, "CloseThemeData", CloseThemeData);
-  Resolve(module, "DrawThemeBackground", DrawThemeBackground);
-  Resolve(module, "DrawThemeBackgroundEx", DrawThemeBackgroundEx);
-  Resolve(module, "DrawThemeText", DrawThemeText);
-  Resolve(module, "GetThemeBackgroundContentRect", GetThemeBackgroundContentRect);
-  Resolve(module, "GetThemeBackgroundExtent", GetThemeBackgroundExtent);
-  Resolve(module, "GetThemePartSize", GetThemePartSize);
-  Resolve(module, "GetThemeTextExtent", GetThemeTextExtent);
-  Resolve(module, "GetThemeBackgroundRegion", GetThemeBackgroundRegion);
-  Resolve(module, "GetThemeTextMetrics", GetThemeTextMetrics);
-  Resolve(module, "HitTestThemeBackground", HitTestThemeBackground);
-  Resolve(module, "DrawThemeEdge", DrawThemeEdge);
-  Resolve(module, "DrawThemeIcon", DrawThemeIcon);
-  Resolve(module, "IsThemePartDefined", IsThemePartDefined);
-  Resolve(module, "IsThemeBackgroundPartiallyTransparent", IsThemeBackgroundPartiallyTransparent);
-  Resolve(module, "GetThemeColor", GetThemeColor);
-  Resolve(module, "GetThemeMetric", GetThemeMetric);
-  Resolve(module, "DrawThemeParentBackground", DrawThemeParentBackground);
-  Resolve(module, "EnableTheming", EnableTheming);
-  Resolve(module, "EnableThemeDialogTexture", EnableThemeDialogTexture);
-  Resolve(module, "GetThemeSysSize", GetThemeSysSize);
-  Resolve(module, "IsThemeActive", IsThemeActive);
-  Resolve(module, "SetWindowTheme", SetWindowTheme);
-  Resolve(module, "GetThemePropertyOrigin", GetThemePropertyOrigin);
+#define NAVREL_UXTHEME_RESOLVE_ENTRY(name, needed) Resolve(module, #name, name);
+  NAVREL_UXTHEME_ENTRY_POINTS(NAVREL_UXTHEME_RESOLVE_ENTRY)
+#undef NAVREL_UXTHEME_RESOLVE_ENTRY
   m_hThemeLib = module;
 
-  // The first 22 are needed, and an active theme; SetWindowTheme and
+  // Every needed entry point, and an active theme; SetWindowTheme and
   // GetThemePropertyOrigin may be missing.
-  const void* required[] = {
-      reinterpret_cast<void*>(OpenThemeData),
-      reinterpret_cast<void*>(CloseThemeData),
-      reinterpret_cast<void*>(DrawThemeBackground),
-      reinterpret_cast<void*>(DrawThemeBackgroundEx),
-      reinterpret_cast<void*>(DrawThemeText),
-      reinterpret_cast<void*>(GetThemeBackgroundContentRect),
-      reinterpret_cast<void*>(GetThemeBackgroundExtent),
-      reinterpret_cast<void*>(GetThemePartSize),
-      reinterpret_cast<void*>(GetThemeTextExtent),
-      reinterpret_cast<void*>(GetThemeBackgroundRegion),
-      reinterpret_cast<void*>(GetThemeTextMetrics),
-      reinterpret_cast<void*>(HitTestThemeBackground),
-      reinterpret_cast<void*>(DrawThemeEdge),
-      reinterpret_cast<void*>(DrawThemeIcon),
-      reinterpret_cast<void*>(IsThemePartDefined),
-      reinterpret_cast<void*>(IsThemeBackgroundPartiallyTransparent),
-      reinterpret_cast<void*>(GetThemeColor),
-      reinterpret_cast<void*>(GetThemeMetric),
-      reinterpret_cast<void*>(DrawThemeParentBackground),
-      reinterpret_cast<void*>(EnableTheming),
-      reinterpret_cast<void*>(EnableThemeDialogTexture),
-      reinterpret_cast<void*>(GetThemeSysSize),
-  };
-  bool complete = IsThemeActive != nullptr;
-  for (const void* entry : required) complete = complete && entry != nullptr;
+  bool complete = true;
+#define NAVREL_UXTHEME_CHECK_ENTRY(name, needed) complete = complete && (!(needed) || name != nullptr);
+  NAVREL_UXTHEME_ENTRY_POINTS(NAVREL_UXTHEME_CHECK_ENTRY)
+#undef NAVREL_UXTHEME_CHECK_ENTRY
   if (complete && IsThemeActive()) return true;
   UnLoadThemeLib();
   return false;
@@ -147,31 +103,9 @@ void VUXTheme::UnLoadThemeLib() {
 
 void VUXTheme::ForgetThemeLib() {
   m_hThemeLib = nullptr;
-  OpenThemeData = nullptr;
-  CloseThemeData = nullptr;
-  DrawThemeBackground = nullptr;
-  DrawThemeBackgroundEx = nullptr;
-  DrawThemeText = nullptr;
-  GetThemeBackgroundContentRect = nullptr;
-  GetThemeBackgroundExtent = nullptr;
-  GetThemePartSize = nullptr;
-  GetThemeTextExtent = nullptr;
-  GetThemeBackgroundRegion = nullptr;
-  GetThemeTextMetrics = nullptr;
-  HitTestThemeBackground = nullptr;
-  DrawThemeEdge = nullptr;
-  DrawThemeIcon = nullptr;
-  IsThemePartDefined = nullptr;
-  IsThemeBackgroundPartiallyTransparent = nullptr;
-  GetThemeColor = nullptr;
-  GetThemeMetric = nullptr;
-  DrawThemeParentBackground = nullptr;
-  EnableTheming = nullptr;
-  EnableThemeDialogTexture = nullptr;
-  GetThemeSysSize = nullptr;
-  IsThemeActive = nullptr;
-  SetWindowTheme = nullptr;
-  GetThemePropertyOrigin = nullptr;
+#define NAVREL_UXTHEME_FORGET_ENTRY(name, needed) name = nullptr;
+  NAVREL_UXTHEME_ENTRY_POINTS(NAVREL_UXTHEME_FORGET_ENTRY)
+#undef NAVREL_UXTHEME_FORGET_ENTRY
 }
 
 }  // namespace Ui::Theme

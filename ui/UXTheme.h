@@ -14,6 +14,36 @@
 #include "platform/CString.h"
 #include "ui/UiExport.h"
 
+// The library's entry points, each once: its name, and whether the library
+// is usable without it. X(name, needed) is expanded for the members, their
+// loading and the check that a loaded library is complete.
+#define NAVREL_UXTHEME_ENTRY_POINTS(X)          \
+  X(OpenThemeData, true)                         \
+  X(CloseThemeData, true)                        \
+  X(DrawThemeBackground, true)                   \
+  X(DrawThemeBackgroundEx, true)                 \
+  X(DrawThemeText, true)                         \
+  X(GetThemeBackgroundContentRect, true)         \
+  X(GetThemeBackgroundExtent, true)              \
+  X(GetThemePartSize, true)                      \
+  X(GetThemeTextExtent, true)                    \
+  X(GetThemeBackgroundRegion, true)              \
+  X(GetThemeTextMetrics, true)                   \
+  X(HitTestThemeBackground, true)                \
+  X(DrawThemeEdge, true)                         \
+  X(DrawThemeIcon, true)                         \
+  X(IsThemePartDefined, true)                    \
+  X(IsThemeBackgroundPartiallyTransparent, true) \
+  X(GetThemeColor, true)                         \
+  X(GetThemeMetric, true)                        \
+  X(DrawThemeParentBackground, true)             \
+  X(EnableTheming, true)                         \
+  X(EnableThemeDialogTexture, true)              \
+  X(GetThemeSysSize, true)                       \
+  X(IsThemeActive, true)                         \
+  X(SetWindowTheme, false)                       \
+  X(GetThemePropertyOrigin, false)
+
 namespace Ui::Theme {
 
 class NAVREL_UI_EXPORT VUXTheme {
@@ -43,32 +73,9 @@ class NAVREL_UI_EXPORT VUXTheme {
   static void SetLoaderForTesting(const Loader* loader);
 
   // The 25 entry points, in this order; null when not resolved.
-  decltype(&::OpenThemeData) OpenThemeData = nullptr;
-  decltype(&::CloseThemeData) CloseThemeData = nullptr;
-  decltype(&::DrawThemeBackground) DrawThemeBackground = nullptr;
-  decltype(&::DrawThemeBackgroundEx) DrawThemeBackgroundEx = nullptr;
-  decltype(&::DrawThemeText) DrawThemeText = nullptr;
-  decltype(&::GetThemeBackgroundContentRect) GetThemeBackgroundContentRect = nullptr;
-  decltype(&::GetThemeBackgroundExtent) GetThemeBackgroundExtent = nullptr;
-  decltype(&::GetThemePartSize) GetThemePartSize = nullptr;
-  decltype(&::GetThemeTextExtent) GetThemeTextExtent = nullptr;
-  decltype(&::GetThemeBackgroundRegion) GetThemeBackgroundRegion = nullptr;
-  decltype(&::GetThemeTextMetrics) GetThemeTextMetrics = nullptr;
-  decltype(&::HitTestThemeBackground) HitTestThemeBackground = nullptr;
-  decltype(&::DrawThemeEdge) DrawThemeEdge = nullptr;
-  decltype(&::DrawThemeIcon) DrawThemeIcon = nullptr;
-  decltype(&::IsThemePartDefined) IsThemePartDefined = nullptr;
-  decltype(&::IsThemeBackgroundPartiallyTransparent) IsThemeBackgroundPartiallyTransparent =
-      nullptr;
-  decltype(&::GetThemeColor) GetThemeColor = nullptr;
-  decltype(&::GetThemeMetric) GetThemeMetric = nullptr;
-  decltype(&::DrawThemeParentBackground) DrawThemeParentBackground = nullptr;
-  decltype(&::EnableTheming) EnableTheming = nullptr;
-  decltype(&::EnableThemeDialogTexture) EnableThemeDialogTexture = nullptr;
-  decltype(&::GetThemeSysSize) GetThemeSysSize = nullptr;
-  decltype(&::IsThemeActive) IsThemeActive = nullptr;
-  decltype(&::SetWindowTheme) SetWindowTheme = nullptr;
-  decltype(&::GetThemePropertyOrigin) GetThemePropertyOrigin = nullptr;
+#define NAVREL_UXTHEME_DECLARE_ENTRY(name, needed) decltype(&::name) name = nullptr;
+  NAVREL_UXTHEME_ENTRY_POINTS(NAVREL_UXTHEME_DECLARE_ENTRY)
+#undef NAVREL_UXTHEME_DECLARE_ENTRY
   // A load was attempted.
   bool m_bInitialized = false;
   // The library, null when not loaded.

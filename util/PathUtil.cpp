@@ -149,6 +149,13 @@ void MakePath(CString& path, const char* drive, const char* directory, const cha
   path = CString(out.c_str(), static_cast<int>(out.size()));
 }
 
+CString AsDirectory(const CString& directory, UINT codePage) {
+  if (directory.IsEmpty() ||
+      EndsWithSeparator(directory.GetString(), directory.GetLength(), codePage))
+    return directory;
+  return directory + "\\";
+}
+
 CString MakeAbsolutePath(const char* path, const char* basePath, UINT codePage) {
   if (!path || !*path) return CString();
   CString drive, directory, name, extension;

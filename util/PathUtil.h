@@ -48,6 +48,11 @@ inline int SplitPath(const char* path, std::nullptr_t, std::nullptr_t, std::null
 void MakePath(CString& path, const char* drive, const char* directory, const char* name,
               const char* extension, UINT codePage = CP_ACP);
 
+// The directory ready to go in front of a name, or to be a base of
+// MakeAbsolutePath (which drops a base's last part): a "\" added unless its
+// last character is a separator already, as MakePath does; empty stays empty.
+CString AsDirectory(const CString& directory, UINT codePage = CP_ACP);
+
 // The path made absolute against the directory of the base: empty for an
 // empty path; a path with a drive or one starting with two separators (a
 // network path) comes back as it is; otherwise the base's drive and

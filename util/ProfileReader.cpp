@@ -547,26 +547,44 @@ CString VProfileReader::ReadStringList(const char* section, const char* name) co
   int count = IntOf(Find(*s, CallerKey(key.data(), key.size(), storage)), 0);
   const int64_t prefix = Lookup(Table::Prefixes, SectionId(*s), CallerKey(base.data(), base.size(), storage));
   const int highest = prefix < 0 ? 0 : static_cast<int>(m_prefixes[static_cast<size_t>(prefix)].highest);
-  count = std::min({count, highest, kMaxListLines});
-  std::string joined;
   key = base + "_";
   const size_t keyStem = key.size();
-  for (int i = 1; i <= count; ++i) {
-    if (i > 1) joined += "\r\n";
+  return JoinListLines(count, highest, 0, [&](int i, size_t& length) -> const char* {
     key.resize(keyStem);
     key += std::to_string(i);
     const Entry* entry = Find(*s, CallerKey(key.data(), key.size(), storage));
-    if (!entry) continue;
+    if (!entry) return nullptr;
+    length = entry->valueLength;
+    return m_text.data() + entry->value;
+  });
+}
+
+CString VProfileReader::JoinListLines(int count, int highest, size_t storedBytes,
+                                      const char* (*line)(void* context, int i, size_t& length),
+                                      void* context) {
+  const int lines = std::min({count, highest, kMaxListLines});
+  CString joined;
+  if (lines <= 0) return joined;
+  joined.Preallocate(static_cast<int>(std::min<size_t>(storedBytes + 2 * static_cast<size_t>(lines - 1), INT_MAX)));
+  size_t used = 0;
+  for (int i = 1; i <= lines; ++i) {
+    if (i > 1) {
+      char* out = joined.GetBufferSetLength(static_cast<int>(used + 2));
+      out[used++] = '\r';
+      out[used++] = '\n';
+    }
+    size_t length = 0;
+    const char* position = line(context, i, length);
+    if (!position) continue;
     // The stored form: the terminator after the value ends the parse. A
     // value never grows in the parse, so it is parsed straight onto the
     // joined text instead of through a string of its own per line.
-    const char* position = m_text.data() + entry->value;
-    const size_t at = joined.size();
-    joined.resize(at + entry->valueLength);
+    char* out = joined.GetBufferSetLength(static_cast<int>(used + length));
     bool closed = true;
-    joined.resize(at + ParseProfileValueInto(position, joined.data() + at, closed));
+    used += ParseProfileValueInto(position, out + used, closed);
   }
-  return CString(joined.c_str(), static_cast<int>(joined.size()));
+  joined.ReleaseBuffer(static_cast<int>(used));
+  return joined;
 }
 
 std::vector<int> VProfileReader::EntryNumbers(const char* section, const char* prefix, int limit) const {

@@ -58,6 +58,24 @@ class VProfileReader {
   // count costs no more than the lines present.
   CString ReadStringList(const char* section, const char* name) const;
 
+  // A string list's text by ReadStringList's rule: lines 1 to n joined with
+  // CR LF, n being count but at most highest (the highest line number that
+  // holds a value) and kMaxListLines. line(i, length), asked for i = 1 to n
+  // in order, gives line i's stored value (terminated) and its length, or
+  // null for a line the list lacks, which stays empty; each value is parsed
+  // from its stored form. storedBytes, the sum of the values' lengths where
+  // the caller knows it (else 0), makes the text's room at once.
+  template <class Line>
+  static CString JoinListLines(int count, int highest, size_t storedBytes, Line&& line) {
+    using F = std::remove_reference_t<Line>;
+    return JoinListLines(
+        count, highest, storedBytes,
+        [](void* f, int i, size_t& length) -> const char* { return (*static_cast<F*>(f))(i, length); },
+        const_cast<void*>(static_cast<const void*>(&line)));
+  }
+  static CString JoinListLines(int count, int highest, size_t storedBytes,
+                               const char* (*line)(void* context, int i, size_t& length), void* context);
+
   // The value of the key as the file stores it (trimmed, quotes kept); null
   // when the key is missing or has no value. Valid as long as the reader.
   const char* FindStored(const char* section, const char* key) const;

@@ -267,6 +267,10 @@ void VFigraObject3DParkControl::Draw(const VDrawContext& context) {
       m_trail.push_back(now);
       const size_t excess = m_trail.size() > keep ? m_trail.size() - static_cast<size_t>(keep) : 0;
       m_trail.erase(m_trail.begin(), m_trail.begin() + static_cast<ptrdiff_t>(excess));
+      // Taken: the other contexts of this paint (the pick picture, say) and
+      // the draws until the next value update show the same state, which
+      // would fill the trail with copies of it.
+      m_sampleDue = false;
     }
   }
 }

@@ -47,6 +47,8 @@ class VMapWndTeleAtlas : public VMapWnd, public IBitmapMapOwner, public ILocatio
   void SaveSettings(CMapStringToString* options) override;
   void LoadSettings(CMapStringToString* options) override;
   VOlePropertyPage* CreateOptionPage(bool measurementRunning) override;
+  // Always: the page does not depend on the state.
+  bool HasOptionPage(bool) override { return true; }
   CString GetVendor() override;
   CString GetVersion() override;
   void MapScroll(int direction) override;

@@ -191,11 +191,9 @@ struct ListLines {
   }
 };
 
-// The text of lines [first, last) of one entry, sorted by line number: the
-// lines 1 to n joined with CR LF, each parsed from its stored form, n being
-// the text's count but at most its highest line number with a value; a
-// line missing inside is empty. Of lines that repeat a number the first
-// counts.
+// The text of lines [first, last) of one entry, sorted by line number, by
+// the string list's rule, the highest line number being the highest with a
+// value. Of lines that repeat a number the first counts.
 CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLine* last) {
   int highest = 0;
   size_t stored = 0;
@@ -205,27 +203,13 @@ CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLi
       stored += t->length;
     }
   }
-  const int lines = std::min({textCount.Int(0), highest, VProfileReader::kMaxListLines});
-  CString text;
-  if (lines <= 0) return text;
-  // Parsing never makes a value longer: one buffer of the stored lengths.
-  char* out = text.GetBufferSetLength(static_cast<int>(stored + 2 * static_cast<size_t>(lines - 1)));
-  char* const begin = out;
   const TextLine* t = first;
-  for (int n = 1; n <= lines; ++n) {
-    if (n > 1) {
-      *out++ = '\r';
-      *out++ = '\n';
-    }
+  return VProfileReader::JoinListLines(textCount.Int(0), highest, stored, [&t, last](int n, size_t& length) -> const char* {
     while (t != last && static_cast<int>(t->line) < n) ++t;
-    if (t == last || static_cast<int>(t->line) != n || !t->value) continue;
-    // The stored form: the terminator after the value ends the parse.
-    const char* position = t->value;
-    bool closed = true;
-    out += ParseProfileValueInto(position, out, closed);
-  }
-  text.ReleaseBuffer(static_cast<int>(out - begin));
-  return text;
+    if (t == last || static_cast<int>(t->line) != n || !t->value) return nullptr;
+    length = t->length;
+    return t->value;
+  });
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ class VMapWndMappleG : public VMapWnd, public INavrelCallback {
   void SaveSettings(CMapStringToString* options) override;
   void LoadSettings(CMapStringToString* options) override;
   VOlePropertyPage* CreateOptionPage(bool measurementRunning) override;
+  // Always: the page does not depend on the state.
+  bool HasOptionPage(bool) override { return true; }
   CString GetVendor() override;
   CString GetVersion() override;
   void MapScroll(int direction) override;

@@ -130,8 +130,13 @@ void VMapWndOnline::LoadSettings(CMapStringToString* options) {
     m_nGoogleMapTypeId = SettingInt(value);
 }
 
+bool VMapWndOnline::HasOptionPage(bool) {
+  // The street map's page, which the second host application does not show.
+  return m_nMode == kModeOsm && (m_pOwner == nullptr || !m_pOwner->IsBrisenHost());
+}
+
 VOlePropertyPage* VMapWndOnline::CreateOptionPage(bool measurementRunning) {
-  if (m_nMode != kModeOsm || (m_pOwner != nullptr && m_pOwner->IsBrisenHost())) return nullptr;
+  if (!HasOptionPage(measurementRunning)) return nullptr;
   auto* page = new (std::nothrow) VOptionOnlineOsmPropPage(this, measurementRunning);
   if (page != nullptr && m_pOwner != nullptr)
     page->SetHostDirectories(m_pOwner->GetHostDirectory1(), m_pOwner->GetHostDirectory3(),

@@ -46,6 +46,7 @@ class VMapWndOnline : public VMapWnd {
   void SaveSettings(CMapStringToString* options) override;
   void LoadSettings(CMapStringToString* options) override;
   VOlePropertyPage* CreateOptionPage(bool measurementRunning) override;
+  bool HasOptionPage(bool measurementRunning) override;
   CString GetVendor() override;
   CString GetVersion() override;
   void MapScroll(int direction) override;

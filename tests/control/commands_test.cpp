@@ -286,6 +286,46 @@ TEST_F(CommandsTest, MapOptionsAreOnlyEnabledWhenTheBackEndHasAPageAndTheProbeIs
   EXPECT_EQ(deleted, 1);
 }
 
+// A back-end that knows whether it has a page.
+class AnsweringMapWnd : public RecordingMapWnd {
+ public:
+  using RecordingMapWnd::RecordingMapWnd;
+  bool HasOptionPage(bool measuring) override {
+    ++checks;
+    lastMeasuring = measuring;
+    return answer;
+  }
+  bool answer = false;
+  int checks = 0;
+};
+VMapWnd* MakeAnsweringMap(IMapWndOwner* owner, const CString& directory) {
+  return new AnsweringMapWnd(owner, directory, Maps::Bitmap);
+}
+
+TEST_F(CommandsTest, MapOptionsTakeTheBackEndsAnswerWithoutMakingAPage) {
+  Maps::SetMapWndMaker(Maps::Bitmap, &MakeAnsweringMap);
+  auto* map = static_cast<AnsweringMapWnd*>(CreateMap());
+  ASSERT_NE(map, nullptr);
+  map->makePage = []() -> VOlePropertyPage* {
+    ADD_FAILURE() << "a page was made for the update";
+    return nullptr;
+  };
+  const struct {
+    bool answer, measuring;
+    DWORD status;
+  } cases[] = {{false, false, kOff}, {true, false, kOn}, {true, true, kOn}, {false, true, kOff}};
+  for (const auto& c : cases) {
+    map->answer = c.answer;
+    CommandsTestAccess::SetMeasuring(ctrl, c.measuring);
+    map->checks = 0;
+    EXPECT_EQ(Status(40029), c.status) << c.answer << c.measuring;
+    EXPECT_GT(map->checks, 0);
+    EXPECT_EQ(map->lastMeasuring, c.measuring) << "the back-end is asked for the measuring state";
+  }
+  CommandsTestAccess::SetMeasuring(ctrl, false);
+  EXPECT_EQ(map->pagesAsked, 0);
+}
+
 TEST_F(CommandsTest, CursorMarkersSwitchModesAndTellTheHost) {
   ASSERT_NE(CreateMap(), nullptr);
   ASSERT_NE(AddBoundMaster(), 0u);

@@ -14,6 +14,7 @@
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::vector<std::string>& MessageBoxes() {
 int RecordMessageBox(HWND, const char* text, const char*, UINT) {
   MessageBoxes().push_back(text ? text : "");
   return IDOK;
-}
-
-VARIANT MakeLines(const Lines& lines) {
-  CStringArray items;
-  for (const std::string& line : lines) items.Add(line.c_str());
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
-  return v;
 }
 
 // One control connected to the shared fake host.
@@ -57,7 +49,7 @@ struct Connected {
   }
   // SetGpsObjectConfiguration, then the Initialize road's application.
   void Apply(const Lines& lines) {
-    VARIANT v = MakeLines(lines);
+    VARIANT v = TestSupport::LinesVariant(lines);
     EXPECT_EQ(telmira->SetGpsObjectConfiguration(v), S_OK);
     VariantClear(&v);
     ctrl->ApplyGpsObjectConfiguration(false);
@@ -66,11 +58,8 @@ struct Connected {
     VARIANT v;
     VariantInit(&v);
     EXPECT_EQ(telmira->GetGpsObjectConfiguration(&v), S_OK);
-    CStringArray items;
-    EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+    Lines lines = TestSupport::LinesOf(v);
     VariantClear(&v);
-    Lines lines;
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
     return lines;
   }
   VGPSObject* Entry(int n) {
@@ -239,7 +228,7 @@ TEST_F(ConfigGpsTest, ValuesWithoutNumbersLeaveThePosition) {
 }
 
 TEST_F(ConfigGpsTest, LegacyMasterSignalsWithoutMasterLine) {
-  VARIANT config = MakeLines({"Object_1=GPS_y", "Object_2=GPS_x", "Object_3=GPS_z",
+  VARIANT config = TestSupport::LinesVariant({"Object_1=GPS_y", "Object_2=GPS_x", "Object_3=GPS_z",
                               "Object_4=GPS_course", "Object_5=GPS_speed"});
   ASSERT_EQ(a->telmira->LoadConfiguration(config), S_OK);
   VariantClear(&config);
@@ -262,7 +251,7 @@ TEST_F(ConfigGpsTest, RepeatedApplicationsDoNotLeakBindings) {
 }
 
 TEST_F(ConfigGpsTest, SecondHostAppliesOnlyColoursAtOnceFromAByReferenceCopy) {
-  VARIANT config = MakeLines({"IsBrisen=1"});
+  VARIANT config = TestSupport::LinesVariant({"IsBrisen=1"});
   ASSERT_EQ(a->telmira->LoadConfiguration(config), S_OK);
   VariantClear(&config);
   CStringArray items;
@@ -292,12 +281,12 @@ TEST_F(ConfigGpsTest, MalformedHostVariantsAreRefusedBySlotAndChangeNothing) {
   ASSERT_EQ(a->ctrl->GetControllingUnknown()->QueryInterface(
                 __uuidof(ITelmiraActiveX8), reinterpret_cast<void**>(&telmira8)),
             S_OK);
-  VARIANT kept = MakeLines({"GPSObj_1=DisplayName=Kept"});
+  VARIANT kept = TestSupport::LinesVariant({"GPSObj_1=DisplayName=Kept"});
   ASSERT_EQ(a->telmira->SetGpsObjectConfiguration(kept), S_OK);
   VariantClear(&kept);
 
   SAFEARRAY* nullArray = nullptr;
-  VARIANT sound = MakeLines({"GPSObj_1=DisplayName=Car"});
+  VARIANT sound = TestSupport::LinesVariant({"GPSObj_1=DisplayName=Car"});
   SAFEARRAYBOUND two[2] = {{1, 0}, {1, 0}};
   Base::SafeArray matrix(SafeArrayCreate(VT_BSTR, 2, two));
   Base::SafeArray numbers(Base::MakeInt32Array(std::vector<int32_t>{1}));

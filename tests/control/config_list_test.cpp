@@ -10,6 +10,7 @@
 #include "control/NavrelCtrl.h"
 #include "control/NavrelCtrlConfig.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ class TestControl {
     }
   }
   HRESULT Load(const Lines& lines) {
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(ToArray(lines), CP_THREAD_ACP);
+    VARIANT v = TestSupport::LinesVariant(lines);
     const HRESULT hr = telmira->LoadConfiguration(v);
     VariantClear(&v);
     return hr;
@@ -50,11 +49,8 @@ class TestControl {
     VariantInit(&v);
     EXPECT_EQ(telmira->SaveConfiguration(&v), S_OK);
     EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
-    CStringArray items;
-    EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+    Lines lines = TestSupport::LinesOf(v);
     VariantClear(&v);
-    Lines lines;
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
     return lines;
   }
 

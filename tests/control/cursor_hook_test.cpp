@@ -13,6 +13,7 @@
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
 #include "host/HostContainer.h"
+#include "tests/support/EmbeddedControl.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
@@ -31,13 +32,9 @@ constexpr ULONGLONG kSecond = 1000000000ull;
 using HookMapWnd = StubMapWnd;
 
 // One control in its own container with its own fake host and a master
-// object whose position signals have a sample every second.
-struct Embedded {
-  FakeHost* host = nullptr;
-  CNavrelCtrl* ctrl = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
-};
+// object whose position signals have a sample every second; the test keeps
+// its creation reference.
+using Embedded = TestSupport::EmbeddedControl;
 
 class CursorHookTest : public testing::Test {
  protected:
@@ -50,47 +47,26 @@ class CursorHookTest : public testing::Test {
   }
 
   Embedded* Make() {
-    auto made = std::make_unique<Embedded>();
-    Embedded& e = *made;
-    e.host = FakeHost::Create();
-    const ULONG lon = e.host->AddSignal(FakeSignal("Lon"));
-    const ULONG lat = e.host->AddSignal(FakeSignal("Lat"));
-    for (ULONGLONG s = 0; s <= 20; ++s) {
-      e.host->AddSample(lon, s * kSecond, 8.0 + s / 100.0);
-      e.host->AddSample(lat, s * kSecond, 50.0);
-    }
-    e.ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    EXPECT_NE(e.ctrl, nullptr);
-    if (!e.ctrl) return nullptr;
-    EXPECT_EQ(Host::AdviseFakeHostOnAll(e.ctrl->GetControllingUnknown(), e.host, e.connections), 17);
-    Host::HostOptions options;
-    options.width = 300;
-    options.height = 200;
-    options.frameless = true;
-    e.container = std::make_unique<Host::HostContainer>(options);
-    EXPECT_EQ(e.container->Create(), S_OK);
-    EXPECT_EQ(e.container->EmbedObject(e.ctrl->GetControllingUnknown()), S_OK)
-        << e.container->FailedStep();
-    EXPECT_NE(e.ctrl->GetSafeHwnd(), nullptr);
+    embedded.push_back(std::make_unique<Embedded>());
+    Embedded& e = *embedded.back();
+    e.Embed({300, 200, true}, [](FakeHost& host) {
+      const ULONG lon = host.AddSignal(FakeSignal("Lon"));
+      const ULONG lat = host.AddSignal(FakeSignal("Lat"));
+      for (ULONGLONG s = 0; s <= 20; ++s) {
+        host.AddSample(lon, s * kSecond, 8.0 + s / 100.0);
+        host.AddSample(lat, s * kSecond, 50.0);
+      }
+    });
+    if (HasFatalFailure()) return nullptr;
 
     EXPECT_NE(ControlTesting::AddGpsObjectWithTexts(
                   e.ctrl, {"DisplayName=Car", "Master=1", "GPS_x=Lon", "GPS_y=Lat"}),
               0u);
     if (VGPSObject* master = e.ctrl->GetMasterObject()) master->SetTime(static_cast<int64_t>(10 * kSecond));
-    embedded.push_back(std::move(made));
-    return embedded.back().get();
+    return &e;
   }
 
-  void Close(Embedded& e) {
-    if (!e.container) return;
-    EXPECT_EQ(e.container->Close(), S_OK);
-    e.container.reset();
-    EXPECT_TRUE(e.host->ExpectBalanced().empty()) << testing::PrintToString(e.host->ExpectBalanced());
-    e.connections.UnadviseAll();
-    EXPECT_EQ(e.ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(e.host->Release(), 0u);
-    e.ctrl = nullptr;
-  }
+  static void Close(Embedded& e) { e.Close(); }
 
   // Posts a message to the window and takes everything from the queue,
   // optionally peeking at each message once before it is removed.

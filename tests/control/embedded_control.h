@@ -1,8 +1,8 @@
 // A fixture for the commands, the host interfaces and the option pages: the
-// control embedded in a frameless host window with the fake host on all
-// seventeen points, a recording back-end behind the bitmap map type and the
-// English language library for the dialogs. TearDown checks that the
-// control, its map windows, its pages and the host's bindings end clean.
+// embedded control (tests/support/EmbeddedControl.h) with a recording
+// back-end behind the bitmap map type and the English language library for
+// the dialogs. TearDown also checks that its map windows and its pages end
+// clean.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +26,7 @@
 #include "platform/ole/Module.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/control/gps_object_texts.h"
+#include "tests/support/EmbeddedControl.h"
 
 class CommandsTestAccess {
  public:
@@ -132,10 +133,13 @@ VMapWnd* MakeRecordingMap(IMapWndOwner* owner, const CString& directory) {
   return new RecordingMapWnd(owner, directory, kType);
 }
 
-class EmbeddedControlTest : public testing::Test {
+class EmbeddedControlTest : public TestSupport::EmbeddedControlTest {
  protected:
+  EmbeddedControlTest() {
+    options.width = 400;
+    options.height = 300;
+  }
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     ASSERT_TRUE(language.Ok());
     locks = AfxOleGetLockCount();
     for (Maps::Map type : {Maps::MapPoint, Maps::Bitmap, Maps::OnlineGoogle, Maps::OnlineOsm})
@@ -145,41 +149,19 @@ class EmbeddedControlTest : public testing::Test {
     Maps::SetMapWndMaker(Maps::OnlineGoogle, &MakeRecordingMap<Maps::OnlineGoogle>);
     Maps::SetMapWndMaker(Maps::OnlineOsm, &MakeRecordingMap<Maps::OnlineOsm>);
     RecordingMapWnd::live = 0;
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    lon = host->AddSignal(Host::FakeSignal("Lon"));
-    lat = host->AddSignal(Host::FakeSignal("Lat"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-    Host::HostOptions options;
-    options.width = 400;
-    options.height = 300;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK) << container->FailedStep();
-    EXPECT_GT(ctrl->ExternalRelease(), 0u);
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(TestSupport::EmbeddedControlTest::SetUp());
     target = static_cast<IOleCommandTarget*>(ctrl->GetInterface(&IID_IOleCommandTarget));
     ASSERT_NE(target, nullptr);
   }
+  void PrepareHost(Host::FakeHost& fake) override {
+    lon = fake.AddSignal(Host::FakeSignal("Lon"));
+    lat = fake.AddSignal(Host::FakeSignal("Lat"));
+  }
   void TearDown() override {
-    if (container) {
-      // The sinks stay until the control has let go of its site: it releases
-      // its bindings through them.
-      container->Close([this] { connections.UnadviseAll(); });
-      EXPECT_EQ(container->LastReleaseCount(), 0u) << "the control outlived its container";
-      container.reset();
-    }
-    connections.UnadviseAll();
+    TestSupport::EmbeddedControlTest::TearDown();
     EXPECT_EQ(RecordingMapWnd::live, 0) << "a map window outlived the control";
     EXPECT_EQ(AfxOleGetLockCount(), locks) << "an object of the module was left behind";
-    if (host) {
-      EXPECT_EQ(host->ExpectBalanced(allowedLeaks), std::vector<std::string>());
-      EXPECT_EQ(host->Release(), 0u);
-    }
     for (const auto& [type, maker] : saved) Maps::SetMapWndMaker(type, maker);
-    OleUninitialize();
   }
 
   // A map window of the recording back-end (bitmap map type).
@@ -208,14 +190,8 @@ class EmbeddedControlTest : public testing::Test {
   TestSupport::LanguageLibrary language;
   LONG locks = 0;
   std::map<Maps::Map, Maps::MapWndMaker> saved;
-  CNavrelCtrl* ctrl = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
   IOleCommandTarget* target = nullptr;
   ULONG lon = 0, lat = 0;
-  // Signals whose bindings the host itself dropped (it removed the signal).
-  std::vector<std::string> allowedLeaks;
 };
 
 }  // namespace ControlTesting

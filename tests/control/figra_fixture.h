@@ -84,22 +84,6 @@ inline std::string TemplateText(const std::vector<FigraObjectSpec>& objects,
   return text;
 }
 
-// A file's last-write time moved by seconds (so that a rewrite within the
-// file system's time resolution still counts as a change).
-inline void ShiftWriteTime(const std::string& path, int seconds) {
-  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  FILETIME time{};
-  ::GetFileTime(file, nullptr, nullptr, &time);
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds) * 10000000LL);
-  time.dwLowDateTime = value.LowPart;
-  time.dwHighDateTime = value.HighPart;
-  ::SetFileTime(file, nullptr, nullptr, &time);
-  ::CloseHandle(file);
-}
-
 // The whole file, "<missing>" when it cannot be read.
 inline std::string ReadWholeFile(const std::string& path) {
   HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -16,13 +16,14 @@
 #include "info/LegendObject.h"
 #include "maps/locations/DialogDriver.h"
 #include "res/NavrelResource.h"
+#include "tests/support/WriteTime.h"
 
 namespace {
 
 using ControlTesting::FigraControlTest;
 using ControlTesting::FigraObjectSpec;
 using ControlTesting::RecordingMapWnd;
-using ControlTesting::ShiftWriteTime;
+using TestSupport::ShiftWriteTime;
 
 class FigraObjectsTest : public FigraControlTest {
  protected:

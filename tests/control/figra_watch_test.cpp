@@ -12,11 +12,12 @@
 #include "host/MessagePump.h"
 #include "maps/locations/DialogDriver.h"
 #include "res/NavrelResource.h"
+#include "tests/support/WriteTime.h"
 
 namespace {
 
 using ControlTesting::FigraControlTest;
-using ControlTesting::ShiftWriteTime;
+using TestSupport::ShiftWriteTime;
 using ControlTesting::TemplateText;
 
 class FigraWatchTest : public FigraControlTest {

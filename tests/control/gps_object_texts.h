@@ -9,16 +9,13 @@
 
 #include "control/NavrelCtrl.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace ControlTesting {
 
 // The new object's handle, 0 when the control refused it.
 inline uint32_t AddGpsObjectWithTexts(CNavrelCtrl* ctrl, const std::vector<const char*>& texts) {
-  CStringArray items;
-  for (const char* text : texts) items.Add(text);
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_ACP);
+  VARIANT v = TestSupport::LinesVariant({texts.begin(), texts.end()}, CP_ACP);
   const uint32_t handle = ctrl->AddGpsObject(v);
   VariantClear(&v);
   return handle;

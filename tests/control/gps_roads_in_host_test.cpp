@@ -15,8 +15,10 @@
 #include "control/NavrelCtrl.h"
 #include "host/Connections.h"
 #include "host/HostContainer.h"
+#include "tests/support/EmbeddedControl.h"
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -25,65 +27,33 @@ using Host::FakeHost;
 using Host::FakeSignal;
 using Lines = std::vector<std::string>;
 
-class GpsRoadsInHostTest : public testing::Test {
+// The creation reference stays ours until the end, so that the final
+// release can be checked after the container and the connections let go;
+// the container closes with the host still connected, so the control hands
+// back every binding when its site goes and the ledger balances at once.
+class GpsRoadsInHostTest : public TestSupport::EmbeddedControlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    host = FakeHost::Create();
-    for (const char* name : {"Lon1", "Lat1", "Lon2", "Lat2", "Speed1"})
-      ids.push_back(host->AddSignal(FakeSignal(name)));
-
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-
-    Host::HostOptions options;
+  GpsRoadsInHostTest() {
     options.width = 400;
     options.height = 300;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    ASSERT_TRUE(container->IsInPlaceActive());
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
-    // The creation reference stays ours until the end, so that the final
-    // release can be checked after the container and the connections let go.
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(
-                  __uuidof(ITelmiraActiveX), reinterpret_cast<void**>(&telmira)),
-              S_OK);
+    options.keepReference = true;
   }
-
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira = Query<ITelmiraActiveX>();
+    ASSERT_NE(telmira, nullptr);
+  }
+  void PrepareHost(FakeHost& fake) override {
+    for (const char* name : {"Lon1", "Lat1", "Lon2", "Lat2", "Speed1"}) ids.push_back(fake.AddSignal(FakeSignal(name)));
+  }
   void TearDown() override {
-    if (container) CloseAll();
-    if (host) {
-      EXPECT_EQ(host->Release(), 0u);
-    }
-    OleUninitialize();
-  }
-
-  // Closes the container with the host still connected: the control hands
-  // back every binding when its site goes, so the ledger balances at once.
-  void CloseAll() {
     if (telmira) telmira->Release();
     telmira = nullptr;
-    EXPECT_EQ(container->Close(), S_OK);
-    EXPECT_GT(container->LastReleaseCount(), 0u) << "the test and the connections still hold it";
-    container.reset();
-    const std::vector<std::string> problems = host->ExpectBalanced();
-    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
-    EXPECT_EQ(host->OpenReaderCount(), 0u);
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u) << "the control outlived its host";
-    ctrl = nullptr;
+    EmbeddedControlTest::TearDown();
   }
 
   void SetLines(const Lines& lines) {
-    CStringArray items;
-    for (const std::string& line : lines) items.Add(line.c_str());
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
+    VARIANT v = TestSupport::LinesVariant(lines);
     EXPECT_EQ(telmira->SetGpsObjectConfiguration(v), S_OK);
     VariantClear(&v);
   }
@@ -92,13 +62,8 @@ class GpsRoadsInHostTest : public testing::Test {
     VariantInit(&v);
     EXPECT_EQ(telmira->GetGpsObjectConfiguration(&v), S_OK);
     EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
-    CStringArray items;
-    if (v.vt == (VT_ARRAY | VT_BSTR)) {
-      EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
-    }
+    Lines lines = TestSupport::LinesOf(v);
     VariantClear(&v);
-    Lines lines;
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
     return lines;
   }
   VGPSObject* Entry(int n) {
@@ -114,12 +79,8 @@ class GpsRoadsInHostTest : public testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  FakeHost* host = nullptr;
   std::vector<ULONG> ids;  // Lon1, Lat1, Lon2, Lat2, Speed1
-  CNavrelCtrl* ctrl = nullptr;
   ITelmiraActiveX* telmira = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
 };
 
 const Lines kTwoBoundObjects = {

@@ -24,8 +24,10 @@
 #include "platform/OleTypes.h"
 #include "tests/maps/mappleg/FakeViewer.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/EmbeddedControl.h"
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
+#include "tests/support/VariantLines.h"
 
 // Reaches the control's layout state the way the later window parts will.
 class LayoutTestAccess {
@@ -109,49 +111,22 @@ int CountChildren(HWND wnd) {
   return count;
 }
 
-class MapLayoutTest : public testing::Test {
+class MapLayoutTest : public TestSupport::EmbeddedControlTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     for (int kind = Maps::kFirstBackEnd; kind <= Maps::kLastBackEnd; ++kind)
       saved[kind] = Maps::SetMapWndMaker(static_cast<Maps::Map>(kind), kMakers[kind]);
     LayoutMapWnd::live = 0;
-
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-
-    Host::HostOptions options;
-    options.width = 600;
-    options.height = 400;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    // From here on the container holds the control.
-    EXPECT_GT(ctrl->ExternalRelease(), 0u);
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(
-                  __uuidof(ITelmiraActiveX), reinterpret_cast<void**>(&telmira)),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira = Query<ITelmiraActiveX>();
+    ASSERT_NE(telmira, nullptr);
   }
   void TearDown() override {
     if (telmira) telmira->Release();
-    connections.UnadviseAll();
-    if (container) {
-      container->Close();
-      EXPECT_EQ(container->LastReleaseCount(), 0u) << "the control outlived its container";
-      container.reset();
-    }
+    EmbeddedControlTest::TearDown();
     EXPECT_EQ(LayoutMapWnd::live, 0) << "a map window outlived the control";
-    if (host) {
-      EXPECT_EQ(host->Release(), 0u);
-    }
     for (int kind = Maps::kFirstBackEnd; kind <= Maps::kLastBackEnd; ++kind)
       Maps::SetMapWndMaker(static_cast<Maps::Map>(kind), saved[kind]);
-    OleUninitialize();
   }
 
   LayoutMapWnd* Map() const { return static_cast<LayoutMapWnd*>(ctrl->GetMapWindow()); }
@@ -166,11 +141,7 @@ class MapLayoutTest : public testing::Test {
   }
 
   Maps::MapWndMaker saved[Maps::kLastBackEnd + 1] = {};
-  CNavrelCtrl* ctrl = nullptr;
   ITelmiraActiveX* telmira = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
 };
 
 TEST_F(MapLayoutTest, CreatesTheMapWindowAsAChildFillingTheControl) {
@@ -270,19 +241,12 @@ std::vector<std::string> SaveLines(ITelmiraActiveX* telmira) {
   VARIANT v;
   VariantInit(&v);
   EXPECT_EQ(telmira->SaveConfiguration(&v), S_OK);
-  CStringArray items;
-  EXPECT_EQ(Base::ReadBstrArray(v.parray, CP_THREAD_ACP, items), S_OK);
+  std::vector<std::string> lines = TestSupport::LinesOf(v);
   VariantClear(&v);
-  std::vector<std::string> lines;
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) lines.emplace_back(items[i].GetString());
   return lines;
 }
 HRESULT LoadLines(ITelmiraActiveX* telmira, const std::vector<std::string>& lines) {
-  CStringArray items;
-  for (const std::string& line : lines) items.Add(line.c_str());
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_THREAD_ACP);
+  VARIANT v = TestSupport::LinesVariant(lines);
   const HRESULT hr = telmira->LoadConfiguration(v);
   VariantClear(&v);
   return hr;

@@ -19,6 +19,8 @@
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/EmbeddedControl.h"
+#include "tests/support/VariantLines.h"
 #include "overlay/LayeredWnd.h"
 #include "overlay/LayeredWndHolder.h"
 #include "platform/OleTypes.h"
@@ -94,48 +96,23 @@ int CountOverlayWindows() {
   return count;
 }
 
-class ViewTest : public testing::Test {
+class ViewTest : public TestSupport::EmbeddedControlTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     saved = Maps::SetMapWndMaker(Maps::Bitmap, &MakeViewMap);
     ViewMapWnd::live = 0;
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    host->AddSignal(Host::FakeSignal("Lon"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-
-    Host::HostOptions options;
-    options.width = 600;
-    options.height = 400;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    EXPECT_GT(ctrl->ExternalRelease(), 0u);
-    ASSERT_NE(ctrl->GetSafeHwnd(), nullptr);
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(
-                  __uuidof(ITelmiraActiveX8), reinterpret_cast<void**>(&telmira8)),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira8 = Query<ITelmiraActiveX8>();
+    ASSERT_NE(telmira8, nullptr);
   }
+  void PrepareHost(Host::FakeHost& fake) override { fake.AddSignal(Host::FakeSignal("Lon")); }
   void TearDown() override {
     if (cover) ::DestroyWindow(cover);
     if (telmira8) telmira8->Release();
-    connections.UnadviseAll();
-    if (container) {
-      container->Close();
-      EXPECT_EQ(container->LastReleaseCount(), 0u) << "the control outlived its container";
-      container.reset();
-    }
+    EmbeddedControlTest::TearDown();
     EXPECT_EQ(ViewMapWnd::live, 0) << "a map window outlived the control";
     EXPECT_EQ(CountOverlayWindows(), 0) << "an overlay window outlived the control";
-    if (host) {
-      EXPECT_EQ(host->Release(), 0u);
-    }
     Maps::SetMapWndMaker(Maps::Bitmap, saved);
-    OleUninitialize();
   }
 
   // A map window with its overlay, the whole control reported visible.
@@ -171,11 +148,7 @@ class ViewTest : public testing::Test {
   }
 
   Maps::MapWndMaker saved = nullptr;
-  CNavrelCtrl* ctrl = nullptr;
   ITelmiraActiveX8* telmira8 = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
   HWND cover = nullptr;
 };
 
@@ -483,12 +456,7 @@ TEST_F(ViewTest, TelmiraActiveX8AddsAndRemovesGpsObjects) {
   EXPECT_EQ(handle, 0u) << "no array, no object";
   EXPECT_EQ(ctrl->GetGpsObjects().GetCount(), 1);
 
-  CStringArray items;
-  items.Add("DisplayName=Car");
-  items.Add("GPS_x=Lon");
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_ACP);
+  VARIANT v = TestSupport::LinesVariant({"DisplayName=Car", "GPS_x=Lon"}, CP_ACP);
   handle = 0xDEADBEEF;
   EXPECT_EQ(telmira8->AddGpsObject(v, 7, &handle), S_OK);
   VariantClear(&v);

@@ -23,6 +23,7 @@
 
 #include "control/HostControlInterfaces.h"
 #include "e2e/module_fixture.h"
+#include "e2e/run_fixture.h"
 #include "e2e/text_probe.h"
 #include "host/HostScript.h"
 #include "host/fakes/FakeHost.h"
@@ -308,23 +309,6 @@ TEST(DemoRecording, ReadsRowsAndNamesTheLineOfEachFault) {
   }
 }
 
-// The elements of a VT_ARRAY | VT_BSTR list.
-std::vector<std::string> LinesOf(const VARIANT& v) {
-  std::vector<std::string> lines;
-  if (v.vt != (VT_ARRAY | VT_BSTR) || !v.parray) return lines;
-  LONG lo = 0, hi = -1;
-  SafeArrayGetLBound(v.parray, 1, &lo);
-  SafeArrayGetUBound(v.parray, 1, &hi);
-  for (LONG i = lo; i <= hi; ++i) {
-    BSTR text = nullptr;
-    if (SUCCEEDED(SafeArrayGetElement(v.parray, &i, &text))) {
-      lines.push_back(Host::Narrow(text ? text : L""));
-      SysFreeString(text);
-    }
-  }
-  return lines;
-}
-
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -389,7 +373,7 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
     VARIANT saved_config;
     VariantInit(&saved_config);
     ASSERT_EQ(telmira->SaveConfiguration(&saved_config), S_OK);
-    const std::vector<std::string> config = LinesOf(saved_config);
+    const std::vector<std::string> config = e2e::ReadLinesVariant(saved_config);
     VariantClear(&saved_config);
     for (const char* line : {"Map=2", "TrackSize=20", "TrackGranularity=1950", "MarkType=3",
                              "MapWindowAutoScroll=0", "ZoomLevelNavrel=10", "ScaleFactor=1.000000"}) {
@@ -398,7 +382,7 @@ TEST(Demo, SetUpRestoresTheBundledConfiguration) {
     VARIANT objects;
     VariantInit(&objects);
     ASSERT_EQ(telmira->GetGpsObjectConfiguration(&objects), S_OK);
-    const std::vector<std::string> lines = LinesOf(objects);
+    const std::vector<std::string> lines = e2e::ReadLinesVariant(objects);
     VariantClear(&objects);
     for (const char* line : {"GPSObj_1=GPS_x=Bus.Longitude", "GPSObj_2=GPS_y=Taxi.Latitude",
                              "GPSObj_3=DisplayName=Cyclist", "GPSObj_4=GPS_course=Boat.Course",

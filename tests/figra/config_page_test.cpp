@@ -202,12 +202,21 @@ TEST_F(ConfigPageTest, TheHostsSourceGoesToTheChosenRowsAndApplyWritesEverySourc
   EXPECT_EQ(page->GetSourceList().GetItemText(0, 0), "NewBus");
 
   ASSERT_EQ(framed.pp->Apply(), S_OK);
-  const std::string written = FigraTest::TempFolder::Read(path);
-  EXPECT_NE(written.find("[FIGRA_SOURCES]\r\nCOUNT=3\r\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("SOURCE=DEVICE:NewBus\r\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("SOURCE=FILE:\"drive.dat\"\r\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("[KEPT]\r\nx=1\r\n"), std::string::npos) << written;
-  ASSERT_EQ(owner.requests.size(), 1u);
+  // The file as it was but for the two sources: every other section and
+  // line stays where it stood.
+  std::string expected = TemplateWith(3);
+  const auto replace = [&expected](const std::string& from, const std::string& to) {
+    const size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("SOURCE=DEVICE:Bus1\r\n", "SOURCE=DEVICE:NewBus\r\n");
+  replace("SOURCE=FILE:\"C:\\data\\run.dat\"\r\n", "SOURCE=FILE:\"drive.dat\"\r\n");
+  EXPECT_EQ(FigraTest::TempFolder::Read(path), expected);
+  // Applied again with the same sources: the same file.
+  ASSERT_EQ(framed.pp->Apply(), S_OK);
+  EXPECT_EQ(FigraTest::TempFolder::Read(path), expected);
+  ASSERT_EQ(owner.requests.size(), 2u);
   EXPECT_EQ(owner.requests[0].fileName, path.c_str());
   EXPECT_EQ(owner.requests[0].selection, "1");
 }

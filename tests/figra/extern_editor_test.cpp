@@ -16,6 +16,7 @@
 #include "figra/ExternEditor.h"
 #include "maps/locations/DialogDriver.h"
 #include "tests/util/TempFolder.h"
+#include "util/PathUtil.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST_F(ExternEditorTest, ADialogWaitingForAnEditorThatNeverEndsCanBeClosedAndLea
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(::WaitForSingleObject(editor, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the editor was ended";
   ::CloseHandle(editor);
+}
+
+TEST_F(ExternEditorTest, TheEditorFolderTakesASeparatorOnlyWhereItLacksOne) {
+  const std::string bare = editorFolder.substr(0, editorFolder.size() - 1);
+  const std::pair<std::string, std::string> folders[] = {
+      {editorFolder, editorFolder}, {bare, editorFolder}, {bare + "/", bare + "/"}};
+  for (const auto& [given, found] : folders) {
+    VExternEditorProcess launcher(1, given.c_str());
+    EXPECT_EQ(std::string(launcher.GetEditorProgram().GetString()), found + "FGR Editor\\FGR Editor.EXE");
+  }
+  // A double-byte character whose second byte is 0x5C ends the name: it is
+  // no separator, so one is added.
+  const struct {
+    const char* directory;
+    const char* expected;
+  } cases[] = {
+      {"", ""}, {"C:\\a", "C:\\a\\"}, {"C:\\a\\", "C:\\a\\"}, {"C:/a/", "C:/a/"},
+      {"C:\\\x95\x5C", "C:\\\x95\x5C\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AsDirectory(c.directory, 932), c.expected) << c.directory;
 }
 
 TEST_F(ExternEditorTest, TheLauncherStartsOnceAndNeedsAnEditorThatStarts) {

@@ -31,7 +31,7 @@ namespace FigraTest {
 class TestController : public Figra::IObjectsController {
  public:
   ~TestController() {
-    for (INT_PTR i = 0; i < sources.GetSize(); ++i) delete sources[i];
+    Figra::DeleteAll(sources);
   }
   CString ResolveSourceReference(Figra::VParameter* parameter, Figra::VFigraObject*) override {
     return Figra::ResolveSourceReference(&sources, parameter);

@@ -27,8 +27,8 @@ class GroupSelectionTest : public FigraTest::FigraHostTest {
     selections.Add(new VObjectSelection("B", "3"));
   }
   void TearDown() override {
-    for (INT_PTR i = 0; i < selections.GetSize(); ++i) delete selections[i];
-    for (INT_PTR i = 0; i < sources.GetSize(); ++i) delete sources[i];
+    Figra::DeleteAll(selections);
+    Figra::DeleteAll(sources);
     FigraHostTest::TearDown();
   }
 

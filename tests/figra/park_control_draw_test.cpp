@@ -1,7 +1,8 @@
 // The park control: the car's points through the recording transformation,
 // the car on the pick and main picture at two scales and turned, the sensor
 // mark, the car picture, the clip and the label gate, what Draw hands the
-// renderer; the trail's timing with an injected clock, its colours and
+// renderer; the trail's timing with an injected clock, one sample per
+// value update however many contexts show the car, its colours and
 // parts; the colour mixing; the legend symbol.
 #include <gtest/gtest.h>
 
@@ -372,8 +373,12 @@ TEST_F(ParkControlTest, TrailPartsAndContexts) {
     EXPECT_EQ(parts, c.parts);
     for (const RecordedCall& call : TrailCalls()) EXPECT_EQ(call.Arg(12), 0) << "never the picture";
   }
+}
 
-  // Two contexts that both show the car append the same state twice.
+// A due sample is taken once, however many contexts show the car and
+// however often it is drawn again before the next value update: the trail
+// holds HISTORY_COUNT distinct states.
+TEST_F(ParkControlTest, OneSamplePerValueUpdate) {
   FigraTest::RecordingFigraDC second{&transformation, 49};
   ASSERT_TRUE(second.CreateCompatible(nullptr));
   context.dcs = {&dc, &second};
@@ -381,11 +386,34 @@ TEST_F(ParkControlTest, TrailPartsAndContexts) {
   context.fixedSizes = {true, true};
   context.clipFlags = {false, false};
   context.clipLimits = {0.0, 0.0};
-  const size_t before = park->GetTrail().size();
-  context.time += 2000000000;
-  Draw(park);
-  ASSERT_EQ(park->GetTrail().size(), before + 2);
-  EXPECT_EQ(park->GetTrail()[before].position, park->GetTrail()[before + 1].position);
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live" : "replay");
+    Park* park = Car({});
+    context.live = live;
+    context.valuesUpdated = false;
+    context.time = 5000000000;
+    now = 50000;
+    Draw(park);  // the first timing after the switch to live empties the trail
+    if (live) {
+      now += 2000;
+      Draw(park);
+    }
+    ASSERT_EQ(park->GetTrail().size(), 1u) << "two contexts, one value update";
+    EXPECT_FALSE(second.Of("DrawParkControl").empty()) << "both contexts show the car";
+    // Drawn again with the values already current: no timing, no sample.
+    context.valuesUpdated = true;
+    context.time += 2000000000;
+    now += 2000;
+    for (int again = 0; again < 3; ++again) Draw(park);
+    EXPECT_EQ(park->GetTrail().size(), 1u) << "values already current";
+    EXPECT_FALSE(park->IsSampleDue());
+    // The next due update adds one more.
+    context.valuesUpdated = false;
+    Draw(park);
+    EXPECT_EQ(park->GetTrail().size(), 2u);
+  }
+  // A value update at an unchanged measurement time still empties the trail
+  // in replay (TrailTimingInReplay).
 }
 
 TEST_F(ParkControlTest, TheTrailKeepsAThousandSamplesAtMost) {

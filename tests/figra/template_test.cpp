@@ -27,12 +27,9 @@ class TemplateTest : public FigraHostTest {
   }
   // Deletes what the reader appended, objects first.
   void ClearLists() {
-    for (INT_PTR i = 0; i < loaded.GetSize(); ++i) delete loaded[i];
-    for (INT_PTR i = 0; i < sources.GetSize(); ++i) delete sources[i];
-    for (INT_PTR i = 0; i < selections.GetSize(); ++i) delete selections[i];
-    loaded.RemoveAll();
-    sources.RemoveAll();
-    selections.RemoveAll();
+    Figra::DeleteAll(loaded);
+    Figra::DeleteAll(sources);
+    Figra::DeleteAll(selections);
   }
   bool Read(const std::string& path, int fileNumber = 1, bool showErrors = false) {
     return LoadFigraTemplate(control, &controller, "C:\\base\\", path.c_str(), fileNumber, lastWrite,

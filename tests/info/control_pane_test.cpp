@@ -20,6 +20,8 @@
 #include "maps/MapWnd.h"
 #include "platform/OleTypes.h"
 #include "tests/maps/stub_map_wnd.h"
+#include "tests/support/EmbeddedControl.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -39,69 +41,42 @@ VMapWnd* MakePaneMap(IMapWndOwner* owner, const CString& directory) {
   return new PaneMapWnd(owner, directory);
 }
 
-VARIANT Lines(std::initializer_list<const char*> lines) {
-  CStringArray items;
-  for (const char* line : lines) items.Add(line);
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_BSTR;
-  v.parray = Base::MakeBstrArray(items, CP_ACP);
-  return v;
-}
-
-class ControlPaneTest : public testing::Test {
+class ControlPaneTest : public TestSupport::EmbeddedControlTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     savedMaker = Maps::SetMapWndMaker(Maps::Bitmap, &MakePaneMap);
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    // Two objects moving east along 50 degrees, 1000 micro-degrees a sample.
-    for (const char* name : {"CarLon", "CarLat", "BikeLon", "BikeLat"}) host->AddSignal(Host::FakeSignal(name));
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
+    telmira = Query<ITelmiraActiveX>();
+    ASSERT_NE(telmira, nullptr);
+    telmira8 = Query<ITelmiraActiveX8>();
+    ASSERT_NE(telmira8, nullptr);
+  }
+  // Two objects moving east along 50 degrees, 1000 micro-degrees a sample.
+  void PrepareHost(Host::FakeHost& fake) override {
+    for (const char* name : {"CarLon", "CarLat", "BikeLon", "BikeLat"}) fake.AddSignal(Host::FakeSignal(name));
     std::vector<double> carLon, lat, bikeLon;
     for (int i = 0; i <= 50; ++i) {
       carLon.push_back(8.0 + i * 0.001);
       bikeLon.push_back(8.5 + i * 0.001);
       lat.push_back(50.0);
     }
-    host->AddSamples(host->SignalId("CarLon"), kStart, kStep, carLon);
-    host->AddSamples(host->SignalId("CarLat"), kStart, kStep, lat);
-    host->AddSamples(host->SignalId("BikeLon"), kStart, kStep, bikeLon);
-    host->AddSamples(host->SignalId("BikeLat"), kStart, kStep, lat);
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-    Host::HostOptions options;
-    options.width = 600;
-    options.height = 400;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK) << container->FailedStep();
-    EXPECT_GT(ctrl->ExternalRelease(), 0u);
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(__uuidof(ITelmiraActiveX),
-                                                           reinterpret_cast<void**>(&telmira)),
-              S_OK);
-    ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(__uuidof(ITelmiraActiveX8),
-                                                           reinterpret_cast<void**>(&telmira8)),
-              S_OK);
+    fake.AddSamples(fake.SignalId("CarLon"), kStart, kStep, carLon);
+    fake.AddSamples(fake.SignalId("CarLat"), kStart, kStep, lat);
+    fake.AddSamples(fake.SignalId("BikeLon"), kStart, kStep, bikeLon);
+    fake.AddSamples(fake.SignalId("BikeLat"), kStart, kStep, lat);
   }
   void TearDown() override {
     if (telmira8) telmira8->Release();
     if (telmira) telmira->Release();
-    if (container) {
-      EXPECT_EQ(container->Close(), S_OK);
-      container.reset();
-    }
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(host->Release(), 0u);
+    EmbeddedControlTest::TearDown();
     Maps::SetMapWndMaker(Maps::Bitmap, savedMaker);
-    OleUninitialize();
   }
 
   // The configuration, the two objects, the map window and the pane.
   void Restore(int infoWidth = 180, bool pane = true) {
     const std::string width = "DisplayInfoWidth=" + std::to_string(infoWidth);
-    VARIANT config = Lines({"Map=2", pane ? "DisplayInfo=1" : "DisplayInfo=0", width.c_str()});
+    VARIANT config =
+        TestSupport::LinesVariant({"Map=2", pane ? "DisplayInfo=1" : "DisplayInfo=0", width.c_str()}, CP_ACP);
     ASSERT_EQ(telmira->LoadConfiguration(config), S_OK);
     VariantClear(&config);
     ASSERT_EQ(telmira->CreateMapWindow(), S_OK);
@@ -111,7 +86,7 @@ class ControlPaneTest : public testing::Test {
     Host::PumpFor(20);
   }
   ULONG Add(std::initializer_list<const char*> attributes) {
-    VARIANT v = Lines(attributes);
+    VARIANT v = TestSupport::LinesVariant({attributes.begin(), attributes.end()}, CP_ACP);
     ULONG handle = 0;
     EXPECT_EQ(telmira8->AddGpsObject(v, 0, &handle), S_OK);
     VariantClear(&v);
@@ -125,10 +100,6 @@ class ControlPaneTest : public testing::Test {
   }
 
   Maps::MapWndMaker savedMaker = nullptr;
-  CNavrelCtrl* ctrl = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
   ITelmiraActiveX* telmira = nullptr;
   ITelmiraActiveX8* telmira8 = nullptr;
   ULONG car = 0, bike = 0;

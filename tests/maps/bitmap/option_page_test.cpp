@@ -294,4 +294,11 @@ TEST(OptionPageResourceTest, Template8211HasTheSameControlsInEveryLanguage) {
   }
 }
 
+TEST_F(OptionPageTest, HasOptionPageAlsoInTheSecondHost) {
+  for (bool secondHost : {false, true}) {
+    owner.brisenHost = secondHost;
+    for (bool measuring : {false, true}) EXPECT_TRUE(map->HasOptionPage(measuring)) << secondHost << measuring;
+  }
+}
+
 }  // namespace

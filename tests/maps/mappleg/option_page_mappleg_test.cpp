@@ -256,4 +256,10 @@ TEST(MappleGPageResourceTest, Template8195HasTheSameControlsInEveryLanguage) {
 }
 
 }  // namespace
+TEST_F(MappleGPageTest, HasOptionPageAlways) {
+  VMapWndMappleG* map = Create();
+  ASSERT_NE(map, nullptr);
+  for (bool measuring : {false, true}) EXPECT_TRUE(map->HasOptionPage(measuring)) << measuring;
+}
+
 }  // namespace MappleGTesting

@@ -276,4 +276,10 @@ TEST(MappleXPageResourceTest, Template8162HasTheSameControlsInEveryLanguage) {
 }
 
 }  // namespace
+TEST_F(MappleXPageTest, HasOptionPageAlways) {
+  VMapWndMappleX* map = Create();
+  ASSERT_NE(map, nullptr);
+  for (bool measuring : {false, true}) EXPECT_TRUE(map->HasOptionPage(measuring)) << measuring;
+}
+
 }  // namespace MappleXTesting

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -254,6 +255,20 @@ TEST(MapPointPageResources, Template8215HasEveryControlInEveryLanguage) {
       char text[256] = {};
       EXPECT_GT(::LoadStringA(language.Get(), id, text, sizeof text), 0) << id;
     }
+  }
+}
+
+// The menus' update rule asks whether there is a page: always, and without
+// making one (which would read the control's toolbars into the settings).
+TEST_F(MapPointPageTest, HasOptionPageAlwaysAndWithoutMakingOne) {
+  for (bool secondHost : {false, true}) {
+    owner.brisenHost = secondHost;
+    world.toolbars = {false, true, false, true, false};
+    const VMapPointSettings before = map->GetSettings();
+    for (bool measuring : {false, true}) EXPECT_TRUE(map->HasOptionPage(measuring)) << secondHost << measuring;
+    EXPECT_TRUE(std::equal(std::begin(before.ToolbarVisible), std::end(before.ToolbarVisible),
+                           std::begin(map->GetSettings().ToolbarVisible)))
+        << "the toolbars were read for a page";
   }
 }
 

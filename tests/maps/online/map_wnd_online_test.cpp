@@ -653,6 +653,27 @@ TEST_F(OnlineMapTest, OptionPageOnlyForTheStreetMapOutsideTheSecondHost) {
   EXPECT_EQ(osm.CreateOptionPage(false), nullptr);
 }
 
+TEST_F(OnlineMapTest, HasOptionPageAnswersWhatCreateOptionPageGives) {
+  const struct {
+    int mode;
+    bool brisen;
+    bool page;
+  } cases[] = {{VMapWndOnline::kModeOsm, false, true},
+               {VMapWndOnline::kModeOsm, true, false},
+               {VMapWndOnline::kModeGoogle, false, false},
+               {VMapWndOnline::kModeGoogle, true, false}};
+  for (const auto& c : cases) {
+    owner.brisenHost = c.brisen;
+    VMapWndOnline map(&owner, directory, c.mode);
+    for (bool measuring : {false, true}) {
+      EXPECT_EQ(map.HasOptionPage(measuring), c.page) << c.mode << c.brisen << measuring;
+      VOlePropertyPage* page = map.CreateOptionPage(measuring);
+      EXPECT_EQ(page != nullptr, c.page) << c.mode << c.brisen << measuring;
+      if (page) page->InternalRelease();
+    }
+  }
+}
+
 TEST(OnlineConnection, DefaultRouteFromTheRoutingTable) {
   const Maps::RouteTableReader previous = Maps::SetRouteTableReader(&FakeRouteTable);
   const struct {

@@ -523,6 +523,8 @@ class VLayeredWndPainter::TrackLayer {
     m_mirrors.clear();
     m_dirtyCount = 0;
     m_passCoverage.clear();
+    m_reached.clear();
+    m_reachedFlag.clear();
   }
 
   // Whether this paint can draw only around what changed (the dirty cells
@@ -597,10 +599,33 @@ class VLayeredWndPainter::TrackLayer {
     });
   }
   // After an incremental pass: the kept pixels back outside the dirty cells.
-  void RestoreClean(uint32_t* bits) const {
-    ForEachRun(false, [&](LONG left, LONG top, LONG right, LONG bottom) {
-      CopyRect(m_pixels.data(), bits, left, top, right, bottom);
-    });
+  // Only marks reaching past the dirty cells draw there (the lines are laid
+  // into the dirty cells alone): the cells they reach are noted.
+  void RestoreClean(uint32_t* bits) {
+    for (const uint32_t cell : m_reached) {
+      m_reachedFlag[cell] = 0;
+      if (m_dirty[cell]) continue;
+      const LONG left = static_cast<LONG>(cell % static_cast<uint32_t>(m_cols)) * kCell;
+      const LONG top = static_cast<LONG>(cell / static_cast<uint32_t>(m_cols)) * kCell;
+      CopyRect(m_pixels.data(), bits, left, top,
+               static_cast<LONG>(std::min<int64_t>(left + kCell, m_key.width)),
+               static_cast<LONG>(std::min<int64_t>(top + kCell, m_key.height)));
+    }
+    m_reached.clear();
+  }
+  // A mark drawn in an incremental pass reaches the box (picture pixels,
+  // inclusive).
+  void Reached(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (!CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return;
+    if (m_reachedFlag.size() != m_dirty.size()) m_reachedFlag.assign(m_dirty.size(), 0);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        const uint32_t cell = static_cast<uint32_t>(r) * static_cast<uint32_t>(m_cols) + static_cast<uint32_t>(c);
+        if (m_reachedFlag[cell]) continue;
+        m_reachedFlag[cell] = 1;
+        m_reached.push_back(cell);
+      }
   }
   // After an incremental pass: the dirty cells taken over, the points too.
   void SaveDirty(const uint32_t* bits) {
@@ -927,6 +952,8 @@ class VLayeredWndPainter::TrackLayer {
   Key m_key;
   std::unique_ptr<LinePicture> m_line;
   std::vector<uint8_t> m_own;  // the selected object's own dirty cells
+  std::vector<uint32_t> m_reached;  // cells marks of this pass reached
+  std::vector<uint8_t> m_reachedFlag;
   // The lines a whole pass took, per object, until SaveAll keeps them.
   std::vector<std::pair<const VGPSObject*, Coverage>> m_passCoverage;
   std::vector<uint32_t> m_pixels;  // rows bottom-up, as the picture
@@ -1120,12 +1147,22 @@ void VLayeredWndPainter::ClearBackground() {
     m_pDC->ClearPickArea(&m_clientRect);
     return;
   }
+  GdiFlush();
+  const size_t count = static_cast<size_t>(m_width) * m_height;
+  if (m_pPickBits) std::fill_n(static_cast<uint32_t*>(m_pPickBits), count, 0u);
+  // The main picture is filled when it is first drawn into: a tracks pass
+  // that draws only what changed replaces it whole.
+  m_backgroundDue = true;
+}
+
+void VLayeredWndPainter::FillDueBackground() {
+  if (!m_backgroundDue || !m_pBits) return;
+  m_backgroundDue = false;
   // Straight into the pixels: the same as a fill through the DC, at a
   // fraction of the cost for a whole picture.
   GdiFlush();
-  const size_t count = static_cast<size_t>(m_width) * m_height;
-  std::fill_n(static_cast<uint32_t*>(m_pBits), count, m_backgroundColor & 0x00FFFFFF);
-  if (m_pPickBits) std::fill_n(static_cast<uint32_t*>(m_pPickBits), count, 0u);
+  std::fill_n(static_cast<uint32_t*>(m_pBits), static_cast<size_t>(m_width) * m_height,
+              m_backgroundColor & 0x00FFFFFF);
 }
 
 void VLayeredWndPainter::DrawTracks() {
@@ -1135,6 +1172,7 @@ void VLayeredWndPainter::DrawTracks() {
   m_deferredHits.clear();
   m_deferHits = false;
   if (!m_pDC || !control || !objects || !control->IsTrackDisplayed() || !control->GetSink12()) {
+    FillDueBackground();
     m_trackLayer->Forget();
     m_walks.clear();
     return;
@@ -1183,6 +1221,9 @@ void VLayeredWndPainter::DrawTracks() {
   if (m_incremental) {
     GdiFlush();
     m_trackLayer->Restore(static_cast<uint32_t*>(m_pBits), m_backgroundColor & 0x00FFFFFF);
+    m_backgroundDue = false;
+  } else {
+    FillDueBackground();
   }
   for (auto& entry : m_walks) entry.second.used = false;
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
@@ -1609,6 +1650,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
     const bool wanted =
         !layer || layer->Touches(mark.x - reach, mark.y - reach, mark.x + reach, mark.y + reach);
     if (nearPicture && shaped && wanted) {
+      if (layer) m_trackLayer->Reached(mark.x - reach, mark.y - reach, mark.x + reach, mark.y + reach);
       const MarkSprite* sprite =
           bits ? sprites.Get(*graphics, pen, options.MarkWidth, sizeClass, mark.markColour,
                              mark.fillColour, options.MarkType)
@@ -1677,6 +1719,7 @@ void VLayeredWndPainter::AddTrackPointHit(VGPSObject* object, POINT point, int64
 }
 
 void VLayeredWndPainter::DrawImageMarks() {
+  FillDueBackground();
   CNavrelCtrl* control = Control();
   CList<VGPSObject*, VGPSObject*>* objects = Objects();
   if (!m_pDC || !objects) return;
@@ -1794,6 +1837,7 @@ VLayeredWndPainter::MarkImage* VLayeredWndPainter::FindMarkImage(HBITMAP source)
 }
 
 void VLayeredWndPainter::DrawLabels() {
+  FillDueBackground();
   CNavrelCtrl* control = Control();
   CList<VGPSObject*, VGPSObject*>* objects = Objects();
   if (!m_pDC || !control || !objects) return;
@@ -1920,6 +1964,7 @@ std::unique_ptr<Gdiplus::Font> VLayeredWndPainter::MakeLabelFont() const {
 }
 
 void VLayeredWndPainter::DrawFigraObjects() {
+  FillDueBackground();
   CNavrelCtrl* control = Control();
   if (!m_pDC || !control) return;
   m_pDC->EnableVisibilityCheck(true);
@@ -1956,6 +2001,7 @@ void VLayeredWndPainter::DrawFigraObjects() {
 }
 
 void VLayeredWndPainter::ApplyAlpha() {
+  FillDueBackground();
   if (!m_pBits) return;
   GdiFlush();
   uint32_t* pixel = static_cast<uint32_t*>(m_pBits);
@@ -2059,6 +2105,7 @@ void VLayeredWndPainter::ForgetShownPicture() {
 }
 
 void VLayeredWndPainter::UpdateLayered(POINT screenPoint) {
+  FillDueBackground();
   if (!m_pDC || !m_pBits) return;
   VLayeredWndHolder* holder = Holder();
   HRGN region = m_pOwner ? m_pOwner->GetExcludedRegion() : nullptr;

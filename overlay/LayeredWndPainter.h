@@ -168,6 +168,8 @@ class VLayeredWndPainter {
   // The object's screen position less the holder's offsets.
   void ShiftedPosition(const VGPSObject* object, int64_t& x, int64_t& y) const;
   std::unique_ptr<Gdiplus::Font> MakeLabelFont() const;
+  // The background ClearBackground left due, into the main picture.
+  void FillDueBackground();
   // Makes rect (client coordinates) of the main picture fully transparent.
   void ClearPictureRect(const RECT& rect);
   // UpdateLayeredWindow with the main picture; nothing without a window.
@@ -192,6 +194,7 @@ class VLayeredWndPainter {
   uint32_t m_height = 0;
   RECT m_clientRect{0, 0, 0, 0};
   COLORREF m_backgroundColor = 0x010101;
+  bool m_backgroundDue = false;
   bool m_thinTracks = true;
   bool m_copiedSprites = true;
   bool m_keepTracks = true;

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 #include "figra/FigraKinds.h"
 #include "figra/FigraObject.h"
 #include "figra/IniFile.h"
-#include "host/Connections.h"
-#include "host/HostContainer.h"
 #include "host/MessagePump.h"
 #include "host/fakes/FakeHost.h"
 #include "maps/MapWnd.h"
@@ -28,6 +25,7 @@
 #include "overlay/LayeredWndPainter.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/support/BmpFile.h"
+#include "tests/support/EmbeddedControl.h"
 
 class FigraOverlayTestAccess {
  public:
@@ -69,24 +67,17 @@ constexpr COLORREF kViolet = RGB(128, 0, 255);
 // that truncating to micro-degrees cannot fall a pixel short).
 std::string Lon(int x) { return std::to_string((x + 0.5) * 0.001); }
 
-class FigraOverlayTest : public testing::Test {
+class FigraOverlayTest : public TestSupport::EmbeddedControlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    saved = Maps::SetMapWndMaker(Maps::Bitmap, &MakeFigraMap);
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = Host::FakeHost::Create();
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-    Host::HostOptions options;
+  FigraOverlayTest() {
     options.width = 600;
     options.height = 400;
-    options.frameless = true;
-    container = std::make_unique<Host::HostContainer>(options);
-    ASSERT_EQ(container->Create(), S_OK);
-    ASSERT_EQ(container->EmbedObject(ctrl->GetControllingUnknown()), S_OK)
-        << container->FailedStep();
-    ctrl->ExternalRelease();
+  }
+  void SetUp() override {
+    // The control makes its map windows through the factory: the test
+    // back-end must be in place before it is embedded.
+    saved = Maps::SetMapWndMaker(Maps::Bitmap, &MakeFigraMap);
+    ASSERT_NO_FATAL_FAILURE(EmbeddedControlTest::SetUp());
     FigraOverlayTestAccess::SetMapType(ctrl, Maps::Bitmap);
     ASSERT_TRUE(ctrl->CreateMapWindow());
     ASSERT_NE(ctrl->GetOverlayHolder(), nullptr);
@@ -111,23 +102,13 @@ class FigraOverlayTest : public testing::Test {
     });
   }
   void TearDown() override {
-    FigraOverlayTestAccess::SetDisplayList(ctrl, {});
+    if (ctrl) FigraOverlayTestAccess::SetDisplayList(ctrl, {});
     for (Figra::VFigraObject* object : objects) delete object;
     objects.clear();
-    ::DeleteFileA(iniPath.c_str());
-    ::DeleteFileA(stripPath.c_str());
-    connections.UnadviseAll();
-    if (container) {
-      container->Close();
-      EXPECT_EQ(container->LastReleaseCount(), 0u);
-      container.reset();
-    }
-    if (host) {
-      EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-      EXPECT_EQ(host->Release(), 0u);
-    }
+    if (!iniPath.empty()) ::DeleteFileA(iniPath.c_str());
+    if (!stripPath.empty()) ::DeleteFileA(stripPath.c_str());
+    EmbeddedControlTest::TearDown();
     Maps::SetMapWndMaker(Maps::Bitmap, saved);
-    OleUninitialize();
   }
 
   // The latitude in degrees of overlay pixel row y.
@@ -189,10 +170,6 @@ class FigraOverlayTest : public testing::Test {
   }
 
   Maps::MapWndMaker saved = nullptr;
-  CNavrelCtrl* ctrl = nullptr;
-  Host::FakeHost* host = nullptr;
-  Host::SinkConnections connections;
-  std::unique_ptr<Host::HostContainer> container;
   int height = 0;
   std::string folder;
   std::string iniPath;

@@ -14,6 +14,7 @@
 
 #include "figra_fixture.h"
 #include "platform/OleTypes.h"
+#include "tests/support/VariantLines.h"
 
 namespace {
 
@@ -25,19 +26,12 @@ constexpr LONG kIntMarker = -4242;
 
 // The texts of a VT_ARRAY | VT_BSTR out argument (cleared afterwards).
 std::vector<std::string> Texts(VARIANT& v) {
-  std::vector<std::string> texts;
   EXPECT_EQ(v.vt, VT_ARRAY | VT_BSTR);
-  if (v.vt != (VT_ARRAY | VT_BSTR) || !v.parray) return texts;
-  LONG lower = -1, upper = -2;
+  if (v.vt != (VT_ARRAY | VT_BSTR) || !v.parray) return {};
+  LONG lower = -1;
   SafeArrayGetLBound(v.parray, 1, &lower);
-  SafeArrayGetUBound(v.parray, 1, &upper);
   EXPECT_EQ(lower, 0);
-  for (LONG i = lower; i <= upper; ++i) {
-    BSTR item = nullptr;
-    SafeArrayGetElement(v.parray, &i, &item);
-    texts.push_back(Base::BstrToMb(item, CP_ACP).GetString());
-    SysFreeString(item);
-  }
+  std::vector<std::string> texts = TestSupport::LinesOf(v, CP_ACP);
   VariantClear(&v);
   return texts;
 }

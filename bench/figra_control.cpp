@@ -13,6 +13,7 @@
 
 #include "bench/bench_support.h"
 #include "figra/FigraObject.h"
+#include "tests/support/WriteTime.h"
 
 // The control's template path, as the tests set it.
 class FigraControlTestAccess {
@@ -50,17 +51,6 @@ std::string TempFile(const char* name, const std::string& bytes) {
   return path;
 }
 
-void ShiftWriteTime(const std::string& path, int round) {
-  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  FILETIME time{};
-  ::GetFileTime(file, nullptr, nullptr, &time);
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += static_cast<ULONGLONG>(round + 1) * 10000000ULL;
-  time = FILETIME{value.LowPart, value.HighPart};
-  ::SetFileTime(file, nullptr, nullptr, &time);
-  ::CloseHandle(file);
-}
-
 }  // namespace
 
 int main() {
@@ -94,7 +84,11 @@ int main() {
       for (FigraObjectHandle handle : handles) figra->DeleteObject(handle);
       remove = std::min(remove, Bench::Ms(Bench::Clock::now() - start) / kObjects);
 
-      ShiftWriteTime(mapping, round);
+      // Moved later by more each round, so the reload always sees a changed file.
+      if (!TestSupport::ShiftWriteTime(mapping, round + 1)) {
+        std::fprintf(stderr, "the mapping file's write time cannot be moved\n");
+        return 1;
+      }
       start = Bench::Clock::now();
       ctrl->LoadFigraObjectSelection(Figra::VMappingRecord{mapping.c_str(), ""});
       reload = std::min(reload, Bench::Ms(Bench::Clock::now() - start));

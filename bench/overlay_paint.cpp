@@ -7,8 +7,9 @@
 // - A new sample while measuring: OnNewData to the finished overlay repaint
 //   (track extension, marks, images, labels, alpha, UpdateLayeredWindow) with
 //   50 objects of 20 track points, against one bare GDI+ paint of the same
-//   picture (aim: under 16 ms); and the same with 2 000 track points each,
-//   which should cost about as much.
+//   picture (aim: under 16 ms), beside what the platform's hand-over of the
+//   picture costs by itself; and the same without the window with 20 and
+//   with 2 000 track points each, which should cost about as much.
 // - GDI objects in use before and after 1 000 paints with a size change
 //   every 100 paints (must be equal).
 #include <windows.h>

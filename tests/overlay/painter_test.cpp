@@ -159,6 +159,23 @@ class PainterTest : public testing::Test {
       }
     return differences;
   }
+  // Paints with copied sprites (paints times), then with everything drawn
+  // anew: the pixels that differ; copiedImages gets how many mark images
+  // the copies served.
+  int CopiesAgainstDrawnAnew(int paints, size_t* copiedImages = nullptr) {
+    overlay->GetPainter().SetCopiedSprites(true);
+    for (int i = 0; i < paints; ++i) Paint();
+    if (copiedImages) *copiedImages = overlay->GetPainter().CopiedImageCount();
+    const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
+                                       overlay->GetPainter().GetBits() + kWidth * kHeight);
+    overlay->GetPainter().SetCopiedSprites(false);
+    Paint();
+    int differences = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        differences += copied[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] != At(x, y);
+    return differences;
+  }
   // Any pixel of the box (right and bottom inclusive) equal to value.
   bool BoxHas(int left, int top, int right, int bottom, uint32_t value) const {
     for (int y = top; y <= bottom; ++y)
@@ -658,17 +675,7 @@ TEST_F(PainterTest, LabelsCopiedToTheirPlaceMatchLabelsDrawnAnew) {
       object->SetScreenY(place[1] - 5 * i);
       ++i;
     }
-    overlay->GetPainter().SetCopiedSprites(true);
-    Paint();
-    const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
-                                       overlay->GetPainter().GetBits() + kWidth * kHeight);
-    overlay->GetPainter().SetCopiedSprites(false);
-    Paint();
-    int differences = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        differences += copied[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] != At(x, y);
-    EXPECT_EQ(differences, 0) << place[0] << "," << place[1];
+    EXPECT_EQ(CopiesAgainstDrawnAnew(1), 0) << place[0] << "," << place[1];
   }
   // The pictures were not empty: a label box is there.
   EXPECT_TRUE(BoxHas(0, 0, kWidth - 1, kHeight - 1, Opaque(ctrl->GetPreviewBackgroundColor())));
@@ -699,19 +706,9 @@ TEST_F(PainterTest, ImageMarksCopiedToTheirPlaceMatchImagesDrawnAnew) {
       ++i;
     }
     // A look is copied once it is seen twice in a row.
-    overlay->GetPainter().SetCopiedSprites(true);
-    Paint();
-    Paint();
-    EXPECT_EQ(overlay->GetPainter().CopiedImageCount(), objects.size()) << place[0] << "," << place[1];
-    const std::vector<uint32_t> copied(overlay->GetPainter().GetBits(),
-                                       overlay->GetPainter().GetBits() + kWidth * kHeight);
-    overlay->GetPainter().SetCopiedSprites(false);
-    Paint();
-    int differences = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        differences += copied[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] != At(x, y);
-    EXPECT_EQ(differences, 0) << place[0] << "," << place[1];
+    size_t copiedImages = 0;
+    EXPECT_EQ(CopiesAgainstDrawnAnew(2, &copiedImages), 0) << place[0] << "," << place[1];
+    EXPECT_EQ(copiedImages, objects.size()) << place[0] << "," << place[1];
   }
   EXPECT_TRUE(BoxHas(0, 0, kWidth - 1, kHeight - 1, Opaque(kBlue)));
   ctrl->SetHighlightedGpsObject(nullptr);

@@ -525,6 +525,8 @@ class VLayeredWndPainter::TrackLayer {
     m_passCoverage.clear();
     m_reached.clear();
     m_reachedFlag.clear();
+    m_selected = nullptr;
+    m_own.clear();
   }
 
   // Whether this paint can draw only around what changed (the dirty cells
@@ -580,6 +582,8 @@ class VLayeredWndPainter::TrackLayer {
       return;
     }
     m_passCoverage.clear();
+    m_selected = nullptr;
+    m_own.clear();
     m_key = key;
     m_cols = (static_cast<int>(key.width) + kCell - 1) / kCell;
     m_rows = (static_cast<int>(key.height) + kCell - 1) / kCell;
@@ -702,12 +706,19 @@ class VLayeredWndPainter::TrackLayer {
     std::sort(mirror.ownCells.begin(), mirror.ownCells.end());
     mirror.ownCells.erase(std::unique(mirror.ownCells.begin(), mirror.ownCells.end()),
                           mirror.ownCells.end());
-    m_own.assign(m_dirty.size(), 0);
+    if (m_own.size() != m_dirty.size()) m_own.assign(m_dirty.size(), 0);
     for (const uint32_t cell : mirror.ownCells) m_own[cell] = 1;
+    m_selected = &mirror;
+  }
+  // The selected object's own cells are no longer what TouchesOwn answers for.
+  void Unselect() {
+    if (m_selected)
+      for (const uint32_t cell : m_selected->ownCells) m_own[cell] = 0;
+    m_selected = nullptr;
   }
   bool TouchesOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
     int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    if (m_own.size() != m_dirty.size() || !CellsOf(left, top, right, bottom, c0, r0, c1, r1))
+    if (!m_selected || !CellsOf(left, top, right, bottom, c0, r0, c1, r1))
       return false;
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c)
@@ -742,7 +753,10 @@ class VLayeredWndPainter::TrackLayer {
   // own dirty cells (the boxes of its calls): its coverage there is taken
   // anew, the rest kept.
   void TakeChangedLine(Mirror& mirror, const std::vector<Box>& calls) {
-    if (!m_line) return;
+    if (!m_line) {
+      Unselect();
+      return;
+    }
     GdiFlush();
     Coverage fresh;
     bool first = true;
@@ -761,7 +775,7 @@ class VLayeredWndPainter::TrackLayer {
     mirror.coverage.cells = std::move(merged);
     if (!fresh.cells.empty() && (!fresh.uniform || fresh.value != mirror.coverage.value))
       mirror.coverage.uniform = false;
-    m_own.clear();
+    Unselect();
     for (const Box& box : calls) ClearLine(box);
   }
   // Lays an object's kept line into the dirty cells of the main picture;
@@ -952,6 +966,7 @@ class VLayeredWndPainter::TrackLayer {
   Key m_key;
   std::unique_ptr<LinePicture> m_line;
   std::vector<uint8_t> m_own;  // the selected object's own dirty cells
+  Mirror* m_selected = nullptr;
   std::vector<uint32_t> m_reached;  // cells marks of this pass reached
   std::vector<uint8_t> m_reachedFlag;
   // The lines a whole pass took, per object, until SaveAll keeps them.

@@ -143,9 +143,9 @@ BOOL VConfigFigraObjectPropPage::OnInitDialog() {
     m_strTemplatePath = record.fileName;
     m_strObjectSelection = record.selection;
   }
-  LoadTemplate();
+  // The list's columns first: loading the template fills the list.
   SetUpSourceList();
-  FillSourceList();
+  LoadTemplate();
   UpdateControls();
   return TRUE;
 }

@@ -464,14 +464,12 @@ struct VLayeredWndPainter::MarkImage {
 // paint finds every track as it was but for new points at the head and
 // points gone from the tail, only the cells of the picture around those
 // points are drawn again, and their cost follows the change, not the length
-// of the tracks. Within a cell everything is drawn again in order, every
-// segment and mark that reaches it, so the cell gets the pixels that drawing
-// the whole picture gives.
-// Each object's line is drawn apart, into a line picture of the background
-// value, and what it covers is kept by cells: a dirty cell gets the kept
-// lines of the tracks that did not change there instead of GDI+ drawing them
-// again, so that long tracks crossing changed places cost a copy, not the
-// GDI+ calls of their segments.
+// of the tracks. Each object's line is drawn apart, into a line picture of
+// the background value, and what it covers is kept by cells. A dirty cell
+// gets, in list order, every object's kept line (drawn again only where the
+// object itself changed) and every mark that reaches it, so it gets the
+// pixels that drawing the whole picture gives; long tracks crossing changed
+// places cost a copy, not the GDI+ calls of their segments.
 class VLayeredWndPainter::TrackLayer {
  public:
   static constexpr int kCell = 8;
@@ -664,7 +662,19 @@ class VLayeredWndPainter::TrackLayer {
   // The dirty cells as rectangles, runs of cells along each row of cells.
   template <typename F>
   void ForEachDirtyRun(F f) const {
-    if (m_dirtyCount != 0) ForEachRun(true, f);
+    if (m_dirtyCount == 0) return;
+    for (int r = 0; r < m_rows; ++r)
+      for (int c = 0; c < m_cols;) {
+        if (!m_dirty[static_cast<size_t>(r) * m_cols + c]) {
+          ++c;
+          continue;
+        }
+        const int first = c;
+        while (c < m_cols && m_dirty[static_cast<size_t>(r) * m_cols + c]) ++c;
+        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
+          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
+      }
   }
 
   // The picture the lines are drawn into one object at a time (rows
@@ -875,24 +885,6 @@ class VLayeredWndPainter::TrackLayer {
     r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
     return true;
   }
-  // The dirty (or the clean) cells as rectangles, runs of cells along each
-  // row of cells.
-  template <typename F>
-  void ForEachRun(bool dirty, F f) const {
-    for (int r = 0; r < m_rows; ++r)
-      for (int c = 0; c < m_cols;) {
-        if ((m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) != dirty) {
-          ++c;
-          continue;
-        }
-        const int first = c;
-        while (c < m_cols && (m_dirty[static_cast<size_t>(r) * m_cols + c] != 0) == dirty) ++c;
-        f(static_cast<LONG>(first * kCell), static_cast<LONG>(r * kCell),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(c) * kCell, m_key.width)),
-          static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r + 1) * kCell, m_key.height)));
-      }
-  }
-
   // The line picture: a DIB section in a memory DC with its graphics (which
   // goes first).
   struct LinePicture {
@@ -1265,8 +1257,8 @@ void VLayeredWndPainter::DrawTracks() {
     return;
   }
   if (m_incremental) {
-    // What the segments and marks reaching the dirty cells drew beyond
-    // them goes: there the kept pixels hold.
+    // What marks reaching past the dirty cells drew there goes: there the
+    // kept pixels hold.
     m_trackLayer->RestoreClean(static_cast<uint32_t*>(m_pBits));
     m_trackLayer->SaveDirty(static_cast<const uint32_t*>(m_pBits));
   } else if (!m_layerBroken) {
@@ -1295,14 +1287,12 @@ int64_t VLayeredWndPainter::TrackReach(const VTrackOptions& options) const {
 // polylines, everything else segment by segment, all cut to the picture.
 class VLayeredWndPainter::TrackLine {
  public:
-  // With a layer, only segments that reach its dirty cells are drawn (its
-  // selected object's own dirty cells when own).
+  // With a layer, only segments that reach the own dirty cells of its
+  // selected object are drawn.
   TrackLine(Gdiplus::Graphics& graphics, const VTrackOptions& options, bool colourBound,
-            double scale, uint32_t width, uint32_t height, const TrackLayer* layer,
-            bool own = false)
+            double scale, uint32_t width, uint32_t height, const TrackLayer* layer)
       : m_graphics(graphics),
         m_layer(layer),
-        m_own(own),
         m_width(std::max(0.0, static_cast<double>(options.TrackWidth) * scale)),
         m_reach(static_cast<int64_t>(m_width / 2.0) + 3),
         m_pen(OpaqueColor(colourBound ? 0 : options.ColTrack), static_cast<Gdiplus::REAL>(m_width)),
@@ -1339,11 +1329,10 @@ class VLayeredWndPainter::TrackLine {
     if (m_layer) {
       const int64_t left = std::min(fromX, toX) - m_reach, top = std::min(fromY, toY) - m_reach;
       const int64_t right = std::max(fromX, toX) + m_reach, bottom = std::max(fromY, toY) + m_reach;
-      if (m_own ? !m_layer->TouchesOwn(left, top, right, bottom)
-                : !m_layer->Touches(left, top, right, bottom)) {
+      if (!m_layer->TouchesOwn(left, top, right, bottom)) {
         // Not needed; but a polyline call costs as much as many vertices,
         // so a short stretch between needed segments is drawn with them
-        // (what it draws outside the dirty cells goes again).
+        // (the line picture is read only in the own dirty cells).
         if (m_joinRuns && !m_run.empty() && m_bridge.size() < kBridge) {
           m_bridge.push_back(Span{fromX, fromY, toX, toY});
         } else {
@@ -1408,7 +1397,6 @@ class VLayeredWndPainter::TrackLine {
 
   Gdiplus::Graphics& m_graphics;
   const TrackLayer* m_layer;
-  bool m_own;
   TrackLayer::Box m_drawn;
   TrackLayer::Box m_runBox;
   std::vector<TrackLayer::Box> m_calls;
@@ -1586,7 +1574,7 @@ void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
   if (m_layeredLines && DrawLayeredLine(object, *graphics)) return;
   TrackLine line(*graphics, options, BoundRecord(control->GetColorSignalRecord(0)) != nullptr,
                  std::max(m_scaleX, m_scaleY), m_width, m_height,
-                 m_incremental ? m_trackLayer.get() : nullptr);
+                 nullptr);
   // One walk over the points serves the line and, after it, the marks.
   WalkTrack(object, &line);
 }
@@ -1613,7 +1601,7 @@ bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& 
     }
     if (mirror) layer.SelectOwn(*mirror);
     TrackLine line(*lines, options, false, std::max(m_scaleX, m_scaleY), m_width, m_height,
-                   mirror ? &layer : nullptr, mirror != nullptr);
+                   mirror ? &layer : nullptr);
     // One walk over the points serves the line and, after it, the marks.
     WalkTrack(object, &line);
     line.EndRun();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control/NavrelCtrl.h"
@@ -1049,6 +1050,84 @@ TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
     for (const VTrackPoint& p : points) track->AppendTrackPoint(p.x + 5, p.y, p.time, p.newSegment);
     Paint(kViewWidth, kViewHeight);
     ExpectFresh(look.name, -1);
+  }
+}
+
+// Tracks far longer than what a sample changes, growing at the head by
+// up to a few hundred points and losing as many at the tail: after every
+// step the kept painter's picture and track-point records are those of a
+// painter that walks every track anew. Among them a straight run (its walk
+// never settles back into the kept one), a track standing on one pixel for
+// long runs, and points coming back to pixels they left.
+TEST_F(LiveTracksTest, LongTracksGrowingAndShrinkingAreWalkedAsAFreshPainterWalksThem) {
+  struct Mover {
+    double x, y, dx, dy;
+  };
+  Mover movers[] = {{10, 10, 3.0, 1.0},  // straight, every point on the line
+                    {200, 150, 0.0, 0.0},  // standing, then stepping
+                    {50, 250, 1.7, -0.9},  // bouncing
+                    {390, 20, -0.45, 0.6}};
+  std::vector<VGPSObject*> objects;
+  for (size_t i = 0; i < std::size(movers); ++i) {
+    VGPSObject* object = AddObject(-500, -500, false);
+    object->SetTrackVisible(true);
+    objects.push_back(object);
+  }
+  constexpr int kMaximum = 700;
+  int64_t time = 0;
+  auto grow = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      time += 100;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        Mover& m = movers[i];
+        if (i == 1 && time % 9000 == 0) m.x += 3;  // a step now and then
+        if (m.x + m.dx < 5 || m.x + m.dx > kViewWidth - 5) m.dx = -m.dx;
+        if (m.y + m.dy < 5 || m.y + m.dy > kViewHeight - 5) m.dy = -m.dy;
+        m.x += m.dx;
+        m.y += m.dy;
+        objects[i]->GetTrack()->PushTrackPoint(static_cast<int32_t>(std::lround(m.x)),
+                                               static_cast<int32_t>(std::lround(m.y)), time, kMaximum);
+      }
+    }
+  };
+  using Record = std::tuple<const VGPSObject*, int64_t, LONG, LONG, LONG, LONG>;
+  auto records = [](VLayeredWnd* of) {
+    std::vector<Record> list;
+    for (POSITION pos = of->GetTrackPoints().GetHeadPosition(); pos;) {
+      const VLayerObjectTrackPoint* r = of->GetTrackPoints().GetNext(pos);
+      list.emplace_back(r->object, r->time, r->rect.left, r->rect.top, r->rect.right, r->rect.bottom);
+    }
+    return list;
+  };
+  const struct {
+    const char* name;
+    int32_t trackStyle, markType;
+  } looks[] = {{"line alone", 1, 0}, {"line with marks", 1, 3}, {"marks alone", 0, 2}};
+  grow(kMaximum + 40);
+  for (const auto& look : looks) {
+    ctrl->GetTrackOptions().SetLineOptions(look.trackStyle, 2, kRed);
+    ctrl->GetTrackOptions().SetMarkOptions(look.markType, 1, 1, kGreen, kBlue);
+    for (int step = 0; step < 24; ++step) {
+      grow(step % 6 == 5 ? 300 : 1 + step * 11 % 150);
+      Paint(kViewWidth, kViewHeight);
+      const std::vector<uint32_t> kept(overlay->GetPainter().GetBits(),
+                                       overlay->GetPainter().GetBits() + static_cast<size_t>(kViewWidth) * kViewHeight);
+      VLayeredWndHolder own(&map, ctrl);
+      own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
+      own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
+      own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
+      own.GetOverlay()->Paint(RECT{0, 0, kViewWidth, kViewHeight});
+      const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
+      ASSERT_NE(fresh, nullptr);
+      int differences = 0, drawn = 0;
+      for (size_t at = 0; at < kept.size(); ++at) {
+        differences += kept[at] != fresh[at];
+        drawn += kept[at] != kTransparent;
+      }
+      EXPECT_GT(drawn, 500) << look.name << ", step " << step;
+      EXPECT_EQ(differences, 0) << look.name << ", step " << step;
+      EXPECT_TRUE(records(overlay) == records(own.GetOverlay())) << look.name << ", step " << step;
+    }
   }
 }
 

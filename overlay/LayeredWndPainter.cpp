@@ -670,6 +670,7 @@ class VLayeredWndPainter::TrackLayer {
         if (m_dirty[static_cast<size_t>(r) * m_cols + c]) return true;
     return false;
   }
+  bool HasDirty() const { return m_dirtyCount != 0; }
   // Whether the box may meet a dirty cell: tested by blocks of cells, so
   // that a large box costs few tests (true may still meet none).
   bool MayTouch(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
@@ -1915,6 +1916,7 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
     if (mark.hit && !m_deferHits) AddTrackPointHit(object, shifted, mark.time);
   };
   for (const TrackWalk::Piece& piece : walk.Pieces()) {
+    if (passable && !layer->HasDirty()) break;
     if (passable && !layer->MayTouch(piece.markBox.left - reach, piece.markBox.top - reach,
                                      piece.markBox.right + reach, piece.markBox.bottom + reach))
       continue;

@@ -238,6 +238,50 @@ void VInfoWnd::RebuildFigraRows(
   UpdateScrollSizes();
 }
 
+void VInfoWnd::ForgetFigraRowState() {
+  if (m_pHoveredFigraRow) m_pHoveredFigraRow->ClearHotStates();
+  m_pHoveredFigraRow = nullptr;
+  // Places kept from the last paint are those of rows that have moved.
+  for (const auto& row : m_figraRows) row->SetRect(RECT{0, 0, 0, 0});
+}
+
+void VInfoWnd::InsertFigraRow(
+    const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList, INT_PTR index) {
+  const INT_PTR rows = GetFigraRowCount();
+  // Row order is the display order reversed: the new row goes between the
+  // rows of its neighbours in the list.
+  const INT_PTR at = rows - index;
+  const auto rowShows = [&](INT_PTR row, INT_PTR listIndex) {
+    return row < 0 || row >= rows ||
+           m_figraRows[static_cast<size_t>(row)]->GetFigraObject() == displayList[listIndex];
+  };
+  if (displayList.GetSize() != rows + 1 || index < 0 || index > rows || !rowShows(at, index - 1) ||
+      !rowShows(at - 1, index + 1)) {
+    RebuildFigraRows(displayList);
+    return;
+  }
+  VMapWnd* mapWindow = m_pOwner ? m_pOwner->GetMapWindow() : nullptr;
+  auto row = std::make_unique<VFigraInfoObject>(m_hWnd, mapWindow, m_resources, displayList[index]);
+  ForgetFigraRowState();
+  m_figraRows.insert(m_figraRows.begin() + at, std::move(row));
+  UpdateScrollSizes();
+}
+
+void VInfoWnd::RemoveFigraRow(
+    const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList, INT_PTR index,
+    const Figra::VFigraObject* removed) {
+  const INT_PTR rows = GetFigraRowCount();
+  const INT_PTR at = rows - 1 - index;
+  if (displayList.GetSize() != rows - 1 || index < 0 || at < 0 ||
+      m_figraRows[static_cast<size_t>(at)]->GetFigraObject() != removed) {
+    RebuildFigraRows(displayList);
+    return;
+  }
+  ForgetFigraRowState();
+  m_figraRows.erase(m_figraRows.begin() + at);
+  UpdateScrollSizes();
+}
+
 void VInfoWnd::UpdateTrackIndicators(bool tracksShown) {
   const bool controlShowsTracks = !m_pOwner || m_pOwner->IsTrackDisplayed();
   // Every row, also those the cursor mode hides now: a row shown later

@@ -59,6 +59,14 @@ class VInfoWnd : public CScrollView {
   // New graphic rows: the display list walked from its last element to its
   // first.
   void RebuildFigraRows(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList);
+  // The rows after one object was put into the display list at index, or
+  // taken out of it from index (removed: that object, still alive): the one
+  // row made or deleted, the window left as the rebuild would leave it. A
+  // list that does not fit the rows is rebuilt instead.
+  void InsertFigraRow(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList,
+                      INT_PTR index);
+  void RemoveFigraRow(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList,
+                      INT_PTR index, const Figra::VFigraObject* removed);
   // The track buttons of the rows whose "TrackVisible" is not bound.
   void UpdateTrackIndicators(bool tracksShown);
   // Setting stops the updater; clearing lets the next refresh wake it.
@@ -123,6 +131,9 @@ class VInfoWnd : public CScrollView {
   void SetButtonStates(VGpsInfoObject* row) const;
   void DeleteGpsRows();
   void DeleteFigraRows();
+  // What a rebuild leaves of the graphic rows that stay: no hovered row and
+  // no places until the next paint gives them.
+  void ForgetFigraRowState();
   // The sum of the shown rows' heights in dc.
   int32_t TotalHeight(HDC dc) const;
   // The control or one of its windows has the keyboard focus.

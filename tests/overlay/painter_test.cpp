@@ -971,6 +971,43 @@ class LiveTracksTest : public TrackThinningTest {
     const int height = static_cast<int>(overlay->GetPainter().GetHeight());
     EXPECT_EQ(DifferencesFromFreshPaint(width, height), 0) << what << ", step " << step;
   }
+  // The kept painter's last picture (width wide) against the one a painter
+  // of its own paints, which walks and draws every track anew: the pixels
+  // that differ, the pixels drawn, and whether both give the same
+  // track-point records.
+  struct AgainstOwn {
+    int differences = -1, drawn = 0;
+    bool sameRecords = false;
+  };
+  AgainstOwn AgainstOwnPainter(int width) {
+    AgainstOwn result;
+    const uint32_t* kept = overlay->GetPainter().GetBits();
+    VLayeredWndHolder own(&map, ctrl);
+    own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
+    own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
+    own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
+    own.GetOverlay()->Paint(RECT{0, 0, width, kViewHeight});
+    const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
+    if (!kept || !fresh) return result;
+    result.differences = 0;
+    for (size_t at = 0; at < static_cast<size_t>(width) * kViewHeight; ++at) {
+      result.differences += kept[at] != fresh[at];
+      result.drawn += kept[at] != kTransparent;
+    }
+    result.sameRecords = Records(overlay) == Records(own.GetOverlay());
+    return result;
+  }
+
+ private:
+  using Record = std::tuple<const VGPSObject*, int64_t, LONG, LONG, LONG, LONG>;
+  static std::vector<Record> Records(VLayeredWnd* of) {
+    std::vector<Record> list;
+    for (POSITION pos = of->GetTrackPoints().GetHeadPosition(); pos;) {
+      const VLayerObjectTrackPoint* r = of->GetTrackPoints().GetNext(pos);
+      list.emplace_back(r->object, r->time, r->rect.left, r->rect.top, r->rect.right, r->rect.bottom);
+    }
+    return list;
+  }
 };
 
 TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
@@ -1090,15 +1127,6 @@ TEST_F(LiveTracksTest, LongTracksGrowingAndShrinkingAreWalkedAsAFreshPainterWalk
       }
     }
   };
-  using Record = std::tuple<const VGPSObject*, int64_t, LONG, LONG, LONG, LONG>;
-  auto records = [](VLayeredWnd* of) {
-    std::vector<Record> list;
-    for (POSITION pos = of->GetTrackPoints().GetHeadPosition(); pos;) {
-      const VLayerObjectTrackPoint* r = of->GetTrackPoints().GetNext(pos);
-      list.emplace_back(r->object, r->time, r->rect.left, r->rect.top, r->rect.right, r->rect.bottom);
-    }
-    return list;
-  };
   const struct {
     const char* name;
     int32_t trackStyle, markType;
@@ -1110,23 +1138,10 @@ TEST_F(LiveTracksTest, LongTracksGrowingAndShrinkingAreWalkedAsAFreshPainterWalk
     for (int step = 0; step < 24; ++step) {
       grow(step % 6 == 5 ? 300 : 1 + step * 11 % 150);
       Paint(kViewWidth, kViewHeight);
-      const std::vector<uint32_t> kept(overlay->GetPainter().GetBits(),
-                                       overlay->GetPainter().GetBits() + static_cast<size_t>(kViewWidth) * kViewHeight);
-      VLayeredWndHolder own(&map, ctrl);
-      own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
-      own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
-      own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
-      own.GetOverlay()->Paint(RECT{0, 0, kViewWidth, kViewHeight});
-      const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
-      ASSERT_NE(fresh, nullptr);
-      int differences = 0, drawn = 0;
-      for (size_t at = 0; at < kept.size(); ++at) {
-        differences += kept[at] != fresh[at];
-        drawn += kept[at] != kTransparent;
-      }
-      EXPECT_GT(drawn, 500) << look.name << ", step " << step;
-      EXPECT_EQ(differences, 0) << look.name << ", step " << step;
-      EXPECT_TRUE(records(overlay) == records(own.GetOverlay())) << look.name << ", step " << step;
+      const AgainstOwn own = AgainstOwnPainter(kViewWidth);
+      EXPECT_GT(own.drawn, 500) << look.name << ", step " << step;
+      EXPECT_EQ(own.differences, 0) << look.name << ", step " << step;
+      EXPECT_TRUE(own.sameRecords) << look.name << ", step " << step;
     }
   }
 }
@@ -1164,22 +1179,9 @@ TEST_F(LiveTracksTest, ColoursChangingEverySampleAreFollowedByTheKeptPainter) {
                                      kMaximum);
     if (i % 25 == 0) width = width == kViewWidth ? kViewWidth - 41 : kViewWidth;
     Paint(width, kViewHeight);
-    const std::vector<uint32_t> kept(overlay->GetPainter().GetBits(),
-                                     overlay->GetPainter().GetBits() + static_cast<size_t>(width) * kViewHeight);
-    VLayeredWndHolder own(&map, ctrl);
-    own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
-    own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
-    own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
-    own.GetOverlay()->Paint(RECT{0, 0, width, kViewHeight});
-    const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
-    ASSERT_NE(fresh, nullptr);
-    int differences = 0, drawn = 0;
-    for (size_t at = 0; at < kept.size(); ++at) {
-      differences += kept[at] != fresh[at];
-      drawn += kept[at] != kTransparent;
-    }
-    EXPECT_GT(drawn, 20) << "sample " << i;
-    EXPECT_EQ(differences, 0) << "sample " << i;
+    const AgainstOwn own = AgainstOwnPainter(width);
+    EXPECT_GT(own.drawn, 20) << "sample " << i;
+    EXPECT_EQ(own.differences, 0) << "sample " << i;
   }
   for (uint32_t kind = 0; kind < 3; ++kind) ctrl->ReleaseColorSignal(kind);
   telmira->OnMeasurementStop();

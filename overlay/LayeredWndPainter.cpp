@@ -1487,6 +1487,8 @@ void VLayeredWndPainter::DrawTracks() {
     FillDueBackground();
     m_trackLayer->Forget();
     m_walks.clear();
+    m_marksObject = nullptr;
+    m_marksWalk = nullptr;
     return;
   }
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
@@ -1548,6 +1550,9 @@ void VLayeredWndPainter::DrawTracks() {
   m_walks.erase(std::remove_if(m_walks.begin(), m_walks.end(),
                                [](const auto& entry) { return !entry.second->used; }),
                 m_walks.end());
+  // No walk waits for its marks past the pass.
+  m_marksObject = nullptr;
+  m_marksWalk = nullptr;
   m_layeredLines = false;
   if (!keepable) return;
   graphics->Flush(Gdiplus::FlushIntentionSync);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "util/ProfileUtil.h"
 
 namespace {
@@ -176,21 +178,29 @@ VProfileReader::Name VProfileReader::CompareForm(size_t offset, size_t length) {
 
 namespace {
 
-// The end of the line that starts at p: the first CR or LF, else end.
-// Eight bytes at a time: line ends are rare among the bytes of a file.
-const char* LineEnd(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  while (end - p >= 8) {
-    uint64_t word;
-    memcpy(&word, p, 8);
-    const uint64_t lf = word ^ (kOnes * '\n');
-    const uint64_t cr = word ^ (kOnes * '\r');
-    // Non-zero when a byte of lf or cr is zero.
-    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) break;
-    p += 8;
+// The end of the line that starts at p (the first CR or LF, else end) and
+// the first "=" on it (null without). Sixteen bytes at a time: line ends
+// and "=" are rare among the bytes of a file.
+const char* LineEnd(const char* p, const char* end, const char*& equals) {
+  equals = nullptr;
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eq = _mm_set1_epi8('=');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned breaks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+    if (!equals) {
+      unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq)));
+      // Only those before the line's end.
+      if (breaks) found &= (breaks & (0u - breaks)) - 1;
+      if (found) equals = p + __builtin_ctz(found);
+    }
+    if (breaks) return p + __builtin_ctz(breaks);
+    p += 16;
   }
-  while (p < end && *p != '\n' && *p != '\r') ++p;
+  for (; p < end && *p != '\n' && *p != '\r'; ++p)
+    if (*p == '=' && !equals) equals = p;
   return p;
 }
 
@@ -204,9 +214,11 @@ void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
   size_t start = 0;
   while (start < size) {
     const size_t lineStart = start;
-    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size) - text);
+    const char* equals = nullptr;
+    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size, equals) - text);
     size_t first = start, last = end;
-    start = end + 1;
+    // CR LF is one line end: the empty line between them would be skipped.
+    start = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? end + 2 : end + 1;
     while (first < last && IsProfileSpace(text[first])) ++first;
     while (last > first && IsProfileSpace(text[last - 1])) --last;
     if (first == last) continue;
@@ -229,10 +241,11 @@ void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
     // A line without "=" is a key without a value, which reads as missing.
     size_t nameEnd = last;
     size_t valueStart = last;
-    // Only on this line: a line without "=" must not cost the rest of the file.
-    const void* equals = memchr(text + first, '=', last - first);
+    // Found on this line only: a line without "=" must not cost the rest of
+    // the file. White space holds no "=", so the first on the line is the
+    // first between first and last.
     if (equals) {
-      nameEnd = static_cast<size_t>(static_cast<const char*>(equals) - text);
+      nameEnd = static_cast<size_t>(equals - text);
       valueStart = nameEnd + 1;
       while (nameEnd > first && IsProfileSpace(text[nameEnd - 1])) --nameEnd;
       while (valueStart < last && IsProfileSpace(text[valueStart])) ++valueStart;

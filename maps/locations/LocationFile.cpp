@@ -72,17 +72,7 @@ CString LocationFilePath(const char* moduleDirectory) {
 }
 
 void LoadLocations(const char* moduleDirectory, VGPSLocationArray& locations) {
-  std::vector<VLocationEntry> entries = ReadLocationEntries(LocationFilePath(moduleDirectory));
-  // The texts move into the locations instead of being copied.
-  INT_PTR at = locations.GetSize();
-  locations.SetSize(at + static_cast<INT_PTR>(entries.size()));
-  for (VLocationEntry& entry : entries) {
-    VGPSLocation& location = locations[at++];
-    location.m_strBitmap = std::move(entry.bitmap);
-    location.m_strText = std::move(entry.text);
-    location.m_nX = entry.x;
-    location.m_nY = entry.y;
-  }
+  AppendLocationEntries(LocationFilePath(moduleDirectory), locations);
 }
 
 bool SaveLocations(const char* moduleDirectory, const VGPSLocationArray& locations) {
@@ -104,19 +94,26 @@ void ReportLocationsNotSaved(const char* file) {
 
 namespace {
 
+// The lines are kept as offsets into the file's text: the tables of a
+// list of 10,000 entries stay small, and new memory is dear to touch.
+
+// Marks a key's first line that has no "=".
+constexpr uint32_t kNoValue = UINT32_MAX;
+
 // A key's first line: a line without "=" (no value) still hides later ones.
 struct FirstLine {
-  const char* value = nullptr;
+  uint32_t value = 0;  // offset of the value in the text; 0: no line yet
   uint32_t length = 0;
-  bool seen = false;
 
-  void Take(const VProfileReader::KeyLine& line) {
-    if (seen) return;
-    seen = true;
-    value = line.value;
-    length = static_cast<uint32_t>(line.valueLength);
+  void Take(uint32_t offset, uint32_t valueLength) {
+    if (value != 0) return;
+    value = offset;
+    length = valueLength;
   }
-  int Int(int defaultValue) const { return VProfileReader::ValueToInt(value, length, defaultValue); }
+  const char* Value(const char* text) const { return value == 0 || value == kNoValue ? nullptr : text + value; }
+  int Int(const char* text, int defaultValue) const {
+    return VProfileReader::ValueToInt(Value(text), length, defaultValue);
+  }
 };
 
 // The keys of one entry number.
@@ -128,7 +125,7 @@ struct EntryLines {
 struct TextLine {
   uint32_t entry;
   uint32_t line;
-  const char* value;  // null without "="
+  uint32_t value;  // as FirstLine's: kNoValue without "="
   uint32_t length;
 };
 
@@ -145,6 +142,9 @@ bool StartsWithFolded(const char* name, size_t length, const char* prefix, size_
 
 // The keys of the section sorted by entry number as one walk finds them.
 struct ListLines {
+  explicit ListLines(const char* fileText) : text(fileText) {}
+
+  const char* const text;  // what the offsets count from
   FirstLine count;
   std::vector<EntryLines> numbered;
   std::vector<TextLine> texts;
@@ -153,23 +153,48 @@ struct ListLines {
     if (static_cast<size_t>(n) >= numbered.size()) numbered.resize(static_cast<size_t>(n) + 1);
     return numbered[static_cast<size_t>(n)];
   }
+  uint32_t ValueOf(const VProfileReader::KeyLine& line) const {
+    return line.value ? static_cast<uint32_t>(line.value - text) : kNoValue;
+  }
+  void Take(FirstLine& first, const VProfileReader::KeyLine& line) const {
+    first.Take(ValueOf(line), static_cast<uint32_t>(line.valueLength));
+  }
 
   void Add(const VProfileReader::KeyLine& line) {
     const char* name = line.name;
     const size_t length = line.nameLength;
-    if (StartsWithFolded(name, length, "text_", 5)) return AddText(line);
-    if (length == 5 && StartsWithFolded(name, length, "count", 5)) return count.Take(line);
-    static constexpr struct {
-      const char* prefix;
-      size_t length;
-      FirstLine EntryLines::*field;
-    } kKeys[] = {{"x_", 2, &EntryLines::x}, {"y_", 2, &EntryLines::y}, {"bitmap_", 7, &EntryLines::bitmap}};
-    for (const auto& key : kKeys) {
-      if (!StartsWithFolded(name, length, key.prefix, key.length)) continue;
-      const int n = VProfileReader::DecimalNumber(name + key.length, length - key.length);
-      if (n >= 0 && n < kMaxLocationCount) (Entry(n).*key.field).Take(line);
-      return;
+    if (length < 2) return;
+    // By the first letter, ASCII folded: only 'X' and 'x' fold to 'x', and
+    // so on.
+    FirstLine EntryLines::*field = nullptr;
+    size_t prefix = 0;
+    switch (name[0] | 0x20) {
+      case 't':
+        if (StartsWithFolded(name, length, "text_", 5)) AddText(line);
+        return;
+      case 'c':
+        if (length == 5 && StartsWithFolded(name, length, "count", 5)) Take(count, line);
+        return;
+      case 'x':
+        field = &EntryLines::x;
+        prefix = 2;
+        if (name[1] != '_') return;
+        break;
+      case 'y':
+        field = &EntryLines::y;
+        prefix = 2;
+        if (name[1] != '_') return;
+        break;
+      case 'b':
+        field = &EntryLines::bitmap;
+        prefix = 7;
+        if (!StartsWithFolded(name, length, "bitmap_", 7)) return;
+        break;
+      default:
+        return;
     }
+    const int n = VProfileReader::DecimalNumber(name + prefix, length - prefix);
+    if (n >= 0 && n < kMaxLocationCount) Take(Entry(n).*field, line);
   }
 
   // "text_<entry>_Count" or "text_<entry>_<line>".
@@ -183,10 +208,10 @@ struct ListLines {
     if (n < 0 || n >= kMaxLocationCount) return;
     const char* tail = rest + underscore + 1;
     const size_t tailLength = restLength - underscore - 1;
-    if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) return Entry(n).textCount.Take(line);
+    if (tailLength == 5 && StartsWithFolded(tail, tailLength, "count", 5)) return Take(Entry(n).textCount, line);
     const int lineNumber = VProfileReader::DecimalNumber(tail, tailLength);
     if (lineNumber >= 0)
-      texts.push_back(TextLine{static_cast<uint32_t>(n), static_cast<uint32_t>(lineNumber), line.value,
+      texts.push_back(TextLine{static_cast<uint32_t>(n), static_cast<uint32_t>(lineNumber), ValueOf(line),
                                static_cast<uint32_t>(line.valueLength)});
   }
 };
@@ -194,42 +219,43 @@ struct ListLines {
 // The text of lines [first, last) of one entry, sorted by line number, by
 // the string list's rule, the highest line number being the highest with a
 // value. Of lines that repeat a number the first counts.
-CString JoinText(const FirstLine& textCount, const TextLine* first, const TextLine* last) {
+CString JoinText(const char* fileText, const FirstLine& textCount, const TextLine* first, const TextLine* last) {
   int highest = 0;
   size_t stored = 0;
   for (const TextLine* t = first; t != last; ++t) {
-    if ((t == first || t->line != t[-1].line) && t->value) {
+    if ((t == first || t->line != t[-1].line) && t->value != kNoValue) {
       highest = std::max(highest, static_cast<int>(t->line));
       stored += t->length;
     }
   }
   const TextLine* t = first;
-  return VProfileReader::JoinListLines(textCount.Int(0), highest, stored, [&t, last](int n, size_t& length) -> const char* {
-    while (t != last && static_cast<int>(t->line) < n) ++t;
-    if (t == last || static_cast<int>(t->line) != n || !t->value) return nullptr;
-    length = t->length;
-    return t->value;
-  });
+  return VProfileReader::JoinListLines(
+      textCount.Int(fileText, 0), highest, stored, [&t, last, fileText](int n, size_t& length) -> const char* {
+        while (t != last && static_cast<int>(t->line) < n) ++t;
+        if (t == last || static_cast<int>(t->line) != n || t->value == kNoValue) return nullptr;
+        length = t->length;
+        return fileText + t->value;
+      });
 }
 
 }  // namespace
 
-std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
+void ReadLocationEntries(const char* path, VLocationEntrySink& sink) {
   // One pass over the file: reading key by key through the system would go
   // over the whole file for every key. The walk answers what looking up
   // each key answers: names compare without regard to case, the first line
   // of a name counts, a text has at most as many lines as its highest line
   // key present.
   std::string fileText;
-  ListLines list;
-  if (!VProfileReader::ReadProfileText(path, fileText)) return {};
+  if (!VProfileReader::ReadProfileText(path, fileText)) return;
+  ListLines list(fileText.data());
   // Room for as many entries and text lines as a file of this size can
   // hold as the writer stores them (about 40 and 20 bytes each).
   list.numbered.reserve(std::min<size_t>(kMaxLocationCount, fileText.size() / 40));
   list.texts.reserve(fileText.size() / 20);
   VProfileReader::WalkSection(fileText, kSection,
                               [&list](const VProfileReader::KeyLine& line) { list.Add(line); });
-  const int limit = std::min(list.count.Int(0), kMaxLocationCount);
+  const int limit = std::min(list.count.Int(list.text, 0), kMaxLocationCount);
   // Lines of one text together, in line order; of lines that repeat a name
   // the first in the file stays first. A file as the writer stores it is in
   // that order already.
@@ -240,26 +266,34 @@ std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
   if (!std::is_sorted(texts.begin(), texts.end(), byEntryAndLine))
     std::stable_sort(texts.begin(), texts.end(), byEntryAndLine);
 
-  std::vector<VLocationEntry> entries;
   const size_t end = std::min(list.numbered.size(), static_cast<size_t>(std::max(limit, 0)));
-  entries.reserve(end);
+  sink.Reserve(end);
   const TextLine* text = texts.data();
   const TextLine* const textsEnd = texts.data() + texts.size();
+  VLocationEntry entry;
   for (size_t n = 0; n < end; ++n) {
     const EntryLines& keys = list.numbered[n];
     while (text != textsEnd && text->entry < n) ++text;
     const TextLine* const textBegin = text;
     while (text != textsEnd && text->entry == n) ++text;
-    VLocationEntry entry;
-    entry.x = keys.x.Int(kMissing);
-    entry.y = keys.y.Int(kMissing);
+    entry.x = keys.x.Int(list.text, kMissing);
+    entry.y = keys.y.Int(list.text, kMissing);
     if (entry.x == kMissing || entry.y == kMissing) continue;
-    entry.bitmap = VProfileReader::ValueToString(keys.bitmap.value, keys.bitmap.length);
-    entry.text = JoinText(keys.textCount, textBegin, text);
-    entries.push_back(std::move(entry));
+    entry.bitmap = VProfileReader::ValueToString(keys.bitmap.Value(list.text), keys.bitmap.length);
+    entry.text = JoinText(list.text, keys.textCount, textBegin, text);
+    sink.Take(entry);
   }
+}
 
-  return entries;
+std::vector<VLocationEntry> ReadLocationEntries(const char* path) {
+  class Gather final : public VLocationEntrySink {
+   public:
+    void Reserve(size_t count) override { entries.reserve(count); }
+    void Take(VLocationEntry& entry) override { entries.push_back(std::move(entry)); }
+    std::vector<VLocationEntry> entries;
+  } gather;
+  ReadLocationEntries(path, gather);
+  return std::move(gather.entries);
 }
 
 bool WriteLocationEntries(const char* file, const std::vector<VLocationEntry>& locations,

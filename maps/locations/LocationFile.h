@@ -3,7 +3,9 @@
 // "text_%d" and "bitmap_%d".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "maps/locations/GPSLocation.h"
@@ -42,6 +44,52 @@ struct VLocationEntry {
 // parse: at most kMaxLocationCount and "Count" of them, only those the file
 // holds, an entry whose x or y key is missing skipped, positions at 0 kept.
 std::vector<VLocationEntry> ReadLocationEntries(const char* file);
+
+// Receives the entries of ReadLocationEntries one by one as they are made.
+class VLocationEntrySink {
+ public:
+  // Called once before the first Take: at most count entries follow.
+  virtual void Reserve(size_t count) = 0;
+  // The next entry in file order; its texts may be moved from.
+  virtual void Take(VLocationEntry& entry) = 0;
+
+ protected:
+  ~VLocationEntrySink() = default;
+};
+// The entries as ReadLocationEntries gives them, handed to sink instead of
+// gathered: a caller keeping them in its own array moves each in once.
+void ReadLocationEntries(const char* file, VLocationEntrySink& sink);
+
+// Appends the file's entries to an array of locations (CArray of a class
+// with m_strBitmap, m_strText, m_nX, m_nY), each moved in once.
+template <class Array>
+void AppendLocationEntries(const char* file, Array& locations) {
+  class Appender final : public VLocationEntrySink {
+   public:
+    Appender(Array& to) : m_to(to), m_at(to.GetSize()) {}
+    void Reserve(size_t count) override { m_to.SetSize(m_at + static_cast<INT_PTR>(count)); }
+    void Take(VLocationEntry& entry) override {
+      auto& location = m_to[m_at++];
+      location.m_strBitmap = std::move(entry.bitmap);
+      location.m_strText = std::move(entry.text);
+      location.m_nX = entry.x;
+      location.m_nY = entry.y;
+    }
+    // The room reserved and not taken.
+    void Trim() { m_to.SetSize(m_at); }
+
+   private:
+    Array& m_to;
+    INT_PTR m_at;
+  } appender(locations);
+  try {
+    ReadLocationEntries(file, appender);
+  } catch (...) {
+    appender.Trim();
+    throw;
+  }
+  appender.Trim();
+}
 // Writes "Count" and the entries in one pass. dropStale: the keys an
 // earlier, longer list left (entries past the count, lines past a text)
 // are removed too. False when something could not be written; the user has

@@ -15,6 +15,8 @@ class VGPSLocationMappleX {
       : m_strBitmap(bitmap), m_strText(text), m_nX(x), m_nY(y) {}
   VGPSLocationMappleX(const VGPSLocationMappleX&) = default;
   VGPSLocationMappleX& operator=(const VGPSLocationMappleX&) = default;
+  VGPSLocationMappleX(VGPSLocationMappleX&&) noexcept = default;
+  VGPSLocationMappleX& operator=(VGPSLocationMappleX&&) noexcept = default;
 
   // The control's icon number as decimal text; "" (or no number) is icon 0.
   CString m_strBitmap;

@@ -7,6 +7,11 @@
 #include "maps/locations/LocationFile.h"
 
 namespace Maps::MappleXLocations {
+namespace {
+
+constexpr int kMaxIconText = 260;
+
+}  // namespace
 
 CString FilePath(const char* moduleDirectory) {
   CString path(moduleDirectory != nullptr ? moduleDirectory : "");
@@ -15,9 +20,12 @@ CString FilePath(const char* moduleDirectory) {
 }
 
 void Load(const char* moduleDirectory, VGPSLocationMappleXArray& locations) {
-  for (const VLocationEntry& entry : ReadLocationEntries(FilePath(moduleDirectory))) {
-    // The icon number as text is at most 260 characters.
-    locations.Add(VGPSLocationMappleX(entry.x, entry.y, entry.bitmap.Left(260), entry.text));
+  const INT_PTR first = locations.GetSize();
+  AppendLocationEntries(FilePath(moduleDirectory), locations);
+  // The icon number as text is at most 260 characters.
+  for (INT_PTR i = first; i < locations.GetSize(); ++i) {
+    CString& icon = locations[i].m_strBitmap;
+    if (icon.GetLength() > kMaxIconText) icon = icon.Left(kMaxIconText);
   }
 }
 

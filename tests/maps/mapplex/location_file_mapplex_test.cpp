@@ -54,6 +54,27 @@ TEST_F(MappleXLocationFileTest, RoundTripKeepsTextsAndPositionsAtZero) {
   EXPECT_TRUE(boxes.texts().empty());
 }
 
+// Load appends after what the array holds, and an icon text longer than
+// 260 characters is cut there while shorter ones stay whole.
+TEST_F(MappleXLocationFileTest, LoadAppendsAndCutsLongIconTexts) {
+  const std::string longIcon(300, '7');
+  ASSERT_TRUE(folder.Write("GPS_JPN.ini", "[LOCATIONS]\r\nCount=2\r\nx_0=1\r\ny_0=2\r\nbitmap_0=" +
+                                          longIcon + "\r\nx_1=3\r\ny_1=4\r\nbitmap_1=" +
+                                          std::string(260, '5') + "\r\n"));
+  VGPSLocationMappleXArray read;
+  read.Add(VGPSLocationMappleX(9, 9, "1", "already there"));
+  read[0].m_nSymbolId = 4;
+  Loc::Load(Dir(), read);
+  ASSERT_EQ(read.GetSize(), 3);
+  EXPECT_STREQ(read[0].m_strText, "already there");
+  EXPECT_EQ(read[0].m_nSymbolId, 4);
+  EXPECT_EQ(read[1].m_strBitmap.Str(), longIcon.substr(0, 260));
+  EXPECT_EQ(read[1].m_nX, 1);
+  EXPECT_EQ(read[2].m_strBitmap.Str(), std::string(260, '5'));
+  EXPECT_EQ(read[2].m_nY, 4);
+  EXPECT_EQ(read[2].m_nSymbolId, -1);
+}
+
 TEST_F(MappleXLocationFileTest, ShorterListLeavesNoKeysOfTheLongerOne) {
   const std::string path = folder.File("GPS_JPN.ini");
   IniWriteString(path.c_str(), "LOCATIONS", "Comment", "kept");

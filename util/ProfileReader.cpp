@@ -578,21 +578,28 @@ CString VProfileReader::JoinListLines(int count, int highest, size_t storedBytes
   const int lines = std::min({count, highest, kMaxListLines});
   CString joined;
   if (lines <= 0) return joined;
-  joined.Preallocate(static_cast<int>(std::min<size_t>(storedBytes + 2 * static_cast<size_t>(lines - 1), INT_MAX)));
+  // The room the lines take as far as the caller knows it, made at once;
+  // a line beyond it grows the text. A value never grows in the parse, so
+  // it is parsed straight onto the joined text instead of through a string
+  // of its own per line.
+  size_t room = std::min<size_t>(storedBytes + 2 * static_cast<size_t>(lines - 1), INT_MAX);
+  char* out = joined.GetBufferSetLength(static_cast<int>(room));
   size_t used = 0;
   for (int i = 1; i <= lines; ++i) {
-    if (i > 1) {
-      char* out = joined.GetBufferSetLength(static_cast<int>(used + 2));
+    size_t length = 0;
+    const char* position = line(context, i, length);
+    const size_t separator = i > 1 ? 2 : 0;
+    const size_t need = used + separator + (position ? length : 0);
+    if (need > room) {
+      room = std::min<size_t>(std::max(need, 2 * room), INT_MAX);
+      out = joined.GetBufferSetLength(static_cast<int>(room));
+    }
+    if (separator) {
       out[used++] = '\r';
       out[used++] = '\n';
     }
-    size_t length = 0;
-    const char* position = line(context, i, length);
     if (!position) continue;
-    // The stored form: the terminator after the value ends the parse. A
-    // value never grows in the parse, so it is parsed straight onto the
-    // joined text instead of through a string of its own per line.
-    char* out = joined.GetBufferSetLength(static_cast<int>(used + length));
+    // The stored form: the terminator after the value ends the parse.
     bool closed = true;
     used += ParseProfileValueInto(position, out + used, closed);
   }

@@ -309,6 +309,18 @@ bool IniWriteEntries(const char* file, const char* section, const ProfileEntries
 
 namespace {
 
+// The bytes at which a run of a value may end: the terminator, LF, a quote,
+// and every byte outside ASCII (a double-byte character is stepped over
+// whole).
+struct RunStops {
+  constexpr RunStops() : at{} {
+    at[0] = at[static_cast<unsigned char>('\n')] = at[static_cast<unsigned char>('"')] = true;
+    for (int c = 0x80; c < 256; ++c) at[c] = true;
+  }
+  bool at[256];
+};
+constexpr RunStops kRunStops;
+
 // The parse of ParseProfileValue; put(bytes, count) receives the value in
 // runs: a value is copied a run at a time, not a character at a time.
 template <class Put>
@@ -316,9 +328,14 @@ bool ParseValue(const char*& position, Put&& put, UINT codePage) {
   if (!position) return true;
   const char* p = position;
   auto atEnd = [&p] { return *p == '\0' || *p == '\n'; };
-  // Over the characters of a run, a double-byte character taken whole.
+  // Over the characters of a run, a double-byte character taken whole. The
+  // plain ASCII bytes, which no stop matches, are passed by the table alone.
   auto stepOver = [&p, codePage](auto stop) {
-    while (!stop()) p += static_cast<unsigned char>(*p) < 0x80 ? 1 : StepAt(p, codePage);
+    for (;;) {
+      while (!kRunStops.at[static_cast<unsigned char>(*p)]) ++p;
+      if (stop()) return;
+      p += static_cast<unsigned char>(*p) < 0x80 ? 1 : StepAt(p, codePage);
+    }
   };
   while (!atEnd() && (*p == '\t' || *p == ' ' || *p == ',')) ++p;
   if (atEnd() || *p == ';') {

@@ -178,29 +178,35 @@ VProfileReader::Name VProfileReader::CompareForm(size_t offset, size_t length) {
 
 namespace {
 
-// The end of the line that starts at p (the first CR or LF, else end) and
-// the first "=" on it (null without). Sixteen bytes at a time: line ends
-// and "=" are rare among the bytes of a file.
-const char* LineEnd(const char* p, const char* end, const char*& equals) {
+// The end of the line that starts at p (the first CR or LF, else end), the
+// first "=" on it and its last "]" (null without). Sixteen bytes at a
+// time: line ends, "=" and "]" are rare among the bytes of a file.
+const char* LineEnd(const char* p, const char* end, const char*& equals, const char*& bracket) {
   equals = nullptr;
+  bracket = nullptr;
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i eq = _mm_set1_epi8('=');
+  const __m128i close = _mm_set1_epi8(']');
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned breaks = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+    // Only what lies before the line's end counts.
+    const unsigned before = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFFu;
     if (!equals) {
-      unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq)));
-      // Only those before the line's end.
-      if (breaks) found &= (breaks & (0u - breaks)) - 1;
+      const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq))) & before;
       if (found) equals = p + __builtin_ctz(found);
     }
+    const unsigned closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close))) & before;
+    if (closes) bracket = p + (31 - __builtin_clz(closes));
     if (breaks) return p + __builtin_ctz(breaks);
     p += 16;
   }
-  for (; p < end && *p != '\n' && *p != '\r'; ++p)
+  for (; p < end && *p != '\n' && *p != '\r'; ++p) {
     if (*p == '=' && !equals) equals = p;
+    if (*p == ']') bracket = p;
+  }
   return p;
 }
 
@@ -215,7 +221,8 @@ void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
   while (start < size) {
     const size_t lineStart = start;
     const char* equals = nullptr;
-    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size, equals) - text);
+    const char* bracket = nullptr;
+    const size_t end = static_cast<size_t>(LineEnd(text + start, text + size, equals, bracket) - text);
     size_t first = start, last = end;
     // CR LF is one line end: the empty line between them would be skipped.
     start = end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? end + 2 : end + 1;
@@ -225,12 +232,10 @@ void ScanLines(char* text, size_t size, Header&& header, Key&& key) {
 
     if (text[first] == '[') {
       // A header without "]" is dropped; the keys after it stay in the
-      // section before. The search stays on the line: a file of such lines
-      // would otherwise be read back to its start for each of them.
-      size_t close = last;
-      while (close > first && text[close - 1] != ']') --close;
-      if (close == first) continue;
-      --close;
+      // section before. The name ends at the line's last "]", which the
+      // line's scan found (trailing white space holds none).
+      if (!bracket || bracket <= text + first) continue;
+      const size_t close = static_cast<size_t>(bracket - text);
       size_t nameFirst = first + 1, nameLast = close;
       while (nameFirst < nameLast && IsProfileSpace(text[nameFirst])) ++nameFirst;
       while (nameLast > nameFirst && IsProfileSpace(text[nameLast - 1])) --nameLast;

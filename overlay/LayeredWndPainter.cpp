@@ -1017,6 +1017,8 @@ class VLayeredWndPainter::TrackLayer {
 class VLayeredWndPainter::TrackWalk {
  public:
   static constexpr int64_t kPiece = 128;
+  // Marks per box by which a piece's marks are passed by.
+  static constexpr size_t kMarkRun = 16;
   // Everything the walk reads besides the points.
   struct Inputs {
     uint64_t stamp = 0;
@@ -1057,6 +1059,7 @@ class VLayeredWndPainter::TrackWalk {
     std::vector<LineStep> line;
     std::vector<MarkEntry> marks;
     TrackLayer::Box lineBox, markBox;  // its steps' end points; its marks
+    std::vector<TrackLayer::Box> markRuns;  // the marks by kMarkRun
   };
 
   const Inputs& GetInputs() const { return m_inputs; }
@@ -1135,6 +1138,7 @@ class VLayeredWndPainter::TrackWalk {
       State state = last.start;
       last.line.clear();
       last.marks.clear();
+      last.markRuns.clear();
       last.lineBox = last.markBox = TrackLayer::Box{};
       for (int64_t i = 0; i < n && pos; ++i) Step(context, state, points.GetNext(pos), last);
       m_end = state;
@@ -1219,6 +1223,8 @@ class VLayeredWndPainter::TrackWalk {
     } else {
       piece.marks.push_back(MarkEntry{x, y, point.time, markColour, fillColour, 0, sameMark, hit});
       piece.markBox.Add(x, y);
+      if (piece.marks.size() % kMarkRun == 1) piece.markRuns.emplace_back();
+      piece.markRuns.back().Add(x, y);
     }
     state.haveMark = true;
     state.markX = x;
@@ -1885,9 +1891,12 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   // there already.
   const TrackLayer* layer = m_incremental ? m_trackLayer.get() : nullptr;
   const int64_t reach = layer ? m_trackReach : 0;
-  // Pieces whose marks reach no dirty cell are passed by, unless their hit
-  // records are added now.
+  // Pieces and runs of marks that reach no dirty cell are passed by,
+  // unless their hit records are added now.
   const bool passable = layer && (m_deferHits || !m_pOwner);
+  auto reaches = [&](const TrackLayer::Box& box) {
+    return layer->MayTouch(box.left - reach, box.top - reach, box.right + reach, box.bottom + reach);
+  };
   auto drawMark = [&](const MarkEntry& mark) {
     const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
     const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&
@@ -1921,11 +1930,20 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
     if (mark.hit && !m_deferHits) AddTrackPointHit(object, shifted, mark.time);
   };
   for (const TrackWalk::Piece& piece : walk.Pieces()) {
-    if (passable && !layer->HasDirty()) break;
-    if (passable && !layer->MayTouch(piece.markBox.left - reach, piece.markBox.top - reach,
-                                     piece.markBox.right + reach, piece.markBox.bottom + reach))
+    if (!passable) {
+      for (const MarkEntry& mark : piece.marks) drawMark(mark);
       continue;
-    for (const MarkEntry& mark : piece.marks) drawMark(mark);
+    }
+    if (!layer->HasDirty()) break;
+    if (!reaches(piece.markBox)) continue;
+    for (size_t run = 0; run < piece.markRuns.size(); ++run) {
+      const TrackLayer::Box& box = piece.markRuns[run];
+      if (!reaches(box) ||
+          !layer->Touches(box.left - reach, box.top - reach, box.right + reach, box.bottom + reach))
+        continue;
+      const size_t end = std::min(piece.marks.size(), (run + 1) * TrackWalk::kMarkRun);
+      for (size_t i = run * TrackWalk::kMarkRun; i < end; ++i) drawMark(piece.marks[i]);
+    }
   }
   if (m_deferHits) {
     m_deferredHits.push_back(object);

@@ -517,16 +517,6 @@ CString VProfileReader::ValueToString(const char* value, size_t length) {
   return CString(value, static_cast<int>(length));
 }
 
-int VProfileReader::DecimalNumber(const char* text, size_t length) {
-  if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
-  long long n = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    n = n * 10 + (text[i] - '0');
-  }
-  return n > INT_MAX ? -1 : static_cast<int>(n);
-}
-
 int VProfileReader::NameNumber(const char* name, size_t length, size_t& prefixLength) {
   size_t underscore = length;
   while (underscore > 0 && name[underscore - 1] >= '0' && name[underscore - 1] <= '9') --underscore;

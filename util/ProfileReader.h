@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -133,7 +134,16 @@ class VProfileReader {
   // What ReadString makes of a stored value: one pair of quotes removed.
   static CString ValueToString(const char* value, size_t length);
   // n when text is all of a number as "%d" writes one from 0; -1 otherwise.
-  static int DecimalNumber(const char* text, size_t length);
+  // Inline: a list's walk asks it for nearly every key.
+  static int DecimalNumber(const char* text, size_t length) {
+    if (length == 0 || length > 10 || (text[0] == '0' && length > 1)) return -1;
+    long long n = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      n = n * 10 + (text[i] - '0');
+    }
+    return n > INT_MAX ? -1 : static_cast<int>(n);
+  }
   // The most lines a list's outside count may claim, as IniReadStringList
   // caps it.
   static constexpr int kMaxListLines = 100000;

@@ -66,7 +66,7 @@ template <class Array>
 void AppendLocationEntries(const char* file, Array& locations) {
   class Appender final : public VLocationEntrySink {
    public:
-    Appender(Array& to) : m_to(to), m_at(to.GetSize()) {}
+    explicit Appender(Array& to) : m_to(to), m_at(to.GetSize()) {}
     void Reserve(size_t count) override { m_to.SetSize(m_at + static_cast<INT_PTR>(count)); }
     void Take(VLocationEntry& entry) override {
       auto& location = m_to[m_at++];
@@ -90,6 +90,7 @@ void AppendLocationEntries(const char* file, Array& locations) {
   }
   appender.Trim();
 }
+
 // Writes "Count" and the entries in one pass. dropStale: the keys an
 // earlier, longer list left (entries past the count, lines past a text)
 // are removed too. False when something could not be written; the user has

@@ -112,6 +112,7 @@ std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
 }
 
 void VFigraDC::RebuildMainGraphics() {
+  m_stamps.Clear();
   m_font.reset();
   m_graphics = CreateGraphics(m_mainDC);
   if (!m_graphics) return;
@@ -120,6 +121,7 @@ void VFigraDC::RebuildMainGraphics() {
 }
 
 void VFigraDC::RebuildPickGraphics() {
+  m_stamps.Clear();
   m_pickGraphics = CreateGraphics(m_pickDC);
   if (m_pickGraphics) m_pickGraphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
 }
@@ -752,6 +754,57 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
   FillPath(dc);
   if (mode) SetPolyFillMode(dc, mode);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Figures kept from paint to paint
+
+namespace {
+thread_local bool t_stampsEnabled = true;
+
+template <class T>
+void AppendKey(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+}  // namespace
+
+void VFigraDC::SetStampsEnabled(bool enabled) { t_stampsEnabled = enabled; }
+
+void VFigraDC::AppendPenKey(std::string& key, const Gdiplus::Pen& pen) {
+  Gdiplus::Color colour;
+  pen.GetColor(&colour);
+  AppendKey(key, colour.GetValue());
+  AppendKey(key, pen.GetWidth());
+  AppendKey(key, pen.GetPenType());
+  AppendKey(key, pen.GetDashStyle());
+  AppendKey(key, pen.GetDashOffset());
+  AppendKey(key, pen.GetDashCap());
+  AppendKey(key, pen.GetLineJoin());
+  AppendKey(key, pen.GetStartCap());
+  AppendKey(key, pen.GetEndCap());
+  AppendKey(key, pen.GetAlignment());
+  AppendKey(key, pen.GetMiterLimit());
+}
+
+void VFigraDC::DrawKept(std::string& key, const VFigureStamps::Areas& areas,
+                        const std::function<void()>& draw) {
+  // A turned, clipped or smoothed graphics draws what the key does not say.
+  if (!t_stampsEnabled || !m_graphics || !PlainSurface(*m_graphics) ||
+      (m_pickGraphics && !PlainSurface(*m_pickGraphics))) {
+    draw();
+    return;
+  }
+  AppendKey(key, m_pickGraphics != nullptr);
+  AppendKey(key, m_pickPen ? m_pickColor : kBlack);
+  const auto flush = [this] {
+    for (const auto& graphics : {m_graphics, m_pickGraphics}) {
+      if (!graphics) continue;
+      FlushSegments(*graphics);
+      graphics->Flush(Gdiplus::FlushIntentionSync);
+    }
+    GdiFlush();
+  };
+  m_stamps.Draw({m_mainDC, m_pickGraphics ? m_pickDC : nullptr}, key, areas, draw, flush);
 }
 
 // ---------------------------------------------------------------------------

@@ -113,6 +113,7 @@ std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
 
 void VFigraDC::RebuildMainGraphics() {
   m_stamps.Clear();
+  m_textBoxes.clear();
   m_font.reset();
   m_graphics = CreateGraphics(m_mainDC);
   if (!m_graphics) return;
@@ -1238,6 +1239,27 @@ RectF VFigraDC::MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& 
   return box;
 }
 
+RectF VFigraDC::MeasureKeptTextBox(const std::wstring& text, const Gdiplus::Font& font,
+                                   const LOGFONTA& logFont, const VDCTextDrawData& data,
+                                   PointF origin, REAL& shift) {
+  if (!t_stampsEnabled || !PlainSurface(*m_graphics)) {
+    return MeasureTextBox(*m_graphics, text, font, data, origin, shift);
+  }
+  std::string key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  AppendKey(key, logFont);
+  AppendKey(key, data.GetAlignment());
+  AppendKey(key, origin.X);
+  AppendKey(key, origin.Y);
+  if (const auto found = m_textBoxes.find(key); found != m_textBoxes.end()) {
+    shift = found->second.second;
+    return found->second.first;
+  }
+  const RectF box = MeasureTextBox(*m_graphics, text, font, data, origin, shift);
+  if (m_textBoxes.size() >= 4096) m_textBoxes.clear();
+  m_textBoxes.emplace(std::move(key), std::make_pair(box, shift));
+  return box;
+}
+
 void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
                           const LOGFONTA* font) {
   // A label whose origin lies beyond the guard square is never on screen.
@@ -1247,7 +1269,7 @@ void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& d
   const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
   const INT length = static_cast<INT>(wide.size());
   REAL shift = 0;
-  RectF box = MeasureTextBox(*m_graphics, wide, *textFont, data, origin, shift);
+  RectF box = MeasureKeptTextBox(wide, *textFont, font ? *font : m_logFont, data, origin, shift);
   origin.Y -= shift;
 
   if (data.IsOpaque()) FillRectangle(*m_graphics, data.GetBackgroundBrush(), box);

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "figra/DrawData.h"
@@ -298,7 +300,7 @@ class VFigraDC {
   bool IsVisible(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4) const;
 
   // Off: figures drawn on this thread from then on are drawn anew on every
-  // paint, none kept (tests compare the two).
+  // paint, none kept, and labels laid out anew (tests compare the two).
   static void SetStampsEnabled(bool enabled);
   const VFigureStamps& GetFigureStamps() const { return m_stamps; }
 
@@ -337,6 +339,12 @@ class VFigraDC {
   static Gdiplus::RectF MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& text,
                                        const Gdiplus::Font& font, const VDCTextDrawData& data,
                                        Gdiplus::PointF origin, Gdiplus::REAL& shift);
+  // MeasureTextBox on the main graphics, its answer kept for the next paint
+  // while text, font, alignment and origin stay (GDI+ lays a label out
+  // anew for each measurement, a third of the label's time).
+  Gdiplus::RectF MeasureKeptTextBox(const std::wstring& text, const Gdiplus::Font& font,
+                                    const LOGFONTA& logFont, const VDCTextDrawData& data,
+                                    Gdiplus::PointF origin, Gdiplus::REAL& shift);
   void DrawTextAt(Gdiplus::PointF origin, const CString& text, VDCTextDrawData& data,
                   const LOGFONTA* font);
   void OutlineSelection(double left, double top, double width, double height);
@@ -367,6 +375,7 @@ class VFigraDC {
   VFigureStamps m_stamps;
   // Room for the keys of the figures drawn, kept from figure to figure.
   std::string m_stampKey;
+  std::unordered_map<std::string, std::pair<Gdiplus::RectF, Gdiplus::REAL>> m_textBoxes;
 };
 
 // While one lives, the opaque solid segments drawn on the context's two

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +136,40 @@ TEST_F(FigureStampTest, AChangedFigureIsDrawnAnew) {
       EXPECT_GT(PickCount(change.pickIndex), 20);
     }
   }
+}
+
+TEST_F(FigureStampTest, LabelsLaidOutOnceDrawTheSame) {
+  const uint32_t alignments[] = {0, VDCTextDrawData::kEndAtPoint,
+                                 VDCTextDrawData::kStartAtPoint | VDCTextDrawData::kEndAtPoint,
+                                 VDCTextDrawData::kAbovePoint,
+                                 VDCTextDrawData::kAbovePoint | VDCTextDrawData::kBelowPoint};
+  // The second text at the same place must not take the first one's box.
+  const std::string texts[] = {"12.5", "-1234567.891", "12.5"};
+  // The opaque background's box and the pick box of each label laid out anew.
+  std::map<std::pair<uint32_t, std::string>, std::vector<int>> anew;
+  for (const uint32_t alignment : alignments) {
+    for (const bool kept : {false, true, true}) {
+      SCOPED_TRACE(std::to_string(alignment) + (kept ? " kept" : " anew"));
+      VFigraDC::SetStampsEnabled(kept);
+      VDCTextDrawData data(false, 0, alignment, OPAQUE, RGB(250, 250, 250), RGB(0, 0, 200));
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ClearPictures();
+        dc.SetPickIndex(0);
+        dc.DrawTextBox(100, 100, text.c_str(), data, nullptr);
+        dc.SetPickIndex(-1);
+        const FigraTest::PixelBox fill = ColourBox(RGB(0, 0, 200)), picked = PickBox(0);
+        const std::vector<int> boxes = {fill.left,   fill.top,   fill.right,   fill.bottom,
+                                        picked.left, picked.top, picked.right, picked.bottom};
+        if (kept) {
+          EXPECT_EQ(boxes, anew[std::make_pair(alignment, text)]);
+        } else {
+          anew[std::make_pair(alignment, text)] = boxes;
+        }
+      }
+    }
+  }
+  EXPECT_NE(anew[std::make_pair(0u, texts[0])], anew[std::make_pair(0u, texts[1])]);
 }
 
 // The stamps on a plain DIB: a rectangle filled by GDI.

@@ -117,8 +117,11 @@ void CNavrelCtrl::ShowFigraInstance(Figra::VFigraObject* instance) {
         if (DrawnBefore(shown, instance)) return true;
         return !DrawnBefore(instance, shown) && FindFigraInstance(shown) != nullptr;
       });
-  m_displayList.InsertAt(static_cast<INT_PTR>(at - m_displayList.begin()), instance);
-  if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
+  const INT_PTR index = static_cast<INT_PTR>(at - m_displayList.begin());
+  m_displayList.InsertAt(index, instance);
+  // One new row, not all of them made again: a host creating many instances
+  // one by one would otherwise pay for every row each time.
+  if (m_pInfoWnd) m_pInfoWnd->InsertFigraRow(m_displayList, index);
 }
 
 bool CNavrelCtrl::DeleteFigraInstance(Figra::VFigraObject* object) {
@@ -135,7 +138,7 @@ bool CNavrelCtrl::DeleteFigraInstance(Figra::VFigraObject* object) {
   if (shown >= 0) {
     // Taking one out leaves the rest in order.
     m_displayList.RemoveAt(shown);
-    if (m_pInfoWnd) m_pInfoWnd->RebuildFigraRows(m_displayList);
+    if (m_pInfoWnd) m_pInfoWnd->RemoveFigraRow(m_displayList, shown, object);
   } else {
     RebuildFigraDisplayList();
   }

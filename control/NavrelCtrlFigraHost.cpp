@@ -73,6 +73,17 @@ HRESULT HandOutText(BSTR* out, bool accepted, const CString& text) {
   return accepted ? S_OK : S_FALSE;
 }
 
+// A read of one text property through read (a string or a config string):
+// E_FAIL for a handle that names no instance, E_HANDLE without an output.
+HRESULT ReadPropertyText(CNavrelCtrl* control, FigraObjectHandle handle, ULONG index, BSTR* out,
+                         bool (Figra::VFigraObject::*read)(int, CString&)) {
+  return OnInstance(control, handle, [&](Figra::VFigraObject& instance) -> HRESULT {
+    if (!out) return E_HANDLE;
+    CString value;
+    return HandOutText(out, (instance.*read)(PropertyIndex(index), value), value);
+  });
+}
+
 // A setter's answer: redrawn and S_OK when the object took the value.
 HRESULT Redrawn(CNavrelCtrl* control, bool accepted) {
   if (!accepted) return S_FALSE;
@@ -290,11 +301,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterText(FigraObjectHandle object,
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterString(FigraObjectHandle object, ULONG index,
                                                          BSTR* text) {
   TELMIRA_PART_PROLOGUE(ImplFigra)
-  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
-    if (!text) return E_HANDLE;
-    CString value;
-    return HandOutText(text, instance.GetPropertyString(PropertyIndex(index), value), value);
-  });
+  return ReadPropertyText(pThis, object, index, text, &Figra::VFigraObject::GetPropertyString);
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterInt(FigraObjectHandle object, ULONG index,
@@ -319,11 +326,7 @@ STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDouble(FigraObjectHandle objec
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterConfig(FigraObjectHandle object, ULONG index,
                                                          BSTR* config) {
   TELMIRA_PART_PROLOGUE(ImplFigra)
-  return OnInstance(pThis, object, [&](Figra::VFigraObject& instance) -> HRESULT {
-    if (!config) return E_HANDLE;
-    CString value;
-    return HandOutText(config, instance.GetPropertyConfigString(PropertyIndex(index), value), value);
-  });
+  return ReadPropertyText(pThis, object, index, config, &Figra::VFigraObject::GetPropertyConfigString);
 }
 
 STDMETHODIMP CNavrelCtrl::XImplFigra::GetParameterDoubleEx(FigraObjectHandle object, ULONG index,

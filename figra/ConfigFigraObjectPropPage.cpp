@@ -5,9 +5,8 @@
 
 #include <commdlg.h>
 
-#include <cstring>
 #include <new>
-#include <vector>
+#include <string>
 
 #include "figra/ExternEditor.h"
 #include "figra/FigraObject.h"
@@ -18,7 +17,7 @@
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
-#include "util/LocaleSaver.h"
+#include "util/OpenFileDialog.h"
 
 const char* const VConfigFigraObjectPropPage::kEditorMissingText = "Could not find the FGR Editor";
 
@@ -50,31 +49,15 @@ constexpr ULONG kPropertyName = 0x21;
 constexpr int kSourceImageSize = 20;
 
 BOOL ShowTemplateDialog(HWND owner, CString& path) {
-  // The system dialog may change the C run-time locale.
-  VLocaleSaver locale;
-  CString filter = CString(MAKEINTRESOURCEA(IDS_FIGRA_TEMPLATE_FILTER));
-  if (filter.IsEmpty()) filter = "*.fgr|*.fgr||";
-  std::vector<char> filterText(filter.GetString(), filter.GetString() + filter.GetLength());
-  for (char& c : filterText) {
-    if (c == '|') c = '\0';
-  }
-  filterText.push_back('\0');
-  filterText.push_back('\0');
-  std::vector<char> file(32768, '\0');
-  if (path.GetLength() < static_cast<int>(file.size()))
-    std::memcpy(file.data(), path.GetString(), static_cast<size_t>(path.GetLength()));
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filterText.data();
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = ".\\";
-  ofn.lpstrDefExt = "fgr";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
-  if (!::GetOpenFileNameA(&ofn)) return FALSE;
-  path = file.data();
-  return TRUE;
+  CString bars = CString(MAKEINTRESOURCEA(IDS_FIGRA_TEMPLATE_FILTER));
+  if (bars.IsEmpty()) bars = "*.fgr|*.fgr||";
+  const std::string filter = FileDialogFilter(bars);
+  VOpenFileOptions<char> options;
+  options.filter = filter.c_str();
+  options.initialFolder = ".\\";
+  options.defaultExtension = "fgr";
+  options.flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  return ChooseFileToOpen(owner, path, options) ? TRUE : FALSE;
 }
 
 void TrackMenu(HMENU menu, POINT screen, HWND owner) {

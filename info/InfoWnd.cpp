@@ -188,6 +188,7 @@ void VInfoWnd::DeleteGpsRows() {
 void VInfoWnd::DeleteFigraRows() {
   m_pHoveredFigraRow = nullptr;
   m_figraRows.clear();
+  m_figraHeights = FigraRowsHeights{};
 }
 
 void VInfoWnd::SetButtonStates(VGpsInfoObject* row) const {
@@ -238,6 +239,52 @@ void VInfoWnd::RebuildFigraRows(
   UpdateScrollSizes();
 }
 
+void VInfoWnd::ForgetFigraRowState() {
+  if (m_pHoveredFigraRow) m_pHoveredFigraRow->ClearHotStates();
+  m_pHoveredFigraRow = nullptr;
+  // Places kept from the last paint are those of rows that have moved.
+  for (const auto& row : m_figraRows) row->SetRect(RECT{0, 0, 0, 0});
+}
+
+void VInfoWnd::InsertFigraRow(
+    const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList, INT_PTR index) {
+  const INT_PTR rows = GetFigraRowCount();
+  // Row order is the display order reversed: the new row goes between the
+  // rows of its neighbours in the list.
+  const INT_PTR at = rows - index;
+  const auto rowShows = [&](INT_PTR row, INT_PTR listIndex) {
+    return row < 0 || row >= rows ||
+           m_figraRows[static_cast<size_t>(row)]->GetFigraObject() == displayList[listIndex];
+  };
+  if (displayList.GetSize() != rows + 1 || index < 0 || index > rows || !rowShows(at, index - 1) ||
+      !rowShows(at - 1, index + 1)) {
+    RebuildFigraRows(displayList);
+    return;
+  }
+  VMapWnd* mapWindow = m_pOwner ? m_pOwner->GetMapWindow() : nullptr;
+  auto row = std::make_unique<VFigraInfoObject>(m_hWnd, mapWindow, m_resources, displayList[index]);
+  ForgetFigraRowState();
+  AdjustFigraRowsHeight(row.get(), 1);
+  m_figraRows.insert(m_figraRows.begin() + at, std::move(row));
+  UpdateScrollSizes();
+}
+
+void VInfoWnd::RemoveFigraRow(
+    const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList, INT_PTR index,
+    const Figra::VFigraObject* removed) {
+  const INT_PTR rows = GetFigraRowCount();
+  const INT_PTR at = rows - 1 - index;
+  if (displayList.GetSize() != rows - 1 || index < 0 || at < 0 ||
+      m_figraRows[static_cast<size_t>(at)]->GetFigraObject() != removed) {
+    RebuildFigraRows(displayList);
+    return;
+  }
+  ForgetFigraRowState();
+  AdjustFigraRowsHeight(m_figraRows[static_cast<size_t>(at)].get(), -1);
+  m_figraRows.erase(m_figraRows.begin() + at);
+  UpdateScrollSizes();
+}
+
 void VInfoWnd::UpdateTrackIndicators(bool tracksShown) {
   const bool controlShowsTracks = !m_pOwner || m_pOwner->IsTrackDisplayed();
   // Every row, also those the cursor mode hides now: a row shown later
@@ -266,7 +313,7 @@ void VInfoWnd::RequestRefresh() {
 }
 
 // ---------------------------------------------------------------------------
-std::vector<VBaseLegendObject*> VInfoWnd::ShownRows() const {
+std::vector<VBaseLegendObject*> VInfoWnd::ShownRowsAboveFigra() const {
   std::vector<VBaseLegendObject*> rows;
   if (m_mode == 1 || m_mode == 2) {
     for (size_t i = 1; i < m_gpsRows.size(); ++i) rows.push_back(m_gpsRows[i].get());
@@ -275,6 +322,11 @@ std::vector<VBaseLegendObject*> VInfoWnd::ShownRows() const {
     if (!m_gpsRows.empty()) rows.push_back(m_gpsRows[0].get());
     if (m_analysisRow) rows.push_back(m_analysisRow.get());
   }
+  return rows;
+}
+
+std::vector<VBaseLegendObject*> VInfoWnd::ShownRows() const {
+  std::vector<VBaseLegendObject*> rows = ShownRowsAboveFigra();
   for (const auto& row : m_figraRows) rows.push_back(row.get());
   return rows;
 }
@@ -287,22 +339,46 @@ std::vector<VBaseLegendObject*> VInfoWnd::AllRows() const {
   return rows;
 }
 
-int32_t VInfoWnd::TotalHeight(HDC dc) const {
-  int64_t total = 0;
-  for (VBaseLegendObject* row : ShownRows()) total += std::max(0, row->GetHeight(dc));
+// Without a window, the screen's DC.
+template <class Fn>
+void VInfoWnd::Measure(Fn fn) {
+  if (m_hWnd) {
+    Base::WindowDC dc(m_hWnd);
+    OnPrepareDC(dc);
+    fn(dc.Get());
+  } else {
+    Base::WindowDC screen(nullptr);
+    fn(screen.Get());
+  }
+}
+
+int64_t VInfoWnd::FigraRowsHeight(HDC dc) {
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  if (!m_figraHeights.known || m_figraHeights.dpi != dpi) {
+    int64_t total = 0;
+    for (const auto& row : m_figraRows) total += std::max(0, row->GetHeight(dc));
+    m_figraHeights = FigraRowsHeights{true, dpi, total};
+  }
+  return m_figraHeights.total;
+}
+
+void VInfoWnd::AdjustFigraRowsHeight(VBaseLegendObject* row, int sign) {
+  if (!m_figraHeights.known) return;
+  Measure([&](HDC dc) {
+    if (GetDeviceCaps(dc, LOGPIXELSY) != m_figraHeights.dpi) m_figraHeights.known = false;
+    else m_figraHeights.total += sign * static_cast<int64_t>(std::max(0, row->GetHeight(dc)));
+  });
+}
+
+int32_t VInfoWnd::TotalHeight(HDC dc) {
+  int64_t total = FigraRowsHeight(dc);
+  for (VBaseLegendObject* row : ShownRowsAboveFigra()) total += std::max(0, row->GetHeight(dc));
   return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX - 1));
 }
 
 void VInfoWnd::UpdateScrollSizes() {
   int32_t total = 0;
-  if (m_hWnd) {
-    Base::WindowDC dc(m_hWnd);
-    OnPrepareDC(dc);
-    total = TotalHeight(dc);
-  } else {
-    Base::WindowDC screen(nullptr);
-    total = TotalHeight(screen);
-  }
+  Measure([&](HDC dc) { total = TotalHeight(dc); });
   if (total >= 1) total += 1;
   SetScrollSizes(MM_TEXT, SIZE{0, total});
 }
@@ -325,13 +401,20 @@ void VInfoWnd::OnDraw(HDC hDC) {
   RECT clip = {0, 0, 0, 0};
   GetClipBox(hDC, &clip);
   int32_t y = 0;
-  for (VBaseLegendObject* row : ShownRows()) {
+  const std::vector<VBaseLegendObject*> rows = ShownRows();
+  const size_t firstFigra = rows.size() - m_figraRows.size();
+  int64_t figraTotal = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    VBaseLegendObject* row = rows[i];
     const int32_t height = row->GetHeight(hDC);
+    if (i >= firstFigra) figraTotal += std::max(0, height);
     const RECT rect = {0, y, client.right, y + height};
     y += height;
     if (Meets(rect, clip)) row->Draw(rect, hDC, focused);
     else row->SetRect(rect);
   }
+  // Every graphic row was measured: the kept sum is that of now.
+  m_figraHeights = FigraRowsHeights{true, GetDeviceCaps(hDC, LOGPIXELSY), figraTotal};
   const CPoint scroll = GetScrollPosition();
   const RECT rest = {0, y, client.right, std::max<LONG>(y, scroll.y + client.bottom)};
   if (rest.bottom > rest.top) {

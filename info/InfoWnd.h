@@ -59,6 +59,14 @@ class VInfoWnd : public CScrollView {
   // New graphic rows: the display list walked from its last element to its
   // first.
   void RebuildFigraRows(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList);
+  // The rows after one object was put into the display list at index, or
+  // taken out of it from index (removed: that object, still alive): the one
+  // row made or deleted, the window left as the rebuild would leave it. A
+  // list that does not fit the rows is rebuilt instead.
+  void InsertFigraRow(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList,
+                      INT_PTR index);
+  void RemoveFigraRow(const CArray<Figra::VFigraObject*, Figra::VFigraObject*>& displayList,
+                      INT_PTR index, const Figra::VFigraObject* removed);
   // The track buttons of the rows whose "TrackVisible" is not bound.
   void UpdateTrackIndicators(bool tracksShown);
   // Setting stops the updater; clearing lets the next refresh wake it.
@@ -118,13 +126,26 @@ class VInfoWnd : public CScrollView {
   void OnPrint(HDC hDC);
   // The click road of both button messages; false when no button was hit.
   bool ClickAt(POINT point);
+  // fn (HDC) with a DC prepared as the paint prepares one.
+  template <class Fn>
+  void Measure(Fn fn);
   // The scrolled point of a client point.
   POINT ToLogical(POINT point) const;
   void SetButtonStates(VGpsInfoObject* row) const;
   void DeleteGpsRows();
   void DeleteFigraRows();
+  // What a rebuild leaves of the graphic rows that stay: no hovered row and
+  // no places until the next paint gives them.
+  void ForgetFigraRowState();
   // The sum of the shown rows' heights in dc.
-  int32_t TotalHeight(HDC dc) const;
+  int32_t TotalHeight(HDC dc);
+  // The shown rows above the graphic rows, top to bottom.
+  std::vector<VBaseLegendObject*> ShownRowsAboveFigra() const;
+  // The graphic rows' summed height in dc: the kept sum while dc has its
+  // resolution, else counted anew.
+  int64_t FigraRowsHeight(HDC dc);
+  // The kept sum with row's height added (sign 1) or taken off (-1).
+  void AdjustFigraRowsHeight(VBaseLegendObject* row, int sign);
   // The control or one of its windows has the keyboard focus.
   bool IsControlFocused() const;
   void SetToolTipText(const CString& text);
@@ -142,6 +163,15 @@ class VInfoWnd : public CScrollView {
   VGpsInfoObject* m_pHoveredGpsRow = nullptr;
   VFigraInfoObject* m_pHoveredFigraRow = nullptr;
   std::vector<std::unique_ptr<VFigraInfoObject>> m_figraRows;
+  // The graphic rows' heights summed, kept between a row put in or taken
+  // out: a row's height asks its object for its values again whenever any
+  // object's parameter list was made anew, as each new instance's is, so a
+  // count over all rows per create would ask every object each time.
+  struct FigraRowsHeights {
+    bool known = false;
+    int dpi = 0;  // of the DC they were measured in
+    int64_t total = 0;
+  } m_figraHeights;
   std::unique_ptr<VInfoWndUpdater> m_updater;
   bool m_analysisSuspended = false;
   Base::UniqueFont m_normalFont;

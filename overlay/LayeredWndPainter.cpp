@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -473,6 +474,8 @@ struct VLayeredWndPainter::MarkImage {
 class VLayeredWndPainter::TrackLayer {
  public:
   static constexpr int kCell = 8;
+  // Cells per side of a block, by which a large box is first tested.
+  static constexpr int kBlock = 8;
 
   // What one object's line covers: per cell that it reaches, a bit per
   // pixel (row by row), cells in ascending order; and the value its pixels
@@ -493,6 +496,10 @@ class VLayeredWndPainter::TrackLayer {
     void Add(const VTrackPoint& p) { Add(p.x, p.y); }
     bool Empty() const { return left > right; }
   };
+  // Cells c0..c1 of rows r0..r1.
+  struct CellRange {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  };
   // An object as the last pass drew it.
   struct Mirror {
     VGPSObject* object = nullptr;
@@ -503,6 +510,7 @@ class VLayeredWndPainter::TrackLayer {
     uint64_t stamp = 0, pushedAt = 0, droppedAt = 0;
     Coverage coverage;
     std::vector<uint32_t> ownCells;  // the cells its own change made dirty (by the plan)
+    std::vector<CellRange> ownRanges;  // the same, as the ranges they were marked in
   };
 
   // Everything the tracks pass draws from besides the track points.
@@ -542,6 +550,7 @@ class VLayeredWndPainter::TrackLayer {
     }
     if (index != m_mirrors.size()) return false;
     std::fill(m_dirty.begin(), m_dirty.end(), uint8_t{0});
+    std::fill(m_blocks.begin(), m_blocks.end(), uint8_t{0});
     m_dirtyCount = 0;
     for (Mirror& mirror : m_mirrors) {
       if (!mirror.visible) continue;
@@ -586,6 +595,8 @@ class VLayeredWndPainter::TrackLayer {
     m_cols = (static_cast<int>(key.width) + kCell - 1) / kCell;
     m_rows = (static_cast<int>(key.height) + kCell - 1) / kCell;
     m_dirty.assign(static_cast<size_t>(m_cols) * m_rows, 0);
+    m_blockCols = (m_cols + kBlock - 1) / kBlock;
+    m_blocks.assign(static_cast<size_t>(m_blockCols) * ((m_rows + kBlock - 1) / kBlock), 0);
     m_dirtyCount = 0;
     m_valid = true;
   }
@@ -659,6 +670,17 @@ class VLayeredWndPainter::TrackLayer {
         if (m_dirty[static_cast<size_t>(r) * m_cols + c]) return true;
     return false;
   }
+  bool HasDirty() const { return m_dirtyCount != 0; }
+  // Whether the box may meet a dirty cell: tested by blocks of cells, so
+  // that a large box costs few tests (true may still meet none).
+  bool MayTouch(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (m_dirtyCount == 0 || !CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return false;
+    for (int r = r0 / kBlock; r <= r1 / kBlock; ++r)
+      for (int c = c0 / kBlock; c <= c1 / kBlock; ++c)
+        if (m_blocks[static_cast<size_t>(r) * m_blockCols + c]) return true;
+    return false;
+  }
   // The dirty cells as rectangles, runs of cells along each row of cells.
   template <typename F>
   void ForEachDirtyRun(F f) const {
@@ -725,6 +747,15 @@ class VLayeredWndPainter::TrackLayer {
     if (m_selected)
       for (const uint32_t cell : m_selected->ownCells) m_own[cell] = 0;
     m_selected = nullptr;
+  }
+  // Whether the box may meet the selected object's own cells (true may
+  // still meet none): tested against the ranges they were marked in.
+  bool MayTouchOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    if (!m_selected || !CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return false;
+    for (const CellRange& range : m_selected->ownRanges)
+      if (c0 <= range.c1 && range.c0 <= c1 && r0 <= range.r1 && range.r0 <= r1) return true;
+    return false;
   }
   bool TouchesOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
     int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
@@ -833,6 +864,7 @@ class VLayeredWndPainter::TrackLayer {
     mirror.added = static_cast<size_t>(added);
     mirror.dropped = static_cast<size_t>(dropped);
     mirror.ownCells.clear();
+    mirror.ownRanges.clear();
     // The new points with the old head, the gone ones with the new tail.
     if (added > 0) {
       Box box;
@@ -856,12 +888,14 @@ class VLayeredWndPainter::TrackLayer {
                  box.right - m_key.offsetX + extent, box.bottom - m_key.offsetY + extent, c0, r0,
                  c1, r1))
       return;
+    mirror.ownRanges.push_back(CellRange{c0, r0, c1, r1});
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) {
         const uint32_t index = static_cast<uint32_t>(r) * static_cast<uint32_t>(m_cols) + static_cast<uint32_t>(c);
         uint8_t& cell = m_dirty[index];
         if (!cell) ++m_dirtyCount;
         cell = 1;
+        m_blocks[static_cast<size_t>(r / kBlock) * m_blockCols + c / kBlock] = 1;
         mirror.ownCells.push_back(index);
       }
   }
@@ -885,32 +919,35 @@ class VLayeredWndPainter::TrackLayer {
     r1 = static_cast<int>(std::min<int64_t>(bottom, m_key.height - 1) / kCell);
     return true;
   }
-  // The line picture: a DIB section in a memory DC with its graphics (which
-  // goes first).
+  // The line picture: pixels of its own (rows bottom-up, as the main
+  // picture) with a GDI+ graphics that draws straight into them; a call
+  // costs a fraction of one through a device context here, with the same
+  // pixels. Members go in reverse: graphics, bitmap, pixels.
   struct LinePicture {
     uint32_t width = 0, height = 0;
     uint32_t background = 0;
+    std::vector<uint32_t> pixels;
     uint32_t* bits = nullptr;
-    Base::MemoryDC dc{nullptr};
-    Base::UniqueBitmap bitmap;
-    HGDIOBJ previous = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> image;
     std::unique_ptr<Gdiplus::Graphics> graphics;
     bool Make(uint32_t w, uint32_t h) {
-      void* pixels = nullptr;
-      bitmap.Reset(Base::MakeDibSection32(static_cast<int>(w), static_cast<int>(h), true, &pixels));
-      if (!dc.Get() || !bitmap.Get() || !pixels) return false;
-      previous = SelectObject(dc.Get(), bitmap.Get());
-      // GdiplusBase's operator new reports failure with null.
-      graphics.reset(new Gdiplus::Graphics(dc.Get()));
+      try {
+        pixels.assign(static_cast<size_t>(w) * h, 0);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      // GdiplusBase's operator new reports failure with null. The bitmap
+      // starts at the top row and steps back through the rows.
+      image.reset(new Gdiplus::Bitmap(static_cast<INT>(w), static_cast<INT>(h),
+                                      -static_cast<INT>(w) * 4, PixelFormat32bppARGB,
+                                      reinterpret_cast<BYTE*>(pixels.data() + static_cast<size_t>(h - 1) * w)));
+      if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
+      graphics.reset(new Gdiplus::Graphics(image.get()));
       if (!graphics || graphics->GetLastStatus() != Gdiplus::Ok) return false;
       width = w;
       height = h;
-      bits = static_cast<uint32_t*>(pixels);
+      bits = pixels.data();
       return true;
-    }
-    ~LinePicture() {
-      graphics.reset();
-      if (previous) SelectObject(dc.Get(), previous);
     }
   };
 
@@ -966,8 +1003,282 @@ class VLayeredWndPainter::TrackLayer {
   std::vector<uint32_t> m_pixels;  // rows bottom-up, as the picture
   std::vector<Mirror> m_mirrors;   // per object in list order
   std::vector<uint8_t> m_dirty;
-  int m_cols = 0, m_rows = 0;
+  std::vector<uint8_t> m_blocks;  // blocks of cells with a dirty cell
+  int m_cols = 0, m_rows = 0, m_blockCols = 0;
   size_t m_dirtyCount = 0;
+};
+
+// What the walk over an object's track gave (its line's steps, its marks),
+// kept while the track and everything the walk reads stay. It is kept in
+// pieces of consecutive points, each with the state the walk was in before
+// it: when points come at the head and go at the tail, only the pieces
+// there are walked again, up to the first piece that the walk enters in the
+// state it entered it before. So a new sample costs a piece, not the track.
+class VLayeredWndPainter::TrackWalk {
+ public:
+  static constexpr int64_t kPiece = 128;
+  // Marks per box by which a piece's marks are passed by.
+  static constexpr size_t kMarkRun = 16;
+  // Everything the walk reads besides the points.
+  struct Inputs {
+    uint64_t stamp = 0;
+    int64_t offsetX = 0, offsetY = 0;
+    COLORREF track = 0, mark = 0, fill = 0;
+    bool thin = true, withLine = false, mergeCollinear = false;
+    bool operator==(const Inputs&) const = default;
+  };
+  // What one walk reads: its inputs, the colour signals and who answers
+  // them.
+  struct Context {
+    Inputs inputs;
+    const VTrackOptions* options = nullptr;
+    IHostSink12* sink = nullptr;
+    const VHostSignalRecord* lineSignal = nullptr;
+    const VHostSignalRecord* markSignal = nullptr;
+    const VHostSignalRecord* fillSignal = nullptr;
+  };
+  // The walk between two points. Line: the last point drawn to (a) and the
+  // point after it (b) that waits to be drawn to; it goes when the next
+  // point lies on the line beyond it. Marks: the last point's pixel and
+  // colours, and the run of points on one pixel. Fields that are not in
+  // use are 0, so that equal walks have equal states.
+  struct State {
+    bool haveA = false, haveB = false;
+    int64_t ax = 0, ay = 0, bx = 0, by = 0;
+    COLORREF colourB = 0;
+    bool haveMark = false;
+    int64_t markX = 0, markY = 0;
+    COLORREF markColour = 0, fillColour = 0;
+    bool runHasSecond = false;
+    int64_t runTime = 0;
+    bool operator==(const State&) const = default;
+  };
+  struct Piece {
+    int64_t id = 0;  // the sequence numbers of its points, divided by kPiece
+    State start;
+    std::vector<LineStep> line;
+    std::vector<MarkEntry> marks;
+    TrackLayer::Box lineBox, markBox;  // its steps' end points; its marks
+    std::vector<TrackLayer::Box> markRuns;  // the marks by kMarkRun
+  };
+
+  const Inputs& GetInputs() const { return m_inputs; }
+  bool IsKept() const { return m_kept; }
+  const std::deque<Piece>& Pieces() const { return m_pieces; }
+  // The steps that end the line after the last piece.
+  const std::vector<LineStep>& Ending() const { return m_ending; }
+
+  // Brings the walk to the track's points: walked again where they changed
+  // if it was kept with these inputs, else whole. keep: the next walk may
+  // start from this one (no colour signal gives another answer later).
+  void Update(const Context& context, const VGPSTrack& track, bool keep) {
+    const CList<VTrackPoint>& points = track.GetTrackPoints();
+    const size_t count = static_cast<size_t>(points.GetCount());
+    const uint64_t pushed = track.GetPushedTrackPoints(), dropped = track.GetDroppedTrackPoints();
+    if (m_kept && context.inputs == m_inputs) {
+      const uint64_t added = pushed - m_pushed, gone = dropped - m_dropped;
+      // Some point of the last walk is left, and the counts tell the change.
+      if (gone < m_count && m_count - gone + added == count) {
+        Advance(context, points, static_cast<int64_t>(added), static_cast<int64_t>(gone));
+        Took(context, count, pushed, dropped, keep);
+        return;
+      }
+    }
+    m_pieces.clear();
+    // Any numbering does; counted down from the head, kept positive.
+    m_headSeq = static_cast<int64_t>(count) + kPiece;
+    m_tailSeq = m_headSeq - static_cast<int64_t>(count) + 1;
+    State state;
+    WalkFromHead(context, points, state, nullptr);
+    m_end = state;
+    End(context);
+    Took(context, count, pushed, dropped, keep);
+  }
+
+  bool used = false;
+
+ private:
+  void Took(const Context& context, size_t count, uint64_t pushed, uint64_t dropped, bool keep) {
+    m_inputs = context.inputs;
+    m_count = count;
+    m_pushed = pushed;
+    m_dropped = dropped;
+    m_kept = keep;
+  }
+
+  // added points came at the head, gone ones went from the tail.
+  void Advance(const Context& context, const CList<VTrackPoint>& points, int64_t added,
+               int64_t gone) {
+    const int64_t oldHead = m_headSeq;
+    m_headSeq += added;
+    m_tailSeq += gone;
+    while (!m_pieces.empty() && m_pieces.back().id < m_tailSeq / kPiece) m_pieces.pop_back();
+    bool tailDue = gone > 0;
+    if (added > 0) {
+      State state;
+      std::deque<Piece> fresh;
+      if (!WalkFromHead(context, points, state, &fresh, oldHead)) {
+        // Walked to the tail: nothing of the last walk is left.
+        m_pieces.clear();
+        m_end = state;
+        End(context);
+        tailDue = false;
+      }
+      while (!fresh.empty()) {
+        m_pieces.push_front(std::move(fresh.back()));
+        fresh.pop_back();
+      }
+    }
+    if (tailDue && !m_pieces.empty()) {
+      // The last piece lost points: walked again from its start.
+      Piece& last = m_pieces.back();
+      const int64_t n = std::min(last.id * kPiece + kPiece - 1, m_headSeq) - m_tailSeq + 1;
+      POSITION pos = points.GetTailPosition();
+      for (int64_t i = 1; i < n && pos; ++i) points.GetPrev(pos);
+      State state = last.start;
+      last.line.clear();
+      last.marks.clear();
+      last.markRuns.clear();
+      last.lineBox = last.markBox = TrackLayer::Box{};
+      for (int64_t i = 0; i < n && pos; ++i) Step(context, state, points.GetNext(pos), last);
+      m_end = state;
+      End(context);
+    }
+  }
+
+  // Walks from the head into new pieces: into the kept ones (newest
+  // first) when fresh is null, else into fresh, stopping where a kept
+  // piece whose points all have numbers up to oldHead is entered in the
+  // state it was entered before (true; the kept pieces before it are gone).
+  bool WalkFromHead(const Context& context, const CList<VTrackPoint>& points, State& state,
+                    std::deque<Piece>* fresh, int64_t oldHead = 0) {
+    std::deque<Piece>& into = fresh ? *fresh : m_pieces;
+    int64_t seq = m_headSeq;
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+      const int64_t id = seq / kPiece;
+      if (fresh && id * kPiece + kPiece - 1 <= oldHead) {
+        while (!m_pieces.empty() && m_pieces.front().id > id) m_pieces.pop_front();
+        if (!m_pieces.empty() && m_pieces.front().id == id && m_pieces.front().start == state)
+          return true;
+      }
+      Piece& piece = into.emplace_back();
+      piece.id = id;
+      piece.start = state;
+      for (; pos && seq / kPiece == id; --seq) Step(context, state, points.GetNext(pos), piece);
+    }
+    return false;
+  }
+
+  // The steps that end the line, from the state after the last point.
+  void End(const Context& context) {
+    m_ending.clear();
+    if (!context.inputs.withLine) return;
+    State state = m_end;
+    TrackLayer::Box box;
+    EndRun(state, m_ending, box);
+  }
+
+  static void Segment(std::vector<LineStep>& steps, TrackLayer::Box& box, int64_t fromX,
+                      int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
+    steps.push_back(LineStep{fromX, fromY, toX, toY, colour, false});
+    box.Add(fromX, fromY);
+    box.Add(toX, toY);
+  }
+  static void EndRun(State& state, std::vector<LineStep>& steps, TrackLayer::Box& box) {
+    if (state.haveB) Segment(steps, box, state.ax, state.ay, state.bx, state.by, state.colourB);
+    state.haveA = state.haveB = false;
+    state.ax = state.ay = state.bx = state.by = 0;
+    state.colourB = 0;
+    steps.push_back(LineStep{0, 0, 0, 0, 0, true});
+  }
+
+  // One point into the piece.
+  static void Step(const Context& context, State& state, const VTrackPoint& point, Piece& piece) {
+    const Inputs& in = context.inputs;
+    const VTrackOptions& options = *context.options;
+    const int64_t x = point.x - in.offsetX;
+    const int64_t y = point.y - in.offsetY;
+    const COLORREF markColour = context.markSignal
+                                    ? SignalColour(context.sink, context.markSignal, point.time)
+                                    : options.MarkColor;
+    const COLORREF fillColour = context.fillSignal
+                                    ? SignalColour(context.sink, context.fillSignal, point.time)
+                                    : options.MarkFillColor;
+    // Marks: of a run of points on one pixel only the first, and the first
+    // with another time, can ever be found by a hit test or a drag; a mark
+    // in the same colours on the same pixel again is only counted (in the
+    // piece's entry before; a piece starts with an entry of its own).
+    const bool samePixel = in.thin && state.haveMark && state.markX == x && state.markY == y;
+    bool hit = !samePixel;
+    if (hit) {
+      state.runTime = point.time;
+      state.runHasSecond = false;
+    } else if (!state.runHasSecond && point.time != state.runTime) {
+      hit = state.runHasSecond = true;
+    }
+    const bool sameMark =
+        samePixel && state.markColour == markColour && state.fillColour == fillColour;
+    if (sameMark && !hit && !piece.marks.empty()) {
+      ++piece.marks.back().repeats;
+    } else {
+      piece.marks.push_back(MarkEntry{x, y, point.time, markColour, fillColour, 0, sameMark, hit});
+      piece.markBox.Add(x, y);
+      if (piece.marks.size() % kMarkRun == 1) piece.markRuns.emplace_back();
+      piece.markRuns.back().Add(x, y);
+    }
+    state.haveMark = true;
+    state.markX = x;
+    state.markY = y;
+    state.markColour = markColour;
+    state.fillColour = fillColour;
+
+    if (!in.withLine) return;
+    if (!state.haveA || point.newSegment) {
+      EndRun(state, piece.line, piece.lineBox);
+      state.haveA = true;
+      state.ax = x;
+      state.ay = y;
+      return;
+    }
+    // The same pixel again: a segment of no length, whatever its colour.
+    if (in.thin && (state.haveB ? x == state.bx && y == state.by : x == state.ax && y == state.ay))
+      return;
+    // Each segment takes the colour signal's value at its end point.
+    const COLORREF colour = context.lineSignal
+                                ? SignalColour(context.sink, context.lineSignal, point.time)
+                                : options.ColTrack;
+    if (!in.thin) {
+      Segment(piece.line, piece.lineBox, state.ax, state.ay, x, y, colour);
+      state.ax = x;
+      state.ay = y;
+      return;
+    }
+    if (state.haveB) {
+      if (in.mergeCollinear && LiesBetween(state.ax, state.ay, state.bx, state.by, x, y)) {
+        state.bx = x;
+        state.by = y;
+        return;
+      }
+      Segment(piece.line, piece.lineBox, state.ax, state.ay, state.bx, state.by, state.colourB);
+      state.ax = state.bx;
+      state.ay = state.by;
+    }
+    state.haveB = true;
+    state.bx = x;
+    state.by = y;
+    state.colourB = colour;
+  }
+
+  Inputs m_inputs;
+  bool m_kept = false;
+  size_t m_count = 0;
+  uint64_t m_pushed = 0, m_dropped = 0;
+  // The sequence numbers of the newest and the oldest point: one more for
+  // every point pushed at the head.
+  int64_t m_headSeq = 0, m_tailSeq = 0;
+  std::deque<Piece> m_pieces;  // newest first
+  State m_end;                 // after the oldest point
+  std::vector<LineStep> m_ending;
 };
 
 // A label as it was last drawn, kept while an object shows it.
@@ -1182,6 +1493,8 @@ void VLayeredWndPainter::DrawTracks() {
     FillDueBackground();
     m_trackLayer->Forget();
     m_walks.clear();
+    m_marksObject = nullptr;
+    m_marksWalk = nullptr;
     return;
   }
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
@@ -1232,7 +1545,7 @@ void VLayeredWndPainter::DrawTracks() {
   } else {
     FillDueBackground();
   }
-  for (auto& entry : m_walks) entry.second.used = false;
+  for (auto& entry : m_walks) entry.second->used = false;
   for (POSITION pos = objects->GetHeadPosition(); pos;) {
     VGPSObject* object = objects->GetNext(pos);
     if (!object) continue;
@@ -1241,8 +1554,11 @@ void VLayeredWndPainter::DrawTracks() {
   }
   // The walks of objects no longer drawn go.
   m_walks.erase(std::remove_if(m_walks.begin(), m_walks.end(),
-                               [](const auto& entry) { return !entry.second.used; }),
+                               [](const auto& entry) { return !entry.second->used; }),
                 m_walks.end());
+  // No walk waits for its marks past the pass.
+  m_marksObject = nullptr;
+  m_marksWalk = nullptr;
   m_layeredLines = false;
   if (!keepable) return;
   graphics->Flush(Gdiplus::FlushIntentionSync);
@@ -1324,6 +1640,13 @@ class VLayeredWndPainter::TrackLine {
   const TrackLayer::Box& Drawn() const { return m_drawn; }
   const std::vector<TrackLayer::Box>& DrawnByCall() const { return m_calls; }
 
+  // Whether any segment with end points in the box may be drawn.
+  bool Needs(const TrackLayer::Box& ends) const {
+    if (!m_layer) return true;
+    if (ends.Empty()) return false;
+    return m_layer->MayTouchOwn(ends.left - m_reach, ends.top - m_reach, ends.right + m_reach,
+                                ends.bottom + m_reach);
+  }
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     if (m_layer) {
@@ -1411,153 +1734,74 @@ class VLayeredWndPainter::TrackLine {
   std::vector<Span> m_bridge;  // segments not needed since the last needed one
 };
 
-void VLayeredWndPainter::WalkTrack(VGPSObject* object, TrackLine* line) {
+VLayeredWndPainter::TrackWalk& VLayeredWndPainter::WalkTrack(VGPSObject* object,
+                                                              const TrackLine* line) {
   CNavrelCtrl* control = Control();
-  IHostSink12* sink12 = control->GetSink12();
-  const VTrackOptions& options = control->GetTrackOptions();
-  const VHostSignalRecord* lineSignal = line ? BoundRecord(control->GetColorSignalRecord(0)) : nullptr;
-  const VHostSignalRecord* markSignal = BoundRecord(control->GetColorSignalRecord(1));
-  const VHostSignalRecord* fillSignal = BoundRecord(control->GetColorSignalRecord(2));
   VLayeredWndHolder* holder = Holder();
-  const int64_t offsetX = holder ? holder->GetOffsetX() : 0;
-  const int64_t offsetY = holder ? holder->GetOffsetY() : 0;
+  const VTrackOptions& options = control->GetTrackOptions();
+  TrackWalk::Context context;
+  context.options = &options;
+  context.sink = control->GetSink12();
+  context.lineSignal = line ? BoundRecord(control->GetColorSignalRecord(0)) : nullptr;
+  context.markSignal = BoundRecord(control->GetColorSignalRecord(1));
+  context.fillSignal = BoundRecord(control->GetColorSignalRecord(2));
   // A point exactly on the segment between its neighbours adds nothing to
   // a polyline. The line is drawn without antialiasing, so a point off that
   // segment by any fraction of a pixel may move whole pixels: it stays. Nor
   // are single segments joined: dashes restart on each, and two round-capped
   // segments cover other pixels than the one they lie on.
-  const bool mergeCollinear = m_thinTracks && line && line->JoinsRuns();
-
-  m_marksObject = object;
-  // A walk over the same points with the same inputs gives what it gave:
-  // replayed. Colour signals may answer otherwise at any time.
   const VGPSTrack& track = *object->GetTrack();
-  TrackWalk* walk = nullptr;
-  if (!lineSignal && !markSignal && !fillSignal) {
-    auto found = std::find_if(m_walks.begin(), m_walks.end(),
-                              [&](const auto& entry) { return entry.first == object; });
-    if (found == m_walks.end()) {
-      m_walks.emplace_back(object, TrackWalk{});
-      found = m_walks.end() - 1;
-    }
-    walk = &found->second;
-    walk->used = true;
-    const TrackWalk::Inputs inputs{track.GetTrackPointsStamp(), track.GetPushedTrackPoints(),
-                                   track.GetDroppedTrackPoints(), offsetX, offsetY,
-                                   options.ColTrack, options.MarkColor, options.MarkFillColor,
-                                   m_thinTracks, line != nullptr, mergeCollinear};
-    // A walk for the marks alone is served by one that also drew the line.
-    TrackWalk::Inputs asKept = inputs;
-    if (!line && walk->inputs.withLine) {
-      asKept.withLine = true;
-      asKept.mergeCollinear = walk->inputs.mergeCollinear;
-    }
-    if (walk->inputs == asKept) {
-      if (line) {
-        for (const LineStep& step : walk->line) {
-          if (step.endRun)
-            line->EndRun();
-          else
-            line->Segment(step.fromX, step.fromY, step.toX, step.toY, step.colour);
-        }
-      }
-      m_marks = walk->marks;
-      return;
-    }
-    walk->inputs = inputs;
-    walk->line.clear();
-    walk->marks.clear();
+  context.inputs = TrackWalk::Inputs{track.GetTrackPointsStamp(),
+                                     holder ? holder->GetOffsetX() : 0,
+                                     holder ? holder->GetOffsetY() : 0,
+                                     options.ColTrack,
+                                     options.MarkColor,
+                                     options.MarkFillColor,
+                                     m_thinTracks,
+                                     line != nullptr,
+                                     m_thinTracks && line && line->JoinsRuns()};
+
+  auto found = std::find_if(m_walks.begin(), m_walks.end(),
+                            [&](const auto& entry) { return entry.first == object; });
+  if (found == m_walks.end()) {
+    m_walks.emplace_back(object, std::make_unique<TrackWalk>());
+    found = m_walks.end() - 1;
   }
-  // The line's steps, recorded for the next walk.
-  auto segment = [&](int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF c) {
-    line->Segment(fromX, fromY, toX, toY, c);
-    if (walk) walk->line.push_back(LineStep{fromX, fromY, toX, toY, c, false});
-  };
-  auto endLine = [&]() {
-    line->EndRun();
-    if (walk) walk->line.push_back(LineStep{0, 0, 0, 0, 0, true});
-  };
+  TrackWalk& walk = *found->second;
+  walk.used = true;
+  // A walk for the marks alone is served by one that also drew the line.
+  if (!line && walk.IsKept() && walk.GetInputs().withLine) {
+    context.inputs.withLine = true;
+    context.inputs.mergeCollinear = walk.GetInputs().mergeCollinear;
+  }
+  // Colour signals may answer otherwise at any time: walks are not kept
+  // while one is bound.
+  walk.Update(context, track,
+              !BoundRecord(control->GetColorSignalRecord(0)) && !context.markSignal &&
+                  !context.fillSignal);
+  m_marksObject = object;
+  m_marksWalk = &walk;
+  return walk;
+}
 
-  m_marks.clear();
-  // Line: the last point drawn to (a), and the point after it (b) that
-  // waits to be drawn to; it goes when the next point lies on the line
-  // beyond it.
-  bool haveA = false, haveB = false;
-  int64_t ax = 0, ay = 0, bx = 0, by = 0;
-  COLORREF colourB = options.ColTrack;
-  auto endRun = [&]() {
-    if (haveB) segment(ax, ay, bx, by, colourB);
-    haveA = haveB = false;
-    endLine();
-  };
-  // Marks: of a run of points on one pixel only the first, and the first
-  // with another time, can ever be found by a hit test or a drag; a mark in
-  // the same colours on the same pixel again is only counted.
-  bool runHasSecond = false;
-  int64_t runTime = 0;
-  const CList<VTrackPoint>& points = object->GetTrack()->GetTrackPoints();
-  for (POSITION pos = points.GetHeadPosition(); pos;) {
-    const VTrackPoint& point = points.GetNext(pos);
-    const int64_t x = point.x - offsetX;
-    const int64_t y = point.y - offsetY;
-
-    const COLORREF markColour = markSignal ? SignalColour(sink12, markSignal, point.time)
-                                           : options.MarkColor;
-    const COLORREF fillColour = fillSignal ? SignalColour(sink12, fillSignal, point.time)
-                                           : options.MarkFillColor;
-    MarkEntry* previous = m_marks.empty() ? nullptr : &m_marks.back();
-    const bool samePixel = m_thinTracks && previous && previous->x == x && previous->y == y;
-    bool hit = !samePixel;
-    if (hit) {
-      runTime = point.time;
-      runHasSecond = false;
-    } else if (!runHasSecond && point.time != runTime) {
-      hit = runHasSecond = true;
+void VLayeredWndPainter::DrawWalkedLine(const TrackWalk& walk, TrackLine& line) {
+  auto draw = [&](const std::vector<LineStep>& steps) {
+    for (const LineStep& step : steps) {
+      if (step.endRun)
+        line.EndRun();
+      else
+        line.Segment(step.fromX, step.fromY, step.toX, step.toY, step.colour);
     }
-    const bool sameMark =
-        samePixel && previous->markColour == markColour && previous->fillColour == fillColour;
-    if (sameMark && !hit) {
-      ++previous->repeats;
-    } else {
-      m_marks.push_back(MarkEntry{x, y, point.time, markColour, fillColour, 0, sameMark, hit});
-    }
-
-    if (!line) continue;
-    if (!haveA || point.newSegment) {
-      endRun();
-      haveA = true;
-      ax = x;
-      ay = y;
+  };
+  for (const TrackWalk::Piece& piece : walk.Pieces()) {
+    // None of its segments would be drawn: the run ends as it would.
+    if (!line.Needs(piece.lineBox)) {
+      line.EndRun();
       continue;
     }
-    // The same pixel again: a segment of no length, whatever its colour.
-    if (m_thinTracks && (haveB ? x == bx && y == by : x == ax && y == ay)) continue;
-    // Each segment takes the colour signal's value at its end point.
-    const COLORREF colour =
-        lineSignal ? SignalColour(sink12, lineSignal, point.time) : options.ColTrack;
-    if (!m_thinTracks) {
-      segment(ax, ay, x, y, colour);
-      ax = x;
-      ay = y;
-      continue;
-    }
-    if (haveB) {
-      if (mergeCollinear && LiesBetween(ax, ay, bx, by, x, y)) {
-        bx = x;
-        by = y;
-        continue;
-      }
-      segment(ax, ay, bx, by, colourB);
-      ax = bx;
-      ay = by;
-    }
-    haveB = true;
-    bx = x;
-    by = y;
-    colourB = colour;
+    draw(piece.line);
   }
-  if (line) endRun();
-  if (walk) walk->marks = m_marks;
+  draw(walk.Ending());
 }
 
 void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
@@ -1576,7 +1820,7 @@ void VLayeredWndPainter::DrawTrackLine(VGPSObject* object) {
                  std::max(m_scaleX, m_scaleY), m_width, m_height,
                  nullptr);
   // One walk over the points serves the line and, after it, the marks.
-  WalkTrack(object, &line);
+  DrawWalkedLine(WalkTrack(object, &line), line);
 }
 
 bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& main) {
@@ -1603,7 +1847,7 @@ bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& 
     TrackLine line(*lines, options, false, std::max(m_scaleX, m_scaleY), m_width, m_height,
                    mirror ? &layer : nullptr);
     // One walk over the points serves the line and, after it, the marks.
-    WalkTrack(object, &line);
+    DrawWalkedLine(WalkTrack(object, &line), line);
     line.EndRun();
     lines->Flush(Gdiplus::FlushIntentionSync);
     if (!mirror) {
@@ -1628,8 +1872,9 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   std::shared_ptr<Gdiplus::Graphics> graphics = m_pDC->GetGraphics();
   if (!graphics) return;
   // The walk of the line just drawn, else one of its own.
-  if (m_marksObject != object) WalkTrack(object, nullptr);
+  const TrackWalk& walk = m_marksObject == object ? *m_marksWalk : WalkTrack(object, nullptr);
   m_marksObject = nullptr;
+  m_marksWalk = nullptr;
 
   const VTrackOptions& options = control->GetTrackOptions();
   const double scale = std::max(m_scaleX, m_scaleY);
@@ -1646,7 +1891,13 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
   // there already.
   const TrackLayer* layer = m_incremental ? m_trackLayer.get() : nullptr;
   const int64_t reach = layer ? m_trackReach : 0;
-  for (const MarkEntry& mark : m_marks) {
+  // Pieces and runs of marks that reach no dirty cell are passed by,
+  // unless their hit records are added now.
+  const bool passable = layer && (m_deferHits || !m_pOwner);
+  auto reaches = [&](const TrackLayer::Box& box) {
+    return layer->MayTouch(box.left - reach, box.top - reach, box.right + reach, box.bottom + reach);
+  };
+  auto drawMark = [&](const MarkEntry& mark) {
     const POINT shifted{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)};
     const bool nearPicture = mark.x >= -kMarkMargin && mark.x <= m_width + kMarkMargin &&
                              mark.y >= -kMarkMargin && mark.y <= m_height + kMarkMargin;
@@ -1677,8 +1928,23 @@ void VLayeredWndPainter::DrawTrackMarks(VGPSObject* object) {
       }
     }
     if (mark.hit && !m_deferHits) AddTrackPointHit(object, shifted, mark.time);
+  };
+  for (const TrackWalk::Piece& piece : walk.Pieces()) {
+    if (!passable) {
+      for (const MarkEntry& mark : piece.marks) drawMark(mark);
+      continue;
+    }
+    if (!layer->HasDirty()) break;
+    if (!reaches(piece.markBox)) continue;
+    for (size_t run = 0; run < piece.markRuns.size(); ++run) {
+      const TrackLayer::Box& box = piece.markRuns[run];
+      if (!reaches(box) ||
+          !layer->Touches(box.left - reach, box.top - reach, box.right + reach, box.bottom + reach))
+        continue;
+      const size_t end = std::min(piece.marks.size(), (run + 1) * TrackWalk::kMarkRun);
+      for (size_t i = run * TrackWalk::kMarkRun; i < end; ++i) drawMark(piece.marks[i]);
+    }
   }
-  m_marks.clear();
   if (m_deferHits) {
     m_deferredHits.push_back(object);
     m_pOwner->SetTrackPointsPending();
@@ -1692,10 +1958,11 @@ void VLayeredWndPainter::AddDeferredTrackPointHits() {
     const auto walk = std::find_if(m_walks.begin(), m_walks.end(),
                                    [&](const auto& entry) { return entry.first == object; });
     if (walk == m_walks.end()) continue;
-    for (const MarkEntry& mark : walk->second.marks)
-      if (mark.hit)
-        AddTrackPointHit(object, POINT{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)},
-                         mark.time);
+    for (const TrackWalk::Piece& piece : walk->second->Pieces())
+      for (const MarkEntry& mark : piece.marks)
+        if (mark.hit)
+          AddTrackPointHit(object, POINT{Base::ClampToInt32(mark.x), Base::ClampToInt32(mark.y)},
+                           mark.time);
   }
 }
 

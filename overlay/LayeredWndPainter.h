@@ -115,28 +115,15 @@ class VLayeredWndPainter {
     COLORREF colour;
     bool endRun;
   };
-  // What the last walk over an object's track gave, kept while the track
-  // and everything the walk reads stay: the next paint replays it, at the
-  // cost of the thinned points instead of all of them.
-  struct TrackWalk {
-    // Everything the walk reads: the track's change counts and the options.
-    struct Inputs {
-      uint64_t stamp = 0, pushed = 0, dropped = 0;
-      int64_t offsetX = 0, offsetY = 0;
-      COLORREF track = 0, mark = 0, fill = 0;
-      bool thin = true, withLine = false, mergeCollinear = false;
-      bool operator==(const Inputs&) const = default;
-    };
-    Inputs inputs;
-    std::vector<LineStep> line;
-    std::vector<MarkEntry> marks;
-    bool used = false;
-  };
+  class TrackWalk;
   // How far a track point's line and mark reach, in pixels.
   int64_t TrackReach(const VTrackOptions& options) const;
-  // One walk over the object's track points: the line into line (when
-  // given) and the marks into m_marks, thinned unless thinning is off.
-  void WalkTrack(VGPSObject* object, TrackLine* line);
+  // The walk over the object's track points brought up to date: with the
+  // line that line draws (when given) and the marks, thinned unless
+  // thinning is off.
+  TrackWalk& WalkTrack(VGPSObject* object, const TrackLine* line);
+  // The walk's line into line, the pieces it does not need left out.
+  static void DrawWalkedLine(const TrackWalk& walk, TrackLine& line);
   // The object's line through the kept tracks' line picture: drawn there
   // and taken over whole, or, while only the dirty cells are drawn, drawn
   // again where it changed and laid into those cells; false when it must be
@@ -230,14 +217,15 @@ class VLayeredWndPainter {
   POINT m_shownAt{0, 0};
   uint32_t m_shownWidth = 0, m_shownHeight = 0;
   // The last walk per object (unordered; few objects).
-  std::vector<std::pair<const VGPSObject*, TrackWalk>> m_walks;
+  std::vector<std::pair<const VGPSObject*, std::unique_ptr<TrackWalk>>> m_walks;
   // This pass leaves the track-point records to be added when asked for:
   // the objects whose kept walks give them, in paint order, and the mark
   // options they were drawn with.
   bool m_deferHits = false;
   std::vector<VGPSObject*> m_deferredHits;
   int32_t m_hitMarkWidth = 0, m_hitMarkSize = 0, m_hitMarkType = 0;
-  // The marks of the last walk, and whose they are (null: none waiting).
-  std::vector<MarkEntry> m_marks;
+  // The walk the line was just drawn from, and whose it is (null: none
+  // waiting for the marks).
+  TrackWalk* m_marksWalk = nullptr;
   VGPSObject* m_marksObject = nullptr;
 };

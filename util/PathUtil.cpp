@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ModulePath.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -335,14 +336,13 @@ bool GetModuleFileVersion(const char* moduleName, DWORD& high, DWORD& low) {
   if (!moduleName) return false;
   HMODULE module = GetModuleHandleA(moduleName);
   if (!module) return false;
-  char fileName[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(module, fileName, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
+  const std::string fileName = Base::GetModuleFilePath(module);
+  if (fileName.empty()) return false;
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(fileName, &ignored);
+  const DWORD size = GetFileVersionInfoSizeA(fileName.c_str(), &ignored);
   if (size == 0) return false;
   std::vector<char> block(size);
-  if (!GetFileVersionInfoA(fileName, 0, size, block.data())) return false;
+  if (!GetFileVersionInfoA(fileName.c_str(), 0, size, block.data())) return false;
   VS_FIXEDFILEINFO* info = nullptr;
   UINT infoLength = 0;
   if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &infoLength) || !info ||

@@ -8,6 +8,7 @@
 
 #include "platform/ComBoundary.h"
 #include "res/ids/mappoint.h"
+#include "util/OpenFileDialog.h"
 
 namespace NavrelForms {
 
@@ -337,19 +338,13 @@ void VSignalMappingForm::OnPick(int attribute) {
 void VSignalMappingForm::OnBrowse(int attribute) {
   if (Selected() == nullptr) return;
   StoreFields();
-  std::wstring filter = LoadText(IDS_SMF_PICTURE_FILTER);
-  std::replace(filter.begin(), filter.end(), L'|', L'\0');
-  filter.push_back(L'\0');
-  wchar_t path[MAX_PATH * 4] = {};
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_dialog;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = static_cast<DWORD>(sizeof path / sizeof path[0]);
-  ofn.lpstrInitialDir = m_moduleDirectory.empty() ? nullptr : m_moduleDirectory.c_str();
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&ofn)) return;
+  const std::wstring filter = FileDialogFilter(LoadText(IDS_SMF_PICTURE_FILTER).c_str());
+  VOpenFileOptions<wchar_t> options;
+  options.filter = filter.c_str();
+  options.initialFolder = m_moduleDirectory.empty() ? nullptr : m_moduleDirectory.c_str();
+  options.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  std::wstring path;
+  if (!ChooseFileToOpen(m_dialog, path, options)) return;
   m_pending = attribute;
   Send(50, path);
   m_pending = -1;

@@ -23,8 +23,8 @@
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
 #include "res/NavrelResource.h"
-#include "util/LocaleSaver.h"
 #include "util/NumberText.h"
+#include "util/OpenFileDialog.h"
 #include "util/PathUtil.h"
 
 CCriticalSection VMapWndTeleAtlas::s_lock;
@@ -49,28 +49,13 @@ bool LookupOption(CMapStringToString* options, const char* key, CString& value) 
 
 bool Maps::ChoosePictureFile(HWND owner, CString& path, const char* defaultExtension,
                              DWORD flags) {
-  // Long paths too: no cut at MAX_PATH.
-  std::vector<char> buffer(32768, '\0');
-  if (path.GetLength() < static_cast<int>(buffer.size()))
-    lstrcpynA(buffer.data(), path, static_cast<int>(buffer.size()));
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter =
+  VOpenFileOptions<char> options;
+  options.filter =
       "Portable Network Graphics (*.png)\0*.png\0Windows Bitmap (*.bmp)\0*.bmp\0"
       "JPEG File Interchanger (*.jpg)\0*.jpg\0CompuServe Bitmap (*.gif)\0*.gif\0";
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrDefExt = defaultExtension;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | flags;
-  BOOL ok = FALSE;
-  {
-    // The dialog may leave another C locale behind.
-    VLocaleSaver locale;
-    ok = ::GetOpenFileNameA(&ofn);
-  }
-  if (ok) path = buffer.data();
-  return ok != FALSE;
+  options.defaultExtension = defaultExtension;
+  options.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | flags;
+  return ChooseFileToOpen(owner, path, options);
 }
 
 VMapWnd* Maps::MakeTeleAtlasMapWnd(IMapWndOwner* owner, const CString& moduleDirectory) {

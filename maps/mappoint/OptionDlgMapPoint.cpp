@@ -4,11 +4,9 @@
 
 #include <commdlg.h>
 
-#include <cstring>
 #include <new>
-#include <vector>
 
-#include "util/LocaleSaver.h"
+#include "util/OpenFileDialog.h"
 
 const CLSID VOptionDlgMapPoint::kClsid = {
     0x137EE468, 0x07D3, 0x488A, {0x88, 0x58, 0x33, 0x9B, 0xF0, 0x4F, 0xFE, 0x16}};
@@ -28,23 +26,11 @@ const VAnchorRow kAnchors[] = {
 };
 
 BOOL ShowFileDialog(HWND owner, CString& path) {
-  // The system dialog may change the C run-time locale.
-  VLocaleSaver locale;
-  std::vector<char> file(32768, '\0');
-  if (path.GetLength() < static_cast<int>(file.size()))
-    std::memcpy(file.data(), path.GetString(), static_cast<size_t>(path.GetLength()));
-  static const char kFilter[] = "Map Templates (*.ptt)\0*.ptt\0MapPoint Maps (*.ptm)\0*.ptm\0";
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = kFilter;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrDefExt = "ptt";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
-  if (!::GetOpenFileNameA(&ofn)) return FALSE;
-  path = file.data();
-  return TRUE;
+  VOpenFileOptions<char> options;
+  options.filter = "Map Templates (*.ptt)\0*.ptt\0MapPoint Maps (*.ptm)\0*.ptm\0";
+  options.defaultExtension = "ptt";
+  options.flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
+  return ChooseFileToOpen(owner, path, options) ? TRUE : FALSE;
 }
 
 }  // namespace

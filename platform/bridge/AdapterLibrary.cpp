@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ModulePath.h"
+
 namespace Base {
 
 namespace {
@@ -43,19 +45,7 @@ std::string VAdapterLibrary::GetOwnFolder() {
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCSTR>(&VAdapterLibrary::GetOwnFolder), &self))
     return std::string();
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameA(self, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return std::string();
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    if (path.size() >= 32768) return std::string();
-    path.resize(path.size() * 2);
-  }
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return GetModuleFolder(self);
 }
 
 HRESULT VAdapterLibrary::Load(const char* name, const char* directory) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/ResourceHandle.h"
 #include "platform/ole/Module.h"
@@ -19,12 +20,13 @@ namespace {
 // passes to the dialog class comes here and gets the dialog manager's defaults.
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-CString ExchangeText(UINT id, const char* fallback, const CString& first = CString(),
-                     const CString& second = CString()) {
+// The message of id (the fallback where no module has it) with its "%1" and
+// "%2" filled in.
+CString ExchangeText(UINT id, const char* fallback, std::initializer_list<const char*> inserts = {}) {
+  CString format;
+  if (!format.LoadString(id)) format = fallback;
   CString text;
-  if (!text.LoadString(id)) text = fallback;
-  text.Replace("%1", first);
-  text.Replace("%2", second);
+  AfxFormatStrings(text, format, inserts.begin(), static_cast<int>(inserts.size()));
   return text;
 }
 
@@ -470,7 +472,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
   CString lo, hi;
   lo.Format("%d", minVal);
   hi.Format("%d", maxVal);
-  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.", lo, hi));
+  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.", {lo, hi}));
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
@@ -478,7 +480,7 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
   CString lo, hi;
   lo.Format("%u", minVal);
   hi.Format("%u", maxVal);
-  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.", lo, hi));
+  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.", {lo, hi}));
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal) {
@@ -486,7 +488,7 @@ void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, do
   CString lo, hi;
   lo = FormatDouble(minVal, 15);
   hi = FormatDouble(maxVal, 15);
-  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_REAL_RANGE, "Please enter a number between %1 and %2.", lo, hi));
+  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_REAL_RANGE, "Please enter a number between %1 and %2.", {lo, hi}));
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
@@ -499,5 +501,5 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (value.GetLength() <= nChars) return;
   CString limit;
   limit.Format("%d", nChars);
-  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters.", limit));
+  FailWithMessage(pDX, ExchangeText(AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters.", {limit}));
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ModulePath.h"
+
 namespace {
 
 CWinApp* g_pApp = nullptr;
@@ -95,24 +97,7 @@ AFX_MAINTAIN_STATE2::~AFX_MAINTAIN_STATE2() { t_currentState = m_pPrevState; }
 
 // ---------------------------------------------------------------------------
 CString AfxGetModulePath(HINSTANCE hInstance) {
-  DWORD size = MAX_PATH;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    CString path;
-    char* buffer = path.GetBuffer(static_cast<int>(size));
-    const DWORD got = ::GetModuleFileNameA(hInstance, buffer, size);
-    if (got == 0) {
-      path.ReleaseBuffer(0);
-      return CString();
-    }
-    if (got < size) {
-      path.ReleaseBuffer(static_cast<int>(got));
-      return path;
-    }
-    // Truncated: try again with more room.
-    path.ReleaseBuffer(0);
-    size *= 2;
-  }
-  return CString();
+  return CString(Base::GetModuleFilePath(hInstance).c_str());
 }
 
 BOOL AfxModuleInit(HINSTANCE hInstance) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ModulePath.h"
 #include "platform/ResourceHandle.h"
 
 // --- Type library ---
@@ -13,18 +14,8 @@ HRESULT COleControl::GetTypeLib(LCID, ITypeLib** ppTypeLib) {
   if (!ppTypeLib) return E_POINTER;
   *ppTypeLib = nullptr;
   if (!m_pTypeLib) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD n = ::GetModuleFileNameW(AfxGetInstanceHandle(), path.data(),
-                                           static_cast<DWORD>(path.size()));
-      if (n == 0) return TYPE_E_CANTLOADLIBRARY;
-      if (n < path.size()) {
-        path.resize(n);
-        break;
-      }
-      if (path.size() >= 32768) return TYPE_E_CANTLOADLIBRARY;
-      path.resize(path.size() * 2);
-    }
+    const std::wstring path = Base::GetModuleFilePathW(AfxGetInstanceHandle());
+    if (path.empty()) return TYPE_E_CANTLOADLIBRARY;
     // The module's TYPELIB resource 1; nothing is registered.
     ITypeLib* typeLib = nullptr;
     const HRESULT hr = ::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &typeLib);

@@ -17,6 +17,7 @@
 #include "platform/OleTypes.h"
 #include "tests/control/cursor_test_access.h"
 #include "tests/control/gps_object_texts.h"
+#include "tests/support/DetachedControl.h"
 
 namespace {
 
@@ -53,17 +54,21 @@ class CursorMapWnd : public StubMapWnd {
   std::vector<std::string> calls;
 };
 
-class CursorTest : public testing::Test {
+// The host is connected by each test that wants one.
+class CursorTest : public TestSupport::DetachedControlTest {
  protected:
+  CursorTest() {
+    options.connect = false;
+    options.releaseColorSignals = false;
+  }
+  void PrepareHost(FakeHost& fake) override {
+    lon = fake.AddSignal(FakeSignal("Lon"));
+    lat = fake.AddSignal(FakeSignal("Lat"));
+    lon2 = fake.AddSignal(FakeSignal("Lon2"));
+    lat2 = fake.AddSignal(FakeSignal("Lat2"));
+  }
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
-    lon = host->AddSignal(FakeSignal("Lon"));
-    lat = host->AddSignal(FakeSignal("Lat"));
-    lon2 = host->AddSignal(FakeSignal("Lon2"));
-    lat2 = host->AddSignal(FakeSignal("Lat2"));
+    ASSERT_NO_FATAL_FAILURE(DetachedControlTest::SetUp());
     ASSERT_TRUE(SUCCEEDED(ctrl->GetControllingUnknown()->QueryInterface(
         IID_ITelmiraActiveX, reinterpret_cast<void**>(&telmira))));
   }
@@ -72,16 +77,7 @@ class CursorTest : public testing::Test {
     ::SetKeyboardState(keys);
     CursorsTestAccess::SetMapWindow(ctrl, nullptr);
     telmira->Release();
-    ctrl->ReleaseObjectBindings(false);
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
-  }
-
-  void Connect() {
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
+    DetachedControlTest::TearDown();
   }
   VGPSObject* AddObject(const std::vector<const char*>& attributes) {
     const uint32_t handle = ControlTesting::AddGpsObjectWithTexts(ctrl, attributes);
@@ -116,10 +112,7 @@ class CursorTest : public testing::Test {
     ASSERT_TRUE(::SetKeyboardState(keys));
   }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
   ITelmiraActiveX* telmira = nullptr;
-  Host::SinkConnections connections;
   CursorMapWnd map;
   ULONG lon = 0, lat = 0, lon2 = 0, lat2 = 0;
 };

@@ -16,6 +16,7 @@
 #include "host/fakes/FakeHost.h"
 #include "platform/OleTypes.h"
 #include "tests/control/gps_object_texts.h"
+#include "tests/support/DetachedControl.h"
 
 namespace {
 
@@ -23,26 +24,12 @@ using Host::FailMode;
 using Host::FakeHost;
 using Host::FakeSignal;
 
-class GpsSignalsTest : public testing::Test {
+class GpsSignalsTest : public TestSupport::DetachedControlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
-    lon = host->AddSignal(FakeSignal("Lon"));
-    lat = host->AddSignal(FakeSignal("Lat"));
-    speed = host->AddSignal(FakeSignal("Speed"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-  }
-  void TearDown() override {
-    ctrl->ReleaseObjectBindings(false);
-    for (uint32_t kind = 0; kind < 3; ++kind) ctrl->ReleaseColorSignal(kind);
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
+  void PrepareHost(FakeHost& fake) override {
+    lon = fake.AddSignal(FakeSignal("Lon"));
+    lat = fake.AddSignal(FakeSignal("Lat"));
+    speed = fake.AddSignal(FakeSignal("Speed"));
   }
 
   // AddGpsObject with a VT_ARRAY | VT_BSTR of the texts.
@@ -54,9 +41,6 @@ class GpsSignalsTest : public testing::Test {
   }
   size_t Calls(const char* name) { return host->CallCount(name); }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
-  Host::SinkConnections connections;
   ULONG lon = 0, lat = 0, speed = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "framework/ResStringCache.h"
 #include "host/Connections.h"
 #include "host/fakes/FakeHost.h"
+#include "tests/support/DetachedControl.h"
 
 namespace {
 
@@ -60,26 +61,12 @@ TEST(SignalSourceText, FieldsGoWhereTheTypeSays) {
   EXPECT_STREQ(b, "S");
 }
 
-class SignalSourcesTest : public testing::Test {
+class SignalSourcesTest : public TestSupport::DetachedControlTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
-    lon = host->AddSignal(FakeSignal("Lon"));
-    color = host->AddSignal(FakeSignal("Color"));
-    other = host->AddSignal(FakeSignal("Other"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
-  }
-  void TearDown() override {
-    ctrl->ReleaseObjectBindings(false);
-    for (uint32_t kind = 0; kind < 3; ++kind) ctrl->ReleaseColorSignal(kind);
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
+  void PrepareHost(FakeHost& fake) override {
+    lon = fake.AddSignal(FakeSignal("Lon"));
+    color = fake.AddSignal(FakeSignal("Color"));
+    other = fake.AddSignal(FakeSignal("Other"));
   }
   // The host's current GPS source: a device (equal properties) or a file.
   void SetSource(const char* name, bool device) {
@@ -109,9 +96,6 @@ class SignalSourcesTest : public testing::Test {
     return found;
   }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
-  Host::SinkConnections connections;
   ULONG lon = 0, color = 0, other = 0;
 };
 

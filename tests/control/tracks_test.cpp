@@ -19,6 +19,7 @@
 #include "tests/maps/stub_map_wnd.h"
 #include "platform/OleTypes.h"
 #include "tests/control/gps_object_texts.h"
+#include "tests/support/DetachedControl.h"
 
 // The seam the control grants tests: a map window of their own.
 class TracksTestAccess {
@@ -79,16 +80,15 @@ class TrackMapWnd : public StubMapWnd {
   bool moveResult = false;
 };
 
-class TracksTest : public testing::Test {
+class TracksTest : public TestSupport::DetachedControlTest {
  protected:
+  TracksTest() { options.releaseColorSignals = false; }
+  void PrepareHost(FakeHost& fake) override {
+    lon = fake.AddSignal(FakeSignal("Lon"));
+    lat = fake.AddSignal(FakeSignal("Lat"));
+  }
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
-    lon = host->AddSignal(FakeSignal("Lon"));
-    lat = host->AddSignal(FakeSignal("Lat"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
+    ASSERT_NO_FATAL_FAILURE(DetachedControlTest::SetUp());
     ASSERT_TRUE(SUCCEEDED(ctrl->GetControllingUnknown()->QueryInterface(
         IID_ITelmiraActiveX, reinterpret_cast<void**>(&telmira))));
     map.SetObjectList(&ctrl->GetGpsObjects());
@@ -96,12 +96,7 @@ class TracksTest : public testing::Test {
   void TearDown() override {
     TracksTestAccess::SetMapWindow(ctrl, nullptr);
     telmira->Release();
-    ctrl->ReleaseObjectBindings(false);
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
-    OleUninitialize();
+    DetachedControlTest::TearDown();
   }
 
   VGPSObject* AddCar(const char* x = "GPS_x=Lon", const char* y = "GPS_y=Lat") {
@@ -145,10 +140,7 @@ class TracksTest : public testing::Test {
     return false;
   }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
   ITelmiraActiveX* telmira = nullptr;
-  Host::SinkConnections connections;
   TrackMapWnd map;
   ULONG lon = 0, lat = 0;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "figra/FigraKinds.h"
+#include "figra/FigraObject.h"
 #include "info/InfoWnd.h"
 #include "platform/ole/View.h"
 #include "tests/info/fake_info_owner.h"
@@ -456,6 +458,58 @@ TEST_F(InfoWndTest, APaintWithKeptPicturesShowsWhatANewWindowShows) {
   RowOf(alpha)->SetButtonState(kButtonNameLabel, kStateOn);
   Paint();
   EXPECT_EQ(kept->CountDifferences(*canvas), 0);
+}
+
+// One row put in or taken out where the list does not fit the rows (a wrong
+// index, another object there, more than one change): the rows are made
+// anew from the list, never a row left over or one of another object.
+TEST_F(InfoWndTest, ARowChangeThatDoesNotFitTheListMakesTheRowsAnew) {
+  using Figra::VFigraObject;
+  std::unique_ptr<VFigraObject> made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i].reset(Figra::CreateFigraObject(2, nullptr, nullptr, i + 1, "File.0/Object.0"));
+    ASSERT_NE(made[i], nullptr);
+  }
+  VFigraObject* const a = made[0].get();
+  VFigraObject* const b = made[1].get();
+  VFigraObject* const c = made[2].get();
+  struct Case {
+    const char* what;
+    bool insert;
+    std::vector<VFigraObject*> list;  // after the change
+    INT_PTR index;
+    VFigraObject* removed;
+    bool noRowsBefore = false;  // else the rows of a, b
+  } const cases[] = {
+      {"inserted beyond the end", true, {a, b, c}, 3, nullptr},
+      {"inserted before the start", true, {c, a, b}, -1, nullptr},
+      {"two inserted", true, {c, a, b, c}, 0, nullptr},
+      {"inserted where another row stands", true, {b, c, a}, 1, nullptr},
+      {"fits", true, {a, c, b}, 1, nullptr},
+      {"removed another object", false, {a}, 1, a},
+      {"removed beyond the end", false, {a}, 2, b},
+      {"removed before the start", false, {b}, -1, a},
+      {"nothing removed", false, {a, b}, 0, a},
+      {"removed from no rows", false, {}, 0, a, true},
+      {"fits", false, {b}, 0, a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CArray<VFigraObject*, VFigraObject*> before;
+    if (!k.noRowsBefore) {
+      before.Add(a);
+      before.Add(b);
+    }
+    wnd->RebuildFigraRows(before);
+    CArray<VFigraObject*, VFigraObject*> list;
+    for (VFigraObject* object : k.list) list.Add(object);
+    if (k.insert) wnd->InsertFigraRow(list, k.index);
+    else wnd->RemoveFigraRow(list, k.index, k.removed);
+    std::vector<VFigraObject*> rows;
+    for (int i = 0; i < wnd->GetFigraRowCount(); ++i) rows.push_back(wnd->GetFigraRow(i)->GetFigraObject());
+    EXPECT_EQ(rows, std::vector<VFigraObject*>(k.list.rbegin(), k.list.rend()));
+  }
+  wnd->RebuildFigraRows(CArray<VFigraObject*, VFigraObject*>());  // before the objects go
 }
 
 TEST_F(InfoWndTest, HelpGoesToTheHostsHelpForTheInfoPane) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control/NavrelCtrl.h"
@@ -970,6 +971,43 @@ class LiveTracksTest : public TrackThinningTest {
     const int height = static_cast<int>(overlay->GetPainter().GetHeight());
     EXPECT_EQ(DifferencesFromFreshPaint(width, height), 0) << what << ", step " << step;
   }
+  // The kept painter's last picture (width wide) against the one a painter
+  // of its own paints, which walks and draws every track anew: the pixels
+  // that differ, the pixels drawn, and whether both give the same
+  // track-point records.
+  struct AgainstOwn {
+    int differences = -1, drawn = 0;
+    bool sameRecords = false;
+  };
+  AgainstOwn AgainstOwnPainter(int width) {
+    AgainstOwn result;
+    const uint32_t* kept = overlay->GetPainter().GetBits();
+    VLayeredWndHolder own(&map, ctrl);
+    own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
+    own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
+    own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
+    own.GetOverlay()->Paint(RECT{0, 0, width, kViewHeight});
+    const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
+    if (!kept || !fresh) return result;
+    result.differences = 0;
+    for (size_t at = 0; at < static_cast<size_t>(width) * kViewHeight; ++at) {
+      result.differences += kept[at] != fresh[at];
+      result.drawn += kept[at] != kTransparent;
+    }
+    result.sameRecords = Records(overlay) == Records(own.GetOverlay());
+    return result;
+  }
+
+ private:
+  using Record = std::tuple<const VGPSObject*, int64_t, LONG, LONG, LONG, LONG>;
+  static std::vector<Record> Records(VLayeredWnd* of) {
+    std::vector<Record> list;
+    for (POSITION pos = of->GetTrackPoints().GetHeadPosition(); pos;) {
+      const VLayerObjectTrackPoint* r = of->GetTrackPoints().GetNext(pos);
+      list.emplace_back(r->object, r->time, r->rect.left, r->rect.top, r->rect.right, r->rect.bottom);
+    }
+    return list;
+  }
 };
 
 TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
@@ -1052,6 +1090,62 @@ TEST_F(LiveTracksTest, GrowingTracksArePaintedAsAFreshPainterPaintsThem) {
   }
 }
 
+// Tracks far longer than what a sample changes, growing at the head by
+// up to a few hundred points and losing as many at the tail: after every
+// step the kept painter's picture and track-point records are those of a
+// painter that walks every track anew. Among them a straight run (its walk
+// never settles back into the kept one), a track standing on one pixel for
+// long runs, and points coming back to pixels they left.
+TEST_F(LiveTracksTest, LongTracksGrowingAndShrinkingAreWalkedAsAFreshPainterWalksThem) {
+  struct Mover {
+    double x, y, dx, dy;
+  };
+  Mover movers[] = {{10, 10, 3.0, 1.0},  // straight, every point on the line
+                    {200, 150, 0.0, 0.0},  // standing, then stepping
+                    {50, 250, 1.7, -0.9},  // bouncing
+                    {390, 20, -0.45, 0.6}};
+  std::vector<VGPSObject*> objects;
+  for (size_t i = 0; i < std::size(movers); ++i) {
+    VGPSObject* object = AddObject(-500, -500, false);
+    object->SetTrackVisible(true);
+    objects.push_back(object);
+  }
+  constexpr int kMaximum = 700;
+  int64_t time = 0;
+  auto grow = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      time += 100;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        Mover& m = movers[i];
+        if (i == 1 && time % 9000 == 0) m.x += 3;  // a step now and then
+        if (m.x + m.dx < 5 || m.x + m.dx > kViewWidth - 5) m.dx = -m.dx;
+        if (m.y + m.dy < 5 || m.y + m.dy > kViewHeight - 5) m.dy = -m.dy;
+        m.x += m.dx;
+        m.y += m.dy;
+        objects[i]->GetTrack()->PushTrackPoint(static_cast<int32_t>(std::lround(m.x)),
+                                               static_cast<int32_t>(std::lround(m.y)), time, kMaximum);
+      }
+    }
+  };
+  const struct {
+    const char* name;
+    int32_t trackStyle, markType;
+  } looks[] = {{"line alone", 1, 0}, {"line with marks", 1, 3}, {"marks alone", 0, 2}};
+  grow(kMaximum + 40);
+  for (const auto& look : looks) {
+    ctrl->GetTrackOptions().SetLineOptions(look.trackStyle, 2, kRed);
+    ctrl->GetTrackOptions().SetMarkOptions(look.markType, 1, 1, kGreen, kBlue);
+    for (int step = 0; step < 24; ++step) {
+      grow(step % 6 == 5 ? 300 : 1 + step * 11 % 150);
+      Paint(kViewWidth, kViewHeight);
+      const AgainstOwn own = AgainstOwnPainter(kViewWidth);
+      EXPECT_GT(own.drawn, 500) << look.name << ", step " << step;
+      EXPECT_EQ(own.differences, 0) << look.name << ", step " << step;
+      EXPECT_TRUE(own.sameRecords) << look.name << ", step " << step;
+    }
+  }
+}
+
 // Colour signals that give every new sample another colour, for line, marks
 // and fill, in more pairs than the painter keeps mark sprites for, while the
 // tracks grow and the size changes now and then: after every sample the kept
@@ -1085,22 +1179,9 @@ TEST_F(LiveTracksTest, ColoursChangingEverySampleAreFollowedByTheKeptPainter) {
                                      kMaximum);
     if (i % 25 == 0) width = width == kViewWidth ? kViewWidth - 41 : kViewWidth;
     Paint(width, kViewHeight);
-    const std::vector<uint32_t> kept(overlay->GetPainter().GetBits(),
-                                     overlay->GetPainter().GetBits() + static_cast<size_t>(width) * kViewHeight);
-    VLayeredWndHolder own(&map, ctrl);
-    own.GetOverlay()->SetObjectList(&ctrl->GetGpsObjects());
-    own.SetClipRect(RECT{0, 0, kViewWidth, kViewHeight});
-    own.SetBounds(RECT{0, 0, kViewWidth, kViewHeight});
-    own.GetOverlay()->Paint(RECT{0, 0, width, kViewHeight});
-    const uint32_t* fresh = own.GetOverlay()->GetPainter().GetBits();
-    ASSERT_NE(fresh, nullptr);
-    int differences = 0, drawn = 0;
-    for (size_t at = 0; at < kept.size(); ++at) {
-      differences += kept[at] != fresh[at];
-      drawn += kept[at] != kTransparent;
-    }
-    EXPECT_GT(drawn, 20) << "sample " << i;
-    EXPECT_EQ(differences, 0) << "sample " << i;
+    const AgainstOwn own = AgainstOwnPainter(width);
+    EXPECT_GT(own.drawn, 20) << "sample " << i;
+    EXPECT_EQ(own.differences, 0) << "sample " << i;
   }
   for (uint32_t kind = 0; kind < 3; ++kind) ctrl->ReleaseColorSignal(kind);
   telmira->OnMeasurementStop();

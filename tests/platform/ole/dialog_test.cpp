@@ -199,10 +199,12 @@ class CExchangeDialog : public CDialog {
     DDX_Text(pDX, 100, m_int);
     DDV_MinMaxInt(pDX, m_int, -5, 1000);
     DDX_Text(pDX, 101, m_text);
+    DDV_MaxChars(pDX, m_text, 8);
     DDX_Check(pDX, 102, m_check);
     DDX_Radio(pDX, 103, m_radio);
     DDX_CBIndex(pDX, 106, m_combo);
     DDX_Text(pDX, 107, m_double);
+    DDV_MinMaxDouble(pDX, m_double, -2.5, 10000.0);
     DDX_Text(pDX, 108, m_uint);
     ++m_completed;
   }
@@ -297,6 +299,10 @@ TEST_F(DialogTest, FailedExchangeTellsTheUserAndStops) {
       {108, "4294967296", "Please enter a positive integer."},
       {107, "1e400", "Please enter a number."},
       {107, "", "Please enter a number."},
+      {107, "10000.5", "Please enter a number between -2.5 and 10000."},
+      {107, "-2.5", nullptr},
+      {101, "123456789", "Please enter no more than 8 characters."},
+      {101, "12345678", nullptr},
   };
   // One shown dialog for all cases: hiding a shown window is slow under Xvfb.
   CExchangeDialog dlg;

@@ -1,4 +1,5 @@
-// Figures kept from paint to paint (world ellipses and polylines) against
+// Figures kept from paint to paint (world ellipses, polylines and
+// polynomials over a range) against
 // the same figures drawn anew on every paint: the very same main and pick
 // pictures on the paint that keeps them and on those that set them, over
 // another background too; a change of place, size, colour or pick index
@@ -70,6 +71,9 @@ TEST_F(FigureStampTest, KeptFiguresSetTheSamePixelsAsDrawnAnew) {
       {"ellipse off the edge", 34, {"X1=80", "DimWidth=70", "DimHeight=120", "FillColor=255"}},
       {"polyline", 32, kPolyline},
       {"turned polyline", 32, With(kPolyline, {"RotationAngle=30"})},
+      {"polynomial over a range with gaps and ticks", 39,
+       {"B=-0.5", "C=0.012", "LowerRange=-85", "UpperRange=90", "StepSize=1.5", "Gaps1ofX=5",
+        "Lines1ofX=9", "LinesLength=6"}},
   };
   const struct {
     std::vector<std::string> keys;

@@ -180,15 +180,19 @@ TEST_F(FigureStampTest, LabelsLaidOutOnceDrawTheSame) {
 class StampCoreTest : public ::testing::Test {
  protected:
   static constexpr int kSide = 64;
-  void SetUp() override {
+  // A 32-bit DIB section, bottom-up for a positive height.
+  static HBITMAP MakeDib(LONG height, void** pixels) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = kSide;  // bottom-up, as the overlay's pictures
+    info.bmiHeader.biHeight = height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+  }
+  void SetUp() override {
+    bitmap = MakeDib(kSide, &bits);  // bottom-up, as the overlay's pictures
     ASSERT_NE(bitmap, nullptr);
     dc = CreateCompatibleDC(nullptr);
     old = SelectObject(dc, bitmap);
@@ -252,15 +256,8 @@ TEST_F(StampCoreTest, AFigureReachingBeyondItsAreasIsRefused) {
 TEST_F(StampCoreTest, ThePicturesRowsEitherWayUp) {
   for (const LONG height : {LONG{kSide}, LONG{-kSide}}) {
     SCOPED_TRACE(height);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
-    Base::UniqueBitmap picture(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    Base::UniqueBitmap picture(MakeDib(height, &pixels));
     ASSERT_TRUE(picture);
     HGDIOBJ previous = SelectObject(dc, picture.Get());
     SetPixelV(dc, 0, 0, RGB(9, 8, 7));

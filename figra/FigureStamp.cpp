@@ -17,6 +17,9 @@ constexpr size_t kMaxAreaPixels = size_t{4} << 20;
 // Kept at most: beyond, the stamps not used for a while go.
 constexpr size_t kMaxEntries = 4096;
 constexpr size_t kMaxKeptValues = size_t{16} << 20;
+// The keys of long polylines are large, and one that changes on every
+// paint leaves one behind each time.
+constexpr size_t kMaxKeyBytes = size_t{32} << 20;
 
 // One row's part of the tiles read.
 struct Span {
@@ -102,17 +105,26 @@ bool GetDibPixels(HDC dc, VDibPixels& pixels) {
 void VFigureStamps::Clear() {
   m_entries.clear();
   m_keptPixels = 0;
+  m_keyBytes = 0;
+}
+
+bool VFigureStamps::IsFull() const {
+  return m_entries.size() >= kMaxEntries || m_keptPixels >= kMaxKeptValues ||
+         m_keyBytes >= kMaxKeyBytes;
 }
 
 void VFigureStamps::Trim() {
-  if (m_entries.size() < kMaxEntries && m_keptPixels < kMaxKeptValues) return;
+  if (!IsFull()) return;
   // The stamps of figures no longer drawn go first, then all.
   std::erase_if(m_entries, [this](const auto& item) {
     const bool old = item.second.lastUse + kMaxEntries / 4 < m_uses;
-    if (old) m_keptPixels -= item.second.values.size();
+    if (old) {
+      m_keptPixels -= item.second.values.size();
+      m_keyBytes -= item.first.size();
+    }
     return old;
   });
-  if (m_entries.size() >= kMaxEntries || m_keptPixels >= kMaxKeptValues) Clear();
+  if (IsFull()) Clear();
 }
 
 void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const Areas& areas,
@@ -124,6 +136,7 @@ void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const
     // met again is kept.
     Trim();
     m_entries[key].lastUse = m_uses;
+    m_keyBytes += key.size();
     draw();
     m_lastOutcome = Outcome::kDrawn;
     return;
@@ -152,6 +165,7 @@ void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const
         return;
       }
       m_keptPixels -= entry.values.size();
+      m_keyBytes -= key.size();
       m_entries.erase(found);
       draw();
       m_lastOutcome = Outcome::kDrawn;

@@ -58,6 +58,8 @@ class VFigureStamps {
   // For tests: how the last Draw went.
   enum class Outcome { kDrawn, kKept, kRefused, kSet };
   Outcome GetLastOutcome() const { return m_lastOutcome; }
+  // What the keys and the kept pixels take.
+  size_t GetHeldBytes() const { return m_keyBytes + m_keptPixels * sizeof(uint32_t); }
 
  private:
   // One row's run of set pixels, in one picture.
@@ -79,10 +81,12 @@ class VFigureStamps {
                const std::function<void()>& draw, const std::function<void()>& flush,
                Entry& entry);
   void Set(const Pictures& pictures, const Entry& entry) const;
+  bool IsFull() const;
   void Trim();
 
   std::unordered_map<std::string, Entry> m_entries;
   size_t m_keptPixels = 0;
+  size_t m_keyBytes = 0;
   uint64_t m_uses = 0;
   Outcome m_lastOutcome = Outcome::kDrawn;
 };

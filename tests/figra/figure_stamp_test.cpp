@@ -1,11 +1,11 @@
 // Figures kept from paint to paint (world ellipses, polylines and
-// polynomials over a range) against
-// the same figures drawn anew on every paint: the very same main and pick
-// pictures on the paint that keeps them and on those that set them, over
-// another background too; a change of place, size, colour or pick index
-// draws anew; blended figures are refused. The stamps themselves: a figure
-// reaching beyond its areas is refused, and the pictures' rows are found
-// either way up.
+// polynomials over a range) against the same figures drawn anew on every
+// paint: the very same main and pick pictures on the paint that keeps them
+// and on those that set them, over another background too; a change of
+// place, size, colour or pick index draws anew; blended figures are
+// refused; labels laid out once. The stamps themselves: a figure reaching
+// beyond its areas is refused, figures that change on every paint are not
+// held on to, and the pictures' rows are found either way up.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -251,6 +251,19 @@ TEST_F(StampCoreTest, AFigureReachingBeyondItsAreasIsRefused) {
       EXPECT_EQ(Count(drawn, RGB(10, 200, 30)), std::make_pair(400, 0));
     }
   }
+}
+
+TEST_F(StampCoreTest, FiguresThatChangeOnEveryPaintAreNotHeldOnTo) {
+  // A long polyline's key is large; a live one leaves a new key each paint.
+  VFigureStamps stamps;
+  std::string key(100000, 'k');
+  int drawn = 0;
+  for (int paint = 0; paint < 1000; ++paint) {
+    key.replace(0, 4, reinterpret_cast<const char*>(&paint), 4);
+    stamps.Draw({dc, nullptr}, key, [](std::vector<RECT>&) {}, [&] { ++drawn; }, [] {});
+  }
+  EXPECT_EQ(drawn, 1000);
+  EXPECT_LE(stamps.GetHeldBytes(), size_t{40} << 20);
 }
 
 TEST_F(StampCoreTest, ThePicturesRowsEitherWayUp) {

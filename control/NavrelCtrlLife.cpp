@@ -7,6 +7,7 @@
 #include "control/KeyboardHook.h"
 #include "control/NavrelApp.h"
 #include "info/InfoWnd.h"
+#include "platform/ModulePath.h"
 #include "platform/ole/Module.h"
 #include "maps/MapWnd.h"
 #include "util/FileWatch.h"
@@ -225,9 +226,7 @@ bool CNavrelCtrl::IsOwnWindow(HWND hWnd) const {
 int CNavrelCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   const int result = VOleControl::OnCreate(lpCreateStruct);
   if (result == -1) return result;
-  const CString moduleDirectory = AfxGetModulePath(AfxGetInstanceHandle());
-  const int slash = moduleDirectory.ReverseFind('\\');
-  m_moduleDirectory = slash >= 0 ? moduleDirectory.Left(slash + 1) : CString();
+  m_moduleDirectory = Base::GetModuleFolder(AfxGetInstanceHandle()).c_str();
   m_defaultTemplatePath = m_moduleDirectory + "FigraTemplates/FigraTemplates.fgr";
   InstallKeyboardHook(this);
   return result;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ComBoundary.h"
+#include "platform/ModulePath.h"
 #include "platform/ole/Module.h"
 #include "util/PathUtil.h"
 
@@ -22,11 +23,7 @@ constexpr SIZE_T kWatcherStack = 4096;
 VExternEditorProcess::VExternEditorProcess(uint32_t languageCode, const CString& editorFolder)
     : m_languageCode(languageCode) {
   CString folder = AsDirectory(editorFolder);
-  if (folder.IsEmpty()) {
-    const CString module = AfxGetModulePath(AfxGetInstanceHandle());
-    const int slash = module.ReverseFind('\\');
-    folder = slash >= 0 ? module.Left(slash + 1) : CString();
-  }
+  if (folder.IsEmpty()) folder = Base::GetModuleFolder(AfxGetInstanceHandle()).c_str();
   const CString candidate = folder + kEditorBelowFolder;
   if (!folder.IsEmpty() && FileExists(candidate)) m_editorProgram = candidate;
 }

@@ -25,6 +25,7 @@
 #include "overlay/LayeredWndPainter.h"
 #include "tests/maps/stub_map_wnd.h"
 #include "tests/support/BmpFile.h"
+#include "tests/support/DetachedControl.h"
 #include "tests/ui/canvas.h"
 #include "ui/DrawingFunctions.h"
 
@@ -70,15 +71,11 @@ std::string WriteMarkBitmap(const std::string& path) {
   return ok ? path : std::string();
 }
 
-class PainterTest : public testing::Test {
+class PainterTest : public TestSupport::DetachedControlTest {
  protected:
+  void PrepareHost(FakeHost& fake) override { colour = fake.AddSignal(FakeSignal("Colour")); }
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    ctrl = static_cast<CNavrelCtrl*>(CNavrelCtrl::CreateObject());
-    ASSERT_NE(ctrl, nullptr);
-    host = FakeHost::Create();
-    colour = host->AddSignal(FakeSignal("Colour"));
-    ASSERT_EQ(Host::AdviseFakeHostOnAll(ctrl->GetControllingUnknown(), host, connections), 17);
+    ASSERT_NO_FATAL_FAILURE(DetachedControlTest::SetUp());
     holder = new VLayeredWndHolder(&map, ctrl);
     overlay = holder->GetOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -95,13 +92,8 @@ class PainterTest : public testing::Test {
   }
   void TearDown() override {
     delete holder;
-    ctrl->ReleaseAllHostBindings();
-    EXPECT_TRUE(host->ExpectBalanced().empty()) << testing::PrintToString(host->ExpectBalanced());
-    connections.UnadviseAll();
-    EXPECT_EQ(ctrl->ExternalRelease(), 0u);
-    EXPECT_EQ(host->Release(), 0u);
     DeleteFileA(bitmapFile.c_str());
-    OleUninitialize();
+    DetachedControlTest::TearDown();
   }
 
   // A shown object at screen (x, y); with an image when withImage.
@@ -199,9 +191,6 @@ class PainterTest : public testing::Test {
     return objects;
   }
 
-  CNavrelCtrl* ctrl = nullptr;
-  FakeHost* host = nullptr;
-  Host::SinkConnections connections;
   PainterMapWnd map;
   VLayeredWndHolder* holder = nullptr;
   VLayeredWnd* overlay = nullptr;

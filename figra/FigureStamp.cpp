@@ -50,10 +50,24 @@ void Write(const VDibPixels& pixels, const std::vector<Span>& spans,
   }
 }
 
-// The last pictures looked at, with the way their rows run.
-thread_local std::vector<std::pair<HGDIOBJ, VDibPixels>> t_knownPictures;
-
 }  // namespace
+
+bool VFigureStamps::PixelsOf(HDC dc, VDibPixels& pixels) {
+  if (!dc) return false;
+  // The probe of GetDibPixels once for each picture until the stamps are
+  // cleared (their owner clears them when a bitmap is selected).
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  for (const auto& [knownDc, knownBitmap, view] : m_pictures) {
+    if (knownDc == dc && knownBitmap == bitmap) {
+      pixels = view;
+      return true;
+    }
+  }
+  if (!GetDibPixels(dc, pixels)) return false;
+  if (m_pictures.size() >= 4) m_pictures.erase(m_pictures.begin());
+  m_pictures.emplace_back(dc, bitmap, pixels);
+  return true;
+}
 
 bool GetDibPixels(HDC dc, VDibPixels& pixels) {
   if (!dc) return false;
@@ -63,15 +77,6 @@ bool GetDibPixels(HDC dc, VDibPixels& pixels) {
   if (!dib.dsBm.bmBits || dib.dsBm.bmBitsPixel != 32 || dib.dsBm.bmWidth <= 0 ||
       dib.dsBm.bmHeight <= 0 || dib.dsBm.bmWidthBytes != dib.dsBm.bmWidth * 4) {
     return false;
-  }
-  for (const auto& [known, view] : t_knownPictures) {
-    if (known == bitmap && view.width == dib.dsBm.bmWidth && view.height == dib.dsBm.bmHeight &&
-        (view.bits == dib.dsBm.bmBits ||
-         view.bits == static_cast<uint32_t*>(dib.dsBm.bmBits) +
-                          static_cast<ptrdiff_t>(view.width) * (view.height - 1))) {
-      pixels = view;
-      return true;
-    }
   }
   pixels.width = dib.dsBm.bmWidth;
   pixels.height = dib.dsBm.bmHeight;
@@ -97,12 +102,11 @@ bool GetDibPixels(HDC dc, VDibPixels& pixels) {
     pixels.bits = last;
     pixels.stride = -static_cast<ptrdiff_t>(pixels.width);
   }
-  if (t_knownPictures.size() >= 8) t_knownPictures.erase(t_knownPictures.begin());
-  t_knownPictures.emplace_back(bitmap, pixels);
   return true;
 }
 
 void VFigureStamps::Clear() {
+  m_pictures.clear();
   m_entries.clear();
   m_keptPixels = 0;
   m_keyBytes = 0;
@@ -157,7 +161,7 @@ void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const
     }
     case Entry::State::kKept: {
       VDibPixels main;
-      if (GetDibPixels(pictures.main, main) && main.width == entry.width &&
+      if (PixelsOf(pictures.main, main) && main.width == entry.width &&
           main.height == entry.height) {
         flush();
         Set(pictures, entry);
@@ -183,13 +187,13 @@ bool VFigureStamps::Capture(const Pictures& pictures, const Areas& areas,
                             const std::function<void()>& flush, Entry& entry) {
   VDibPixels pixels[2];
   int count = 0;
-  if (!GetDibPixels(pictures.main, pixels[0])) {
+  if (!PixelsOf(pictures.main, pixels[0])) {
     draw();
     return false;
   }
   count = 1;
   if (pictures.pick) {
-    if (!GetDibPixels(pictures.pick, pixels[1]) || pixels[1].width != pixels[0].width ||
+    if (!PixelsOf(pictures.pick, pixels[1]) || pixels[1].width != pixels[0].width ||
         pixels[1].height != pixels[0].height) {
       draw();
       return false;
@@ -292,10 +296,10 @@ bool VFigureStamps::Capture(const Pictures& pictures, const Areas& areas,
   return !entry.values.empty();
 }
 
-void VFigureStamps::Set(const Pictures& pictures, const Entry& entry) const {
+void VFigureStamps::Set(const Pictures& pictures, const Entry& entry) {
   VDibPixels pixels[2];
-  const bool have[2] = {GetDibPixels(pictures.main, pixels[0]),
-                        pictures.pick && GetDibPixels(pictures.pick, pixels[1])};
+  const bool have[2] = {PixelsOf(pictures.main, pixels[0]),
+                        pictures.pick && PixelsOf(pictures.pick, pixels[1])};
   for (const Run& run : entry.runs) {
     if (!have[run.picture]) continue;
     const VDibPixels& p = pixels[run.picture];

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,9 @@ struct VDibPixels {
   uint32_t* Row(int y) const { return bits + stride * y; }
 };
 
-// False when the DC's bitmap is not a 32-bit DIB section.
+// False when the DC's bitmap is not a 32-bit DIB section. The section's
+// header does not tell which way its rows run: one pixel is set through
+// the DC, looked for in memory and put back.
 bool GetDibPixels(HDC dc, VDibPixels& pixels);
 
 class VFigureStamps {
@@ -52,7 +55,8 @@ class VFigureStamps {
   using Areas = std::function<void(std::vector<RECT>& areas)>;
   void Draw(const Pictures& pictures, const std::string& key, const Areas& areas,
             const std::function<void()>& draw, const std::function<void()>& flush);
-  // Forgets every stamp (the pictures changed).
+  // Forgets every stamp, and how the pictures' rows run: to be called when
+  // another bitmap is selected into a picture's DC.
   void Clear();
 
   // For tests: how the last Draw went.
@@ -80,11 +84,13 @@ class VFigureStamps {
   bool Capture(const Pictures& pictures, const Areas& areas,
                const std::function<void()>& draw, const std::function<void()>& flush,
                Entry& entry);
-  void Set(const Pictures& pictures, const Entry& entry) const;
+  void Set(const Pictures& pictures, const Entry& entry);
+  bool PixelsOf(HDC dc, VDibPixels& pixels);
   bool IsFull() const;
   void Trim();
 
   std::unordered_map<std::string, Entry> m_entries;
+  std::vector<std::tuple<HDC, HGDIOBJ, VDibPixels>> m_pictures;
   size_t m_keptPixels = 0;
   size_t m_keyBytes = 0;
   uint64_t m_uses = 0;

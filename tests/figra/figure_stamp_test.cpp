@@ -182,14 +182,7 @@ class StampCoreTest : public ::testing::Test {
   static constexpr int kSide = 64;
   // A 32-bit DIB section, bottom-up for a positive height.
   static HBITMAP MakeDib(LONG height, void** pixels) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+    return Base::MakeDibSection32(kSide, height > 0 ? height : -height, height > 0, pixels);
   }
   void SetUp() override {
     bitmap = MakeDib(kSide, &bits);  // bottom-up, as the overlay's pictures

@@ -169,12 +169,17 @@ int main() {
     auto* holder = new VLayeredWndHolder(&map, ctrl);
     VLayeredWnd* overlay = holder->GetOverlay();
     const RECT rect{0, 0, kWidth, kHeight};
+    // The first two paints of a scene draw every figure, the second also
+    // keeps the opaque ones that are met again; later paints set those.
+    std::vector<double> rounds;
     auto timePaint = [&]() {
       double best = 1e300;
+      rounds.clear();
       for (int round = 0; round < kRounds; ++round) {
         const Clock::time_point start = Clock::now();
         overlay->Paint(rect);
-        best = std::min(best, Ms(Clock::now() - start));
+        rounds.push_back(Ms(Clock::now() - start));
+        best = std::min(best, rounds.back());
       }
       return best;
     };
@@ -183,6 +188,7 @@ int main() {
     const double without = timePaint();
     FigraOverlayTestAccess::SetDisplayList(ctrl, objects);
     const double with = timePaint();
+    const std::vector<double> firstRounds = rounds;
     // Hit test of a painted object: the pick picture is complete.
     int picked = 0;
     for (int y = 0; y < kHeight; y += 9)
@@ -222,6 +228,8 @@ int main() {
     std::printf("  overlay paint without graphic objects  %9.2f ms\n", without);
     std::printf("  overlay paint with graphic objects     %9.2f ms\n", with);
     std::printf("  added by the graphic objects           %9.2f ms (goal < 50 ms)\n", with - without);
+    std::printf("  first and second paint of the scene    %9.2f ms, %.2f ms (figures drawn, then kept)\n",
+                firstRounds[0], firstRounds[1]);
     std::printf("  pick samples that found an object      %9d\n", picked);
     std::printf("  GDI objects before and after %d paints %ld -> %ld (%s), %.2f ms a paint\n",
                 leakPaints, gdiBefore, gdiAfter, gdiAfter == gdiBefore ? "unchanged" : "CHANGED",

@@ -112,6 +112,8 @@ std::shared_ptr<Gdiplus::Graphics> VFigraDC::CreateGraphics(HDC hdc) const {
 }
 
 void VFigraDC::RebuildMainGraphics() {
+  m_stamps.Clear();
+  m_textBoxes.clear();
   m_font.reset();
   m_graphics = CreateGraphics(m_mainDC);
   if (!m_graphics) return;
@@ -120,6 +122,7 @@ void VFigraDC::RebuildMainGraphics() {
 }
 
 void VFigraDC::RebuildPickGraphics() {
+  m_stamps.Clear();
   m_pickGraphics = CreateGraphics(m_pickDC);
   if (m_pickGraphics) m_pickGraphics->SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
 }
@@ -755,6 +758,57 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
 }
 
 // ---------------------------------------------------------------------------
+// Figures kept from paint to paint
+
+namespace {
+thread_local bool t_stampsEnabled = true;
+
+template <class T>
+void AppendKey(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+}  // namespace
+
+void VFigraDC::SetStampsEnabled(bool enabled) { t_stampsEnabled = enabled; }
+
+void VFigraDC::AppendPenKey(std::string& key, const Gdiplus::Pen& pen) {
+  Gdiplus::Color colour;
+  pen.GetColor(&colour);
+  AppendKey(key, colour.GetValue());
+  AppendKey(key, pen.GetWidth());
+  AppendKey(key, pen.GetPenType());
+  AppendKey(key, pen.GetDashStyle());
+  AppendKey(key, pen.GetDashOffset());
+  AppendKey(key, pen.GetDashCap());
+  AppendKey(key, pen.GetLineJoin());
+  AppendKey(key, pen.GetStartCap());
+  AppendKey(key, pen.GetEndCap());
+  AppendKey(key, pen.GetAlignment());
+  AppendKey(key, pen.GetMiterLimit());
+}
+
+void VFigraDC::DrawKept(std::string& key, const VFigureStamps::Areas& areas,
+                        const std::function<void()>& draw) {
+  // A turned, clipped or smoothed graphics draws what the key does not say.
+  if (!t_stampsEnabled || !m_graphics || !PlainSurface(*m_graphics) ||
+      (m_pickGraphics && !PlainSurface(*m_pickGraphics))) {
+    draw();
+    return;
+  }
+  AppendKey(key, m_pickGraphics != nullptr);
+  AppendKey(key, m_pickPen ? m_pickColor : kBlack);
+  const auto flush = [this] {
+    for (const auto& graphics : {m_graphics, m_pickGraphics}) {
+      if (!graphics) continue;
+      FlushSegments(*graphics);
+      graphics->Flush(Gdiplus::FlushIntentionSync);
+    }
+    GdiFlush();
+  };
+  m_stamps.Draw({m_mainDC, m_pickGraphics ? m_pickDC : nullptr}, key, areas, draw, flush);
+}
+
+// ---------------------------------------------------------------------------
 // The guard square
 
 bool VFigraDC::IsInsideGuard(double x, double y) {
@@ -1185,6 +1239,27 @@ RectF VFigraDC::MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& 
   return box;
 }
 
+RectF VFigraDC::MeasureKeptTextBox(const std::wstring& text, const Gdiplus::Font& font,
+                                   const LOGFONTA& logFont, const VDCTextDrawData& data,
+                                   PointF origin, REAL& shift) {
+  if (!t_stampsEnabled || !PlainSurface(*m_graphics)) {
+    return MeasureTextBox(*m_graphics, text, font, data, origin, shift);
+  }
+  std::string key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  AppendKey(key, logFont);
+  AppendKey(key, data.GetAlignment());
+  AppendKey(key, origin.X);
+  AppendKey(key, origin.Y);
+  if (const auto found = m_textBoxes.find(key); found != m_textBoxes.end()) {
+    shift = found->second.second;
+    return found->second.first;
+  }
+  const RectF box = MeasureTextBox(*m_graphics, text, font, data, origin, shift);
+  if (m_textBoxes.size() >= 4096) m_textBoxes.clear();
+  m_textBoxes.emplace(std::move(key), std::make_pair(box, shift));
+  return box;
+}
+
 void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& data,
                           const LOGFONTA* font) {
   // A label whose origin lies beyond the guard square is never on screen.
@@ -1194,7 +1269,7 @@ void VFigraDC::DrawTextAt(PointF origin, const CString& text, VDCTextDrawData& d
   const std::wstring wide = Base::MbToWide(text.GetString(), text.GetLength(), CP_THREAD_ACP);
   const INT length = static_cast<INT>(wide.size());
   REAL shift = 0;
-  RectF box = MeasureTextBox(*m_graphics, wide, *textFont, data, origin, shift);
+  RectF box = MeasureKeptTextBox(wide, *textFont, font ? *font : m_logFont, data, origin, shift);
   origin.Y -= shift;
 
   if (data.IsOpaque()) FillRectangle(*m_graphics, data.GetBackgroundBrush(), box);

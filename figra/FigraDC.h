@@ -14,11 +14,15 @@
 #include <gdiplus.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "figra/DrawData.h"
+#include "figra/FigureStamp.h"
 #include "figra/FigraTypes.h"
 #include "geometry/CoordTransformation.h"
 #include "platform/WinTypes.h"
@@ -164,6 +168,10 @@ class VFigraDC {
   // picture, yet its pick line is drawn.
   virtual void DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool clip,
                           double clipLimit);
+  // Each segment as DrawLine3D draws it, from view points the caller worked
+  // out once for each point of its row (figra/kinds/PolylineDraw.cpp).
+  virtual void DrawSegments3D(const std::vector<VViewSegment>& segments, VDCBaseDrawData& data,
+                              bool clip, double clipLimit);
   // The wire box with opposite corners c1 and c2, edges along the world
   // axes; a face below the limit is raised to it and left out. No fill and
   // no selection frame.
@@ -291,6 +299,11 @@ class VFigraDC {
   // lies in it; always true without a transformation.
   bool IsVisible(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4) const;
 
+  // Off: figures drawn on this thread from then on are drawn anew on every
+  // paint, none kept, and labels laid out anew (tests compare the two).
+  static void SetStampsEnabled(bool enabled);
+  const VFigureStamps& GetFigureStamps() const { return m_stamps; }
+
   // Contexts whose GDI+ start-up succeeded and that are not yet destroyed
   // (start-up and shut-down are balanced per context).
   static int GetActiveGdiplusSessions();
@@ -305,6 +318,17 @@ class VFigraDC {
                             const Gdiplus::PointF* points, int count, bool closed);
   static bool FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                           const Gdiplus::PointF* points, int count);
+  // Draws an opaque figure through the stamps while both pictures are
+  // plain (see StrokeWithGdi), else simply draws it; the pick picture and
+  // its colour are added to the key here.
+  void DrawKept(std::string& key, const VFigureStamps::Areas& areas,
+                const std::function<void()>& draw);
+  // What of a pen decides the pixels it draws, appended to a stamp's key.
+  static void AppendPenKey(std::string& key, const Gdiplus::Pen& pen);
+  // A segment in view pixels as DrawLine3D draws it: left out when it has
+  // no length (unless its frame is to be drawn), only picked when not
+  // visible.
+  void DrawViewSegment(int x1, int y1, int x2, int y2, bool visible, VDCBaseDrawData& data);
   void RebuildMainGraphics();
   void RebuildPickGraphics();
   void FlushMain() const;
@@ -315,6 +339,12 @@ class VFigraDC {
   static Gdiplus::RectF MeasureTextBox(Gdiplus::Graphics& graphics, const std::wstring& text,
                                        const Gdiplus::Font& font, const VDCTextDrawData& data,
                                        Gdiplus::PointF origin, Gdiplus::REAL& shift);
+  // MeasureTextBox on the main graphics, its answer kept for the next paint
+  // while text, font, alignment and origin stay (GDI+ lays a label out
+  // anew for each measurement, a third of the label's time).
+  Gdiplus::RectF MeasureKeptTextBox(const std::wstring& text, const Gdiplus::Font& font,
+                                    const LOGFONTA& logFont, const VDCTextDrawData& data,
+                                    Gdiplus::PointF origin, Gdiplus::REAL& shift);
   void DrawTextAt(Gdiplus::PointF origin, const CString& text, VDCTextDrawData& data,
                   const LOGFONTA* font);
   void OutlineSelection(double left, double top, double width, double height);
@@ -342,6 +372,10 @@ class VFigraDC {
   COLORREF m_pickColor = RGB(0, 0, 0);
   double m_selectionFrameFactor = 1.125;
   std::unique_ptr<Gdiplus::Pen> m_selectionPen;
+  VFigureStamps m_stamps;
+  // Room for the keys of the figures drawn, kept from figure to figure.
+  std::string m_stampKey;
+  std::unordered_map<std::string, std::pair<Gdiplus::RectF, Gdiplus::REAL>> m_textBoxes;
 };
 
 // While one lives, the opaque solid segments drawn on the context's two

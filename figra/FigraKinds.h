@@ -268,6 +268,8 @@ class VFigraObject3DPolyline : public VFigraObject {
 
  private:
   int32_t m_pointCount = 0;
+  // The segments of a Draw, kept so that a paint does not allocate them anew.
+  std::vector<VViewSegment> m_segments;
 };
 
 // Ellipses: TYPE 33, 34, 35.

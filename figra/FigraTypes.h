@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace Figra {
 
 // The TYPE number of an object kind, as the template file gives it.
 typedef LONG VFigraType;
+
+// One segment of a row of world segments: its world ends, and their view
+// pixels (the truncated view points) as the caller transformed them.
+struct VViewSegment {
+  double world1[3];  // x, y, z
+  double world2[3];
+  int32_t x1, y1, x2, y2;
+};
 
 class VFigraObject;
 class VParameter;

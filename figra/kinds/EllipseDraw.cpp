@@ -1,7 +1,9 @@
 // Drawing of the ellipses and their legend symbol, with the drawing
 // context's world-size ellipse.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "figra/FigraDC.h"
@@ -110,18 +112,50 @@ void VFigraDC::DrawEllipse3D(VPoint3D centre, double width, double height, doubl
       graphics.TranslateTransform(DCDetail::R(cx), DCDetail::R(cy));
       graphics.RotateTransform(DCDetail::R(degrees));
     };
-    const Gdiplus::GraphicsState state = m_graphics->Save();
-    place(*m_graphics);
-    if (filled) m_graphics->FillEllipse(&data.GetFillBrush(), ellipse);
-    m_graphics->DrawEllipse(&data.GetPen(), ellipse);
-    if (framed) m_graphics->DrawRectangle(m_selectionPen.get(), frame);
-    if (m_pickGraphics) {
-      const Gdiplus::GraphicsState pickState = m_pickGraphics->Save();
-      place(*m_pickGraphics);
-      PickEllipse(ellipse, filled, penWidth);
-      m_pickGraphics->Restore(pickState);
+    const auto draw = [&] {
+      const Gdiplus::GraphicsState state = m_graphics->Save();
+      place(*m_graphics);
+      if (filled) m_graphics->FillEllipse(&data.GetFillBrush(), ellipse);
+      m_graphics->DrawEllipse(&data.GetPen(), ellipse);
+      if (framed) m_graphics->DrawRectangle(m_selectionPen.get(), frame);
+      if (m_pickGraphics) {
+        const Gdiplus::GraphicsState pickState = m_pickGraphics->Save();
+        place(*m_pickGraphics);
+        PickEllipse(ellipse, filled, penWidth);
+        m_pickGraphics->Restore(pickState);
+      }
+      m_graphics->Restore(state);
+    };
+    if (framed) {
+      draw();
+      return;
     }
-    m_graphics->Restore(state);
+    // Four GDI+ figures an ellipse, the same pixels on every paint while
+    // place, size, turn and look stay: kept.
+    std::string& key = m_stampKey;
+    key.assign("ellipse");
+    const Gdiplus::REAL placed[7] = {DCDetail::R(cx),   DCDetail::R(cy),     DCDetail::R(degrees),
+                                     ellipse.X,         ellipse.Y,           ellipse.Width,
+                                     ellipse.Height};
+    key.append(reinterpret_cast<const char*>(placed), sizeof placed);
+    Gdiplus::Color fill;
+    data.GetFillBrush().GetColor(&fill);
+    const uint32_t fillKey[2] = {filled ? 1u : 0u, filled ? fill.GetValue() : 0u};
+    key.append(reinterpret_cast<const char*>(fillKey), sizeof fillKey);
+    AppendPenKey(key, data.GetPen());
+    double left = outline[0].X, right = left, top = outline[0].Y, bottom = top;
+    for (const Gdiplus::PointF& p : outline) {
+      left = std::min<double>(left, p.X);
+      right = std::max<double>(right, p.X);
+      top = std::min<double>(top, p.Y);
+      bottom = std::max<double>(bottom, p.Y);
+    }
+    const double margin = std::ceil(penWidth / 2.0) + 2.0;
+    const RECT area{static_cast<LONG>(std::floor(left - margin)),
+                    static_cast<LONG>(std::floor(top - margin)),
+                    static_cast<LONG>(std::ceil(right + margin)) + 1,
+                    static_cast<LONG>(std::ceil(bottom + margin)) + 1};
+    DrawKept(key, [&area](std::vector<RECT>& areas) { areas.push_back(area); }, draw);
     return;
   }
 

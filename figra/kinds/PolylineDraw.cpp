@@ -1,5 +1,8 @@
 // Drawing of the polylines through array signals and their legend symbol.
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
@@ -33,26 +36,40 @@ void VFigraObject3DPolyline::Draw(const VDrawContext& context) {
                     zs.GetValueAt(zMany ? k : 0));
   };
   const VPoint3D& position = frame.GetPosition();
+  std::vector<VViewSegment>& segments = m_segments;
   for (int i = 0; i < frame.GetCount(); ++i) {
     if (!frame.IsDrawnInto(i)) continue;
     VFigraDC& dc = frame.GetDC(i);
-    const bool clip = frame.GetClipFlag(i);
-    const double limit = frame.GetClipLimit(i);
-    {
-      // Thousands of segments of one pen: drawn together, before the label.
-      VDCLineBatch batch(dc);
-      VPoint3D a = point(0);
-      for (int k = 0; k + 1 < n; ++k) {
-        const VPoint3D b = point(k + 1);
-        // Both ends are asked, always.
-        const bool aHidden = frame.IsHidden(i, a.GetY());
-        const bool bHidden = frame.IsHidden(i, b.GetY());
-        if (!aHidden && !bHidden) dc.DrawLine3D(a, b, frame.GetBaseData(), clip, limit);
-        a = b;
+    // Each point is transformed once, not once for each of its segments.
+    const auto view = [&dc](VPoint3D p) {
+      dc.Transform(p, 1);
+      return p;
+    };
+    segments.clear();
+    VPoint3D a = point(0);
+    VPoint3D viewA = view(a);
+    for (int k = 0; k + 1 < n; ++k) {
+      const VPoint3D b = point(k + 1);
+      const VPoint3D viewB = view(b);
+      // Both ends are asked, always.
+      const bool aHidden = frame.IsHidden(i, a.GetY());
+      const bool bHidden = frame.IsHidden(i, b.GetY());
+      if (!aHidden && !bHidden) {
+        segments.push_back({{a.GetX(), a.GetY(), a.GetZ()},
+                            {b.GetX(), b.GetY(), b.GetZ()},
+                            viewA.GetXInt(),
+                            viewA.GetYInt(),
+                            viewB.GetXInt(),
+                            viewB.GetYInt()});
       }
+      a = b;
+      viewA = viewB;
     }
+    dc.DrawSegments3D(segments, frame.GetBaseData(), frame.GetClipFlag(i), frame.GetClipLimit(i));
     if (frame.HasLabel() && !frame.IsHidden(i, position.GetY())) frame.DrawWorldLabel(i);
   }
+  // A long row is not held on to between paints.
+  if (segments.capacity() > 4 * segments.size() + 1024) std::vector<VViewSegment>().swap(segments);
 }
 
 void VFigraObject3DPolyline::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
@@ -77,6 +94,50 @@ void VFigraObject3DPolyline::DrawLegendSymbol(VFigraDC* dc, const CRect& rect) {
     dc->DrawLine(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y, legend.GetLineData());
   }
   legend.DrawText(cx, (2 * h) / 3 + h % 2);
+}
+
+// ---------------------------------------------------------------------------
+// World primitive
+
+void VFigraDC::DrawSegments3D(const std::vector<VViewSegment>& segments, VDCBaseDrawData& data,
+                              bool clip, double clipLimit) {
+  if (!m_graphics) return;
+  // The clip looks at the world points; nothing is moved to the limit.
+  const auto visible = [&](const VViewSegment& s) {
+    return !(clip && (s.world1[1] < clipLimit || s.world2[1] < clipLimit));
+  };
+  // Thousands of segments of one pen: drawn together, before the label.
+  const auto draw = [&] {
+    VDCLineBatch batch(*this);
+    for (const VViewSegment& s : segments) DrawViewSegment(s.x1, s.y1, s.x2, s.y2, visible(s), data);
+  };
+  // A marked polyline's frames reach beyond its segments.
+  if (data.IsSelected()) {
+    draw();
+    return;
+  }
+  // The same segments with the same pen set the same pixels.
+  std::string& key = m_stampKey;
+  key.assign("polyline");
+  AppendPenKey(key, data.GetPen());
+  for (const VViewSegment& s : segments) {
+    if (s.x1 == s.x2 && s.y1 == s.y2) continue;
+    const int32_t drawn[5] = {s.x1, s.y1, s.x2, s.y2, visible(s)};
+    key.append(reinterpret_cast<const char*>(drawn), sizeof drawn);
+  }
+  const auto areas = [&](std::vector<RECT>& out) {
+    const LONG margin = static_cast<LONG>(std::ceil(data.GetPen().GetWidth() / 2.0)) + 2;
+    // Far beyond the picture only the part inside is set.
+    const auto held = [](int32_t v) { return std::clamp<int32_t>(v, -(1 << 20), 1 << 20); };
+    for (const VViewSegment& s : segments) {
+      if (s.x1 == s.x2 && s.y1 == s.y2) continue;
+      out.push_back({std::min(held(s.x1), held(s.x2)) - margin,
+                     std::min(held(s.y1), held(s.y2)) - margin,
+                     std::max(held(s.x1), held(s.x2)) + margin + 1,
+                     std::max(held(s.y1), held(s.y2)) + margin + 1});
+    }
+  };
+  DrawKept(key, areas, draw);
 }
 
 }  // namespace Figra

@@ -2,6 +2,8 @@
 // renderer and its legend symbol; the preview is the polynomial's).
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
@@ -36,20 +38,34 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
   };
   Gdiplus::Pen& pen = data.GetPen();
   step = std::max(step, (upper - lower) / kMaxRangeSegments);
-  // Up to 2048 segments and their ticks, all of one pen.
-  VDCLineBatch batch(*this);
+  // What is drawn, in view pixels, worked out before anything is drawn: the
+  // same line with the same pen sets the same pixels, and is kept.
+  struct Line {
+    bool tick;  // on the main picture only
+    double x1, y1, x2, y2;
+    bool visible;
+  };
+  std::vector<Line> lines;
+  // As DrawLine3D does it: the clip looks at the world points.
+  const auto segment = [&](VPoint3D p1, VPoint3D p2) {
+    const bool visible = !(clip && (p1.GetY() < clipLimit || p2.GetY() < clipLimit));
+    Transform(p1, 1);
+    Transform(p2, 1);
+    lines.push_back({false, double(p1.GetXInt()), double(p1.GetYInt()), double(p2.GetXInt()),
+                     double(p2.GetYInt()), visible});
+  };
   VPoint3D previous = sampleAt(lower);
   double t = lower + step;
   // The count ends the loop where the step is lost in the size of t.
   for (int i = 1; t < upper && i <= kMaxRangeSegments + 1; ++i) {
     const VPoint3D sample = sampleAt(t);
     if (!(clip && sample.GetY() < clipLimit)) {
-      if (!(gapPeriod > 1 && i % gapPeriod == 0)) DrawLine3D(previous, sample, data, clip, clipLimit);
+      if (!(gapPeriod > 1 && i % gapPeriod == 0)) segment(previous, sample);
       if (tickPeriod > 0 && i % tickPeriod == 0) {
         // At the sample before, to the right for a positive length, and
         // only on the main picture.
         const VViewPixel q = ToViewPixel(*this, previous);
-        DrawViewLineMainOnly(*this, pen, q, VViewPixel{q.x + tickLength, q.y});
+        lines.push_back({true, q.x, q.y, q.x + tickLength, q.y, true});
       }
     }
     previous = sample;
@@ -57,7 +73,45 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
     if (!(next > t)) break;
     t = next;
   }
-  DrawLine3D(previous, sampleAt(upper), data, clip, clipLimit);
+  segment(previous, sampleAt(upper));
+
+  // Up to 2048 segments and their ticks, all of one pen.
+  const auto draw = [&] {
+    VDCLineBatch batch(*this);
+    for (const Line& line : lines) {
+      if (line.tick) {
+        DrawViewLineMainOnly(*this, pen, VViewPixel{line.x1, line.y1}, VViewPixel{line.x2, line.y2});
+      } else {
+        DrawViewSegment(static_cast<int>(line.x1), static_cast<int>(line.y1),
+                        static_cast<int>(line.x2), static_cast<int>(line.y2), line.visible, data);
+      }
+    }
+  };
+  // A marked line's frames reach beyond it.
+  if (data.IsSelected()) {
+    draw();
+    return;
+  }
+  std::string& key = m_stampKey;
+  key.assign("polynomial over a range");
+  AppendPenKey(key, pen);
+  for (const Line& line : lines) {
+    const double drawn[6] = {line.tick ? 1.0 : 0.0, line.x1, line.y1, line.x2, line.y2,
+                             line.visible ? 1.0 : 0.0};
+    key.append(reinterpret_cast<const char*>(drawn), sizeof drawn);
+  }
+  const auto areas = [&](std::vector<RECT>& out) {
+    const double margin = std::ceil(pen.GetWidth() / 2.0) + 2.0;
+    // Far beyond the picture only the part inside is set.
+    const auto held = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+    for (const Line& line : lines) {
+      out.push_back({static_cast<LONG>(std::min(held(line.x1), held(line.x2)) - margin),
+                     static_cast<LONG>(std::min(held(line.y1), held(line.y2)) - margin),
+                     static_cast<LONG>(std::max(held(line.x1), held(line.x2)) + margin + 1),
+                     static_cast<LONG>(std::max(held(line.y1), held(line.y2)) + margin + 1)});
+    }
+  };
+  DrawKept(key, areas, draw);
 }
 
 // ---------------------------------------------------------------------------

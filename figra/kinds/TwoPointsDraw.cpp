@@ -70,7 +70,11 @@ void VFigraDC::DrawLine3D(VPoint3D p1, VPoint3D p2, VDCBaseDrawData& data, bool 
   const bool visible = !(clip && (p1.GetY() < clipLimit || p2.GetY() < clipLimit));
   Transform(p1, 1);
   Transform(p2, 1);
-  const int x1 = p1.GetXInt(), y1 = p1.GetYInt(), x2 = p2.GetXInt(), y2 = p2.GetYInt();
+  DrawViewSegment(p1.GetXInt(), p1.GetYInt(), p2.GetXInt(), p2.GetYInt(), visible, data);
+}
+
+void VFigraDC::DrawViewSegment(int x1, int y1, int x2, int y2, bool visible,
+                               VDCBaseDrawData& data) {
   // GDI+ draws nothing for a segment from a pixel to itself; a polyline
   // through many points in one pixel saves its calls. Only the frame of a
   // marked one is left to draw.

@@ -288,6 +288,18 @@ class RecordingFigraDC : public Figra::VFigraDC {
 
   // --- world renderers of the two-point, box, ellipse, rectangle and
   // polyline kinds ---
+  // args: both world ends of every segment, then clip and limit.
+  void DrawSegments3D(const std::vector<Figra::VViewSegment>& segments,
+                      Figra::VDCBaseDrawData& data, bool clip, double clipLimit) override {
+    RecordedCall& call = With(Note("DrawSegments3D", {}), data);
+    for (const Figra::VViewSegment& s : segments) {
+      call.args.insert(call.args.end(), std::begin(s.world1), std::end(s.world1));
+      call.args.insert(call.args.end(), std::begin(s.world2), std::end(s.world2));
+    }
+    call.args.push_back(double(clip));
+    call.args.push_back(clipLimit);
+    if (forward) VFigraDC::DrawSegments3D(segments, data, clip, clipLimit);
+  }
 
   // --- world renderers of the arc, curve, polynomial, bitmap and park-
   // control kinds ---

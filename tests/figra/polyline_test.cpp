@@ -1,8 +1,9 @@
 // Polylines through array signals: the points and the count as the arrays
-// give them, the chain in the pick picture at two scales and turned, cut at
-// the view's edge; the position moves only the label; the TYPE pair; the
-// gate asked for both ends of every segment; a count gone stale; counts and
-// arrays far too large, and values that are not numbers.
+// give them, each point transformed once; the chain in the pick picture at
+// two scales and turned, cut at the view's edge; the position moves only the
+// label; the TYPE pair; the gate asked for both ends of every segment; a
+// count gone stale; counts and arrays far too large, and values that are not
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,12 +24,16 @@ class PolylineTest : public ShapesRenderTest {
   VFigraObject3DPolyline* Polyline(std::vector<std::string> keys, VFigraType type = 19) {
     return Blue<VFigraObject3DPolyline>(type, std::move(keys));
   }
-  // Each segment's two world points, as DrawLine3D asked the transformation.
+  // Each segment drawn, as its two world points.
   std::vector<std::string> Segments() const {
-    const std::vector<std::string> points = AskedWorldPoints();
     std::vector<std::string> segments;
-    for (size_t i = 0; i + 1 < points.size(); i += 2) {
-      segments.push_back(points[i] + " " + points[i + 1]);
+    for (const RecordedCall& call : dc.Of("DrawSegments3D")) {
+      const auto point = [&](size_t i) {
+        return Text(call.Arg(i)) + "," + Text(call.Arg(i + 1)) + "," + Text(call.Arg(i + 2));
+      };
+      for (size_t i = 0; i + 6 <= call.args.size() - 2; i += 6) {
+        segments.push_back(point(i) + " " + point(i + 3));
+      }
     }
     return segments;
   }
@@ -64,6 +69,7 @@ TEST_F(PolylineTest, PointsAndCountAsTheArraysGiveThem) {
     Draw(object);
     EXPECT_EQ(Segments(), c.segments);
     EXPECT_EQ(controller.textQuestions.size(), 2 * c.segments.size()) << "both ends, always";
+    EXPECT_EQ(AskedWorldPoints().size(), c.segments.size() + 1) << "each point once";
   }
 }
 

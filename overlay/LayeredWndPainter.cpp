@@ -1069,13 +1069,14 @@ class VLayeredWndPainter::TrackWalk {
   const std::vector<LineStep>& Ending() const { return m_ending; }
 
   // Brings the walk to the track's points: walked again where they changed
-  // if it was kept with these inputs, else whole. keep: the next walk may
-  // start from this one (no colour signal gives another answer later).
+  // if it was kept with these inputs and may be kept, else whole. keep: no
+  // colour signal gives another answer later, so this walk and the next
+  // may build on each other.
   void Update(const Context& context, const VGPSTrack& track, bool keep) {
     const CList<VTrackPoint>& points = track.GetTrackPoints();
     const size_t count = static_cast<size_t>(points.GetCount());
     const uint64_t pushed = track.GetPushedTrackPoints(), dropped = track.GetDroppedTrackPoints();
-    if (m_kept && context.inputs == m_inputs) {
+    if (keep && m_kept && context.inputs == m_inputs) {
       const uint64_t added = pushed - m_pushed, gone = dropped - m_dropped;
       // Some point of the last walk is left, and the counts tell the change.
       if (gone < m_count && m_count - gone + added == count) {
@@ -1769,16 +1770,16 @@ VLayeredWndPainter::TrackWalk& VLayeredWndPainter::WalkTrack(VGPSObject* object,
   }
   TrackWalk& walk = *found->second;
   walk.used = true;
+  // Colour signals may answer otherwise at any time: walks are neither
+  // kept nor taken up again while one is bound.
+  const bool keep = !BoundRecord(control->GetColorSignalRecord(0)) && !context.markSignal &&
+                    !context.fillSignal;
   // A walk for the marks alone is served by one that also drew the line.
-  if (!line && walk.IsKept() && walk.GetInputs().withLine) {
+  if (!line && keep && walk.IsKept() && walk.GetInputs().withLine) {
     context.inputs.withLine = true;
     context.inputs.mergeCollinear = walk.GetInputs().mergeCollinear;
   }
-  // Colour signals may answer otherwise at any time: walks are not kept
-  // while one is bound.
-  walk.Update(context, track,
-              !BoundRecord(control->GetColorSignalRecord(0)) && !context.markSignal &&
-                  !context.fillSignal);
+  walk.Update(context, track, keep);
   m_marksObject = object;
   m_marksWalk = &walk;
   return walk;

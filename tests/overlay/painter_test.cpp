@@ -1135,6 +1135,29 @@ TEST_F(LiveTracksTest, LongTracksGrowingAndShrinkingAreWalkedAsAFreshPainterWalk
   }
 }
 
+// A colour signal bound, and given back, between two paints of tracks that
+// did not change: the very next paint takes it up, though the walks of the
+// paint before were kept.
+TEST_F(LiveTracksTest, ColourSignalsBoundBetweenPaintsAreTakenUpAtOnce) {
+  ctrl->GetTrackOptions().SetLineOptions(1, 3, kRed);
+  ctrl->GetTrackOptions().SetMarkOptions(3, 1, 2, kGreen, kBlue);
+  VGPSObject* object = AddObject(-500, -500, false);
+  object->SetTrackVisible(true);
+  for (int i = 1; i <= 300; ++i) {
+    object->GetTrack()->PushTrackPoint(20 + i, 40 + (i * 7) % 200, 100LL * i, 1000);
+    host->AddSample(colour, 100ULL * static_cast<ULONGLONG>(i), static_cast<double>(i % 2 ? kMagenta : kBlue));
+  }
+  for (uint32_t kind = 0; kind < 3; ++kind) {
+    Paint(kViewWidth, kViewHeight);
+    ASSERT_TRUE(SUCCEEDED(ctrl->SelectColorObjectSignal(kind, "Colour", false)));
+    Paint(kViewWidth, kViewHeight);
+    EXPECT_EQ(AgainstOwnPainter(kViewWidth).differences, 0) << "kind " << kind << " bound";
+    ctrl->ReleaseColorSignal(kind);
+    Paint(kViewWidth, kViewHeight);
+    EXPECT_EQ(AgainstOwnPainter(kViewWidth).differences, 0) << "kind " << kind << " given back";
+  }
+}
+
 // Colour signals that give every new sample another colour, for line, marks
 // and fill, in more pairs than the painter keeps mark sprites for, while the
 // tracks grow and the size changes now and then: after every sample the kept

@@ -68,6 +68,14 @@ const VHostSignalRecord* BoundRecord(const VHostSignalRecord* record) {
   return record && record->GetId() != 0 ? record : nullptr;
 }
 
+// A colour signal (line, marks or fill) is bound: the tracks' colours may
+// then change at any time.
+bool AnyColourSignalBound(const CNavrelCtrl& control) {
+  for (uint32_t kind = 0; kind < 3; ++kind)
+    if (BoundRecord(control.GetColorSignalRecord(kind))) return true;
+  return false;
+}
+
 // Cuts the segment (x0, y0)-(x1, y1) to the box; false when nothing of it
 // lies inside.
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double minX, double minY,
@@ -733,7 +741,7 @@ class VLayeredWndPainter::TrackLayer {
   static bool Changed(const Mirror& mirror) { return mirror.added != 0 || mirror.dropped != 0; }
 
   // While an object's changed line is drawn again: its own dirty cells are
-  // what TouchesOwn answers for.
+  // what TouchesOwn answers for, and what TakeChangedLine takes anew.
   void SelectOwn(Mirror& mirror) {
     std::sort(mirror.ownCells.begin(), mirror.ownCells.end());
     mirror.ownCells.erase(std::unique(mirror.ownCells.begin(), mirror.ownCells.end()),
@@ -742,28 +750,19 @@ class VLayeredWndPainter::TrackLayer {
     for (const uint32_t cell : mirror.ownCells) m_own[cell] = 1;
     m_selected = &mirror;
   }
-  // The selected object's own cells are no longer what TouchesOwn answers for.
+  // The selected object's own cells are no longer the ones answered for.
   void Unselect() {
     if (m_selected)
       for (const uint32_t cell : m_selected->ownCells) m_own[cell] = 0;
     m_selected = nullptr;
   }
-  // Whether the box may meet the selected object's own cells (true may
-  // still meet none): tested against the ranges they were marked in.
-  bool MayTouchOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+  // Whether the box meets the selected object's own cells: those are the
+  // ranges they were marked in, so a box of any size costs a few tests.
+  bool TouchesOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
     int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
     if (!m_selected || !CellsOf(left, top, right, bottom, c0, r0, c1, r1)) return false;
     for (const CellRange& range : m_selected->ownRanges)
       if (c0 <= range.c1 && range.c0 <= c1 && r0 <= range.r1 && range.r0 <= r1) return true;
-    return false;
-  }
-  bool TouchesOwn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    if (!m_selected || !CellsOf(left, top, right, bottom, c0, r0, c1, r1))
-      return false;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c)
-        if (m_own[static_cast<size_t>(r) * m_cols + c]) return true;
     return false;
   }
 
@@ -1502,9 +1501,7 @@ void VLayeredWndPainter::DrawTracks() {
   m_sprites->BeginPaint();
   // The records of the window's paint wait until they are asked for, when
   // every walk is kept (no colour signal gives another answer later).
-  m_deferHits = !m_printing && m_pOwner && !BoundRecord(control->GetColorSignalRecord(0)) &&
-                !BoundRecord(control->GetColorSignalRecord(1)) &&
-                !BoundRecord(control->GetColorSignalRecord(2));
+  m_deferHits = !m_printing && m_pOwner && !AnyColourSignalBound(*control);
   m_hitMarkWidth = control->GetTrackOptions().MarkWidth;
   m_hitMarkSize = control->GetTrackOptions().MarkSizeFactor;
   m_hitMarkType = control->GetTrackOptions().MarkType;
@@ -1512,9 +1509,7 @@ void VLayeredWndPainter::DrawTracks() {
   // every point another colour at any time.
   TrackLayer::Key key;
   const bool keepable = m_pBits && graphics && !m_printing && m_scaleX == 1.0 && m_scaleY == 1.0 &&
-                        !BoundRecord(control->GetColorSignalRecord(0)) &&
-                        !BoundRecord(control->GetColorSignalRecord(1)) &&
-                        !BoundRecord(control->GetColorSignalRecord(2));
+                        !AnyColourSignalBound(*control);
   if (keepable) {
     const VTrackOptions& options = control->GetTrackOptions();
     VLayeredWndHolder* holder = Holder();
@@ -1645,8 +1640,8 @@ class VLayeredWndPainter::TrackLine {
   bool Needs(const TrackLayer::Box& ends) const {
     if (!m_layer) return true;
     if (ends.Empty()) return false;
-    return m_layer->MayTouchOwn(ends.left - m_reach, ends.top - m_reach, ends.right + m_reach,
-                                ends.bottom + m_reach);
+    return m_layer->TouchesOwn(ends.left - m_reach, ends.top - m_reach, ends.right + m_reach,
+                               ends.bottom + m_reach);
   }
   // One segment; colour is its end point's (used when the colour is bound).
   void Segment(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
@@ -1772,8 +1767,7 @@ VLayeredWndPainter::TrackWalk& VLayeredWndPainter::WalkTrack(VGPSObject* object,
   walk.used = true;
   // Colour signals may answer otherwise at any time: walks are neither
   // kept nor taken up again while one is bound.
-  const bool keep = !BoundRecord(control->GetColorSignalRecord(0)) && !context.markSignal &&
-                    !context.fillSignal;
+  const bool keep = !AnyColourSignalBound(*control);
   // A walk for the marks alone is served by one that also drew the line.
   if (!line && keep && walk.IsKept() && walk.GetInputs().withLine) {
     context.inputs.withLine = true;

@@ -1627,7 +1627,7 @@ class VLayeredWndPainter::TrackLine {
   }
   TrackLine(const TrackLine&) = delete;
   TrackLine& operator=(const TrackLine&) = delete;
-  ~TrackLine() { EndRun(); }
+  ~TrackLine() { Finish(); }
 
   // Drawn as polylines: solid and of one colour.
   bool JoinsRuns() const { return m_joinRuns; }
@@ -1667,17 +1667,72 @@ class VLayeredWndPainter::TrackLine {
   // The drawn line starts anew.
   void EndRun() {
     m_bridge.clear();
-    if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
+    if (m_layer && m_run.size() >= 2) {
+      Group(std::move(m_run), m_runBox);
+    } else {
+      if (m_run.size() >= 2) m_graphics.DrawLines(&m_pen, m_run.data(), static_cast<INT>(m_run.size()));
+      if (!m_runBox.Empty()) m_calls.push_back(m_runBox);
+    }
     m_run.clear();
-    if (!m_runBox.Empty()) m_calls.push_back(m_runBox);
     m_runBox = TrackLayer::Box{};
+  }
+  // Everything is drawn.
+  void Finish() {
+    EndRun();
+    while (!m_groups.empty()) DrawGroup();
   }
 
  private:
   static constexpr size_t kBridge = 12;
+  // Runs drawn near each other go to GDI+ as one path of several figures:
+  // a call costs about as much as this many pixels of the box it spans.
+  // The pixels are those of drawing them one by one, as the line is of one
+  // colour without antialiasing.
+  static constexpr int64_t kCallArea = 64 * 64;
+  static constexpr size_t kOpenGroups = 8;
   struct Span {
     int64_t fromX, fromY, toX, toY;
   };
+  struct RunGroup {
+    std::vector<std::vector<Gdiplus::PointF>> runs;
+    TrackLayer::Box box;
+  };
+
+  static int64_t Area(const TrackLayer::Box& box) {
+    return box.Empty() ? 0 : (box.right - box.left + 1) * (box.bottom - box.top + 1);
+  }
+  // A finished run joins the first open group it lies close to, else opens
+  // one; with too many open, the oldest is drawn.
+  void Group(std::vector<Gdiplus::PointF>&& run, const TrackLayer::Box& box) {
+    for (RunGroup& group : m_groups) {
+      TrackLayer::Box joined = group.box;
+      joined.Add(box.left, box.top);
+      joined.Add(box.right, box.bottom);
+      if (Area(joined) <= Area(group.box) + Area(box) + kCallArea) {
+        group.runs.push_back(std::move(run));
+        group.box = joined;
+        return;
+      }
+    }
+    if (m_groups.size() >= kOpenGroups) DrawGroup();
+    m_groups.push_back(RunGroup{{}, box});
+    m_groups.back().runs.push_back(std::move(run));
+  }
+  void DrawGroup() {
+    RunGroup& group = m_groups.front();
+    if (group.runs.size() == 1) {
+      m_graphics.DrawLines(&m_pen, group.runs[0].data(), static_cast<INT>(group.runs[0].size()));
+    } else {
+      Gdiplus::GraphicsPath path;
+      for (const auto& run : group.runs) {
+        path.StartFigure();
+        path.AddLines(run.data(), static_cast<INT>(run.size()));
+      }
+      m_graphics.DrawPath(&m_pen, &path);
+    }
+    m_calls.push_back(group.box);
+    m_groups.erase(m_groups.begin());
+  }
 
   void Draw(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     double x0 = static_cast<double>(fromX), y0 = static_cast<double>(fromY);
@@ -1728,6 +1783,7 @@ class VLayeredWndPainter::TrackLine {
   double m_minX = 0.0, m_minY = 0.0, m_maxX = 0.0, m_maxY = 0.0;
   std::vector<Gdiplus::PointF> m_run;
   std::vector<Span> m_bridge;  // segments not needed since the last needed one
+  std::vector<RunGroup> m_groups;  // with a layer: runs not drawn yet
 };
 
 VLayeredWndPainter::TrackWalk& VLayeredWndPainter::WalkTrack(VGPSObject* object,
@@ -1843,7 +1899,7 @@ bool VLayeredWndPainter::DrawLayeredLine(VGPSObject* object, Gdiplus::Graphics& 
                    mirror ? &layer : nullptr);
     // One walk over the points serves the line and, after it, the marks.
     DrawWalkedLine(WalkTrack(object, &line), line);
-    line.EndRun();
+    line.Finish();
     lines->Flush(Gdiplus::FlushIntentionSync);
     if (!mirror) {
       layer.TakeWholeLine(object, line.Drawn(), bits, m_width, m_height);

@@ -7,9 +7,11 @@
 // - A new sample while measuring: OnNewData to the finished overlay repaint
 //   (track extension, marks, images, labels, alpha, UpdateLayeredWindow) with
 //   50 objects of 20 track points, against one bare GDI+ paint of the same
-//   picture (aim: under 16 ms), beside what the platform's hand-over of the
-//   picture costs by itself; and the same without the window with 20 and
-//   with 2 000 track points each, which should cost about as much.
+//   picture (aim: under 16 ms), back to back and at 10 Hz, beside what the
+//   platform's hand-over of the picture costs by itself; and the same
+//   without the window with 20, 2 000 and 20 000 track points each, whose
+//   cost should follow what lies around the changed points, not the number
+//   of points.
 // - GDI objects in use before and after 1 000 paints with a size change
 //   every 100 paints (must be equal).
 #include <windows.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -53,6 +56,7 @@ constexpr int kLongTrack = 1000000;
 constexpr int kLiveObjects = 50;
 constexpr int kLiveTrackSize = 20;
 constexpr int kLiveLongTrack = 2000;
+constexpr int kLiveLongerTrack = 20000;
 // Micro-degrees per pixel of the live map, and its origin.
 constexpr int32_t kMicroPerPixel = 100;
 constexpr int32_t kOriginX = 8000000;
@@ -294,9 +298,11 @@ class Scene {
   };
   // OnNewData to the finished repaint (track extension, marks, images,
   // labels, alpha and, with a window, the hand-over to it) for objects with
-  // tracks of trackSize points; the median over 100 samples.
+  // tracks of trackSize points; the median over 100 samples. With a period,
+  // a sample comes that many milliseconds after the last one, as from a
+  // host recording at that rate; else samples follow back to back.
   double LiveRepaint(const std::string& markFile, int objects, int trackSize, bool window,
-                     double* newData, HandOver* handOver = nullptr) {
+                     double* newData, HandOver* handOver = nullptr, int periodMs = 0) {
     RemoveObjects();
     map.live = true;
     TracksTestAccess::SetMapWindow(ctrl, &map);
@@ -371,6 +377,9 @@ class Scene {
         times.push_back(Ms(Clock::now() - start));
         reads.push_back(Ms(read - start));
       }
+      // The X server reshapes the window after the hand-over has returned;
+      // back to back, that work of one sample slows the next one's paint.
+      if (periodMs > 0) std::this_thread::sleep_until(start + std::chrono::milliseconds(periodMs));
     }
     if (window && handOver) MeasureHandOver(*handOver);
     telmira->OnMeasurementStop();
@@ -423,6 +432,9 @@ class Scene {
     HandOver handOver;
     const double repaint =
         LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &reads, &handOver);
+    double readsAtRate = 0.0;
+    const double repaintAtRate =
+        LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &readsAtRate, nullptr, 100);
     // The same picture by bare GDI+ into a picture made once: lines, marks,
     // the converted mark image and the labels.
     const double bare = BareLivePicture(markFile, kLiveTrackSize + 10 + 109);
@@ -430,10 +442,12 @@ class Scene {
     // windows cannot take the shape of so many long tracks.
     const double paintShort = LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, false, &readsShort);
     const double paintLong = LiveRepaint(markFile, kLiveObjects, kLiveLongTrack, false, &readsLong);
+    const double paintLonger = LiveRepaint(markFile, kLiveObjects, kLiveLongerTrack, false, &readsLong);
     std::printf("overlay_paint: a new sample while measuring, %d objects\n", kLiveObjects);
     std::printf("  OnNewData to finished overlay repaint, %4d track points   %8.2f ms median "
                 "(aim < 16 ms; reading the host %.2f ms)\n",
                 kLiveTrackSize, repaint, reads);
+    std::printf("  the same with samples at 10 Hz instead of back to back    %8.2f ms\n", repaintAtRate);
     std::printf("  the platform's hand-over alone, same window: a 20 x 20 change %6.2f ms, "
                 "the whole picture %6.2f ms\n",
                 handOver.small, handOver.whole);
@@ -442,6 +456,8 @@ class Scene {
                 kLiveTrackSize, paintShort);
     std::printf("  the same without the window, %4d track points            %8.2f ms (ratio %.2f)\n",
                 kLiveLongTrack, paintLong, paintShort > 0 ? paintLong / paintShort : 0.0);
+    std::printf("  the same without the window, %5d track points           %8.2f ms (ratio %.2f)\n",
+                kLiveLongerTrack, paintLonger, paintShort > 0 ? paintLonger / paintShort : 0.0);
   }
 
   // Live objects' picture drawn by GDI+ alone as the painter draws it:

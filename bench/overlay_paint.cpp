@@ -11,7 +11,7 @@
 //   platform's hand-over of the picture costs by itself; and the same
 //   without the window with 20, 2 000 and 20 000 track points each, whose
 //   cost should follow what lies around the changed points, not the number
-//   of points.
+//   of points; and with the window at 1024 x 768.
 // - GDI objects in use before and after 1 000 paints with a size change
 //   every 100 paints (must be equal).
 #include <windows.h>
@@ -57,6 +57,9 @@ constexpr int kLiveObjects = 50;
 constexpr int kLiveTrackSize = 20;
 constexpr int kLiveLongTrack = 2000;
 constexpr int kLiveLongerTrack = 20000;
+// A map of a common window size, beside the full-screen one.
+constexpr int kSmallWidth = 1024;
+constexpr int kSmallHeight = 768;
 // Micro-degrees per pixel of the live map, and its origin.
 constexpr int32_t kMicroPerPixel = 100;
 constexpr int32_t kOriginX = 8000000;
@@ -79,7 +82,7 @@ class BenchMapWnd : public StubMapWnd {
     }
   }
   void GetMapScreenRect(RECT* rect) override {
-    if (rect) *rect = RECT{0, 0, kWidth, kHeight};
+    if (rect) *rect = RECT{0, 0, width, height};
   }
   void UpdateObjectPositions() override {
     for (POSITION pos = GetObjectList()->GetHeadPosition(); pos;) {
@@ -97,6 +100,7 @@ class BenchMapWnd : public StubMapWnd {
     track->PushTrackPoint(x, y, time, GetMaxTrackPoints());
   }
   bool live = false;
+  int width = kWidth, height = kHeight;
 };
 
 // A route across the picture as a vehicle drives it: a heading that wanders
@@ -286,8 +290,19 @@ class Scene {
 
   // Positions of live object o at sample i: a drive of some pixels a
   // sample that stays on the map.
-  static double LiveX(int o, int i) { return 960.0 + 860.0 * std::sin(0.0030 * i + 0.7 * o); }
-  static double LiveY(int o, int i) { return 540.0 + 480.0 * std::sin(0.0041 * i + 1.3 * o); }
+  double LiveX(int o, int i) const {
+    return map.width / 2.0 + (map.width / 2.0 - 100.0) * std::sin(0.0030 * i + 0.7 * o);
+  }
+  double LiveY(int o, int i) const {
+    return map.height / 2.0 + (map.height / 2.0 - 60.0) * std::sin(0.0041 * i + 1.3 * o);
+  }
+  // The map and the overlay at another size.
+  void SetViewSize(int width, int height) {
+    map.width = width;
+    map.height = height;
+    holder->SetClipRect(RECT{0, 0, width, height});
+    holder->SetBounds(RECT{0, 0, width, height});
+  }
 
   // What this platform's hand-over of the overlay's last picture costs by
   // itself (UpdateLayeredWindowIndirect on the same window, as the painter
@@ -307,7 +322,7 @@ class Scene {
     map.live = true;
     TracksTestAccess::SetMapWindow(ctrl, &map);
     TracksTestAccess::SetOverlayHolder(ctrl, holder);
-    if (window) holder->CreateOverlay(RECT{0, 0, kWidth, kHeight});
+    if (window) holder->CreateOverlay(RECT{0, 0, map.width, map.height});
     ctrl->GetTrackOptions().SetLineOptions(1, 2, RGB(255, 0, 0));
     ctrl->GetTrackOptions().SetMarkOptions(1, 1, 1, RGB(0, 255, 0), RGB(0, 0, 255));
     ctrl->GetTrackOptions().TrackSize = trackSize;
@@ -422,7 +437,7 @@ class Scene {
       std::sort(times.begin(), times.end());
       return times[times.size() / 2];
     };
-    const RECT small{kWidth / 2, kHeight / 2, kWidth / 2 + 20, kHeight / 2 + 20};
+    const RECT small{map.width / 2, map.height / 2, map.width / 2 + 20, map.height / 2 + 20};
     result.small = median(&small);
     result.whole = median(nullptr);
   }
@@ -443,6 +458,14 @@ class Scene {
     const double paintShort = LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, false, &readsShort);
     const double paintLong = LiveRepaint(markFile, kLiveObjects, kLiveLongTrack, false, &readsLong);
     const double paintLonger = LiveRepaint(markFile, kLiveObjects, kLiveLongerTrack, false, &readsLong);
+    // The platform's hand-over follows the window's area: the same at a
+    // smaller map.
+    SetViewSize(kSmallWidth, kSmallHeight);
+    HandOver smallHandOver;
+    double readsSmall = 0.0;
+    const double repaintSmall =
+        LiveRepaint(markFile, kLiveObjects, kLiveTrackSize, true, &readsSmall, &smallHandOver, 100);
+    SetViewSize(kWidth, kHeight);
     std::printf("overlay_paint: a new sample while measuring, %d objects\n", kLiveObjects);
     std::printf("  OnNewData to finished overlay repaint, %4d track points   %8.2f ms median "
                 "(aim < 16 ms; reading the host %.2f ms)\n",
@@ -458,12 +481,16 @@ class Scene {
                 kLiveLongTrack, paintLong, paintShort > 0 ? paintLong / paintShort : 0.0);
     std::printf("  the same without the window, %5d track points           %8.2f ms (ratio %.2f)\n",
                 kLiveLongerTrack, paintLonger, paintShort > 0 ? paintLonger / paintShort : 0.0);
+    std::printf("  with the window at %d x %d, at 10 Hz, %4d track points   %8.2f ms "
+                "(hand-over alone: a 20 x 20 change %.2f ms, the whole picture %.2f ms)\n",
+                kSmallWidth, kSmallHeight, kLiveTrackSize, repaintSmall, smallHandOver.small,
+                smallHandOver.whole);
   }
 
   // Live objects' picture drawn by GDI+ alone as the painter draws it:
   // track lines, square marks, the mark image (its key colour made
   // transparent, nearest neighbour), the labels in the label font.
-  static double BareLivePicture(const std::string& markFile, int last) {
+  double BareLivePicture(const std::string& markFile, int last) const {
     Picture picture(kWidth, kHeight);
     Gdiplus::Bitmap file(std::wstring(markFile.begin(), markFile.end()).c_str());
     Gdiplus::Bitmap image(file.GetWidth(), file.GetHeight(), PixelFormat32bppARGB);

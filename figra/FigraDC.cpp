@@ -16,6 +16,7 @@
 
 #include "figra/BitmapFrameCache.h"
 #include "figra/FigraDCInternal.h"
+#include "geometry/SegmentClip.h"
 #include "platform/Handles.h"
 #include "platform/NumericCast.h"
 
@@ -821,27 +822,9 @@ bool VFigraDC::ClipToGuard(PointF& a, PointF& b) {
     return false;
   }
   if (IsInsideGuard(x1, y1) && IsInsideGuard(x2, y2)) return true;
-  // Liang-Barsky against the square.
-  const double dx = x2 - x1, dy = y2 - y1;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 + kGuardLimit, kGuardLimit - x1, y1 + kGuardLimit, kGuardLimit - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
-  }
-  a = P(x1 + t0 * dx, y1 + t0 * dy);
-  b = P(x1 + t1 * dx, y1 + t1 * dy);
+  if (!ClipSegment(x1, y1, x2, y2, -kGuardLimit, -kGuardLimit, kGuardLimit, kGuardLimit)) return false;
+  a = P(x1, y1);
+  b = P(x2, y2);
   return true;
 }
 

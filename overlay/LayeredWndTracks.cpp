@@ -19,6 +19,7 @@
 
 #include "control/NavrelCtrl.h"
 #include "figra/FigraDC.h"
+#include "geometry/SegmentClip.h"
 #include "framework/TrmObjectHolder.h"
 #include "gps/GPSObject.h"
 #include "overlay/LayeredWnd.h"
@@ -57,40 +58,6 @@ bool AnyColourSignalBound(const CNavrelCtrl& control) {
   for (uint32_t kind = 0; kind < 3; ++kind)
     if (BoundRecord(control.GetColorSignalRecord(kind))) return true;
   return false;
-}
-
-// Cuts the segment (x0, y0)-(x1, y1) to the box; false when nothing of it
-// lies inside.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double minX, double minY,
-                 double maxX, double maxY) {
-  double t0 = 0.0, t1 = 1.0;
-  const double dx = x1 - x0, dy = y1 - y0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-  }
-  const double ox = x0, oy = y0;
-  if (t1 < 1.0) {
-    x1 = ox + t1 * dx;
-    y1 = oy + t1 * dy;
-  }
-  if (t0 > 0.0) {
-    x0 = ox + t0 * dx;
-    y0 = oy + t0 * dy;
-  }
-  return true;
 }
 
 // (bx, by) lies exactly on the segment from (ax, ay) to (cx, cy), strictly
@@ -1332,7 +1299,7 @@ class VLayeredWndPainter::TrackLine {
   void Draw(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, COLORREF colour) {
     double x0 = static_cast<double>(fromX), y0 = static_cast<double>(fromY);
     double x1 = static_cast<double>(toX), y1 = static_cast<double>(toY);
-    if (!ClipSegment(x0, y0, x1, y1, m_minX, m_minY, m_maxX, m_maxY)) {
+    if (!Figra::ClipSegment(x0, y0, x1, y1, m_minX, m_minY, m_maxX, m_maxY)) {
       EndRun();
       return;
     }

@@ -154,6 +154,9 @@ void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const
         m_keptPixels += entry.values.size();
         m_lastOutcome = Outcome::kKept;
       } else {
+        // What a capture read before it refused is not kept, nor counted.
+        entry.runs = {};
+        entry.values = {};
         entry.state = Entry::State::kRefused;
         m_lastOutcome = Outcome::kRefused;
       }

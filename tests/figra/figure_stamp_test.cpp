@@ -246,6 +246,35 @@ TEST_F(StampCoreTest, AFigureReachingBeyondItsAreasIsRefused) {
   }
 }
 
+// A figure refused part way through its capture, long unused when the
+// stamps make room: the pixels it read were never kept, so making room
+// must not count them off and throw away the figures still in use.
+TEST_F(StampCoreTest, MakingRoomKeepsFiguresInUseAfterARefusal) {
+  const RECT large = {10, 10, 30, 30}, small = {40, 40, 42, 42};
+  Base::UniqueBrush brush(CreateSolidBrush(RGB(10, 200, 30)));
+  const auto drawLarge = [&] { FillRect(dc, &large, brush.Get()); };
+  const auto draw = [&] { FillRect(dc, &small, brush.Get()); };
+  const auto flush = [] { GdiFlush(); };
+  VFigureStamps stamps;
+  // Its area ends inside the large rectangle: more set pixels are read
+  // than the small kept figure has before the rim of the area refuses it.
+  const auto partly = [](std::vector<RECT>& out) { out.push_back(RECT{8, 8, 12, 12}); };
+  const auto whole = [](std::vector<RECT>& out) { out.push_back(RECT{36, 36, 46, 46}); };
+  for (int i = 0; i < 2; ++i) stamps.Draw({dc, nullptr}, "refused", partly, drawLarge, flush);
+  ASSERT_EQ(stamps.GetLastOutcome(), Outcome::kRefused);
+  for (int i = 0; i < 3; ++i) stamps.Draw({dc, nullptr}, "kept", whole, draw, flush);
+  ASSERT_EQ(stamps.GetLastOutcome(), Outcome::kSet);
+  // Figures met once, enough of them to make room twice; the kept one is
+  // drawn all along.
+  for (int paint = 0; paint < 10000; ++paint) {
+    stamps.Draw({dc, nullptr}, "once " + std::to_string(paint), [](std::vector<RECT>&) {}, [] {},
+                [] {});
+    if (paint % 100 != 99) continue;
+    stamps.Draw({dc, nullptr}, "kept", whole, draw, flush);
+    ASSERT_EQ(stamps.GetLastOutcome(), Outcome::kSet) << "after " << paint;
+  }
+}
+
 TEST_F(StampCoreTest, FiguresThatChangeOnEveryPaintAreNotHeldOnTo) {
   // A long polyline's key is large; a live one leaves a new key each paint.
   VFigureStamps stamps;

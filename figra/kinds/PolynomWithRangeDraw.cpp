@@ -47,33 +47,48 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
   };
   std::vector<Line> lines;
   // As DrawLine3D does it: the clip looks at the world points.
-  const auto segment = [&](VPoint3D p1, VPoint3D p2) {
+  const auto segment = [&](const VPoint3D& p1, const VViewPixel& v1, const VPoint3D& p2,
+                           const VViewPixel& v2) {
     const bool visible = !(clip && (p1.GetY() < clipLimit || p2.GetY() < clipLimit));
-    Transform(p1, 1);
-    Transform(p2, 1);
-    lines.push_back({false, double(p1.GetXInt()), double(p1.GetYInt()), double(p2.GetXInt()),
-                     double(p2.GetYInt()), visible});
+    lines.push_back({false, v1.x, v1.y, v2.x, v2.y, visible});
   };
+  // Each sample goes through the transformation once, when a line needs it.
   VPoint3D previous = sampleAt(lower);
+  VViewPixel viewPrevious;
+  bool havePrevious = false;
+  const auto previousPixel = [&] {
+    if (!havePrevious) viewPrevious = ToViewPixel(*this, previous);
+    havePrevious = true;
+    return viewPrevious;
+  };
   double t = lower + step;
   // The count ends the loop where the step is lost in the size of t.
   for (int i = 1; t < upper && i <= kMaxRangeSegments + 1; ++i) {
     const VPoint3D sample = sampleAt(t);
+    VViewPixel viewSample;
+    bool haveSample = false;
     if (!(clip && sample.GetY() < clipLimit)) {
-      if (!(gapPeriod > 1 && i % gapPeriod == 0)) segment(previous, sample);
+      if (!(gapPeriod > 1 && i % gapPeriod == 0)) {
+        viewSample = ToViewPixel(*this, sample);
+        haveSample = true;
+        segment(previous, previousPixel(), sample, viewSample);
+      }
       if (tickPeriod > 0 && i % tickPeriod == 0) {
         // At the sample before, to the right for a positive length, and
         // only on the main picture.
-        const VViewPixel q = ToViewPixel(*this, previous);
+        const VViewPixel q = previousPixel();
         lines.push_back({true, q.x, q.y, q.x + tickLength, q.y, true});
       }
     }
     previous = sample;
+    viewPrevious = viewSample;
+    havePrevious = haveSample;
     const double next = t + step;
     if (!(next > t)) break;
     t = next;
   }
-  segment(previous, sampleAt(upper));
+  const VPoint3D last = sampleAt(upper);
+  segment(previous, previousPixel(), last, ToViewPixel(*this, last));
 
   // Up to 2048 segments and their ticks, all of one pen.
   const auto draw = [&] {

@@ -34,6 +34,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // 255 cubed: the first value whose digits would need a fourth place.
 constexpr int64_t kPickValueLimit = 16581375;
 
+using DCDetail::AppendKey;
 using DCDetail::Box;
 using DCDetail::P;
 using DCDetail::R;
@@ -763,11 +764,6 @@ bool VFigraDC::FillWithGdi(Gdiplus::Graphics& graphics, const Gdiplus::Brush& br
 
 namespace {
 thread_local bool t_stampsEnabled = true;
-
-template <class T>
-void AppendKey(std::string& key, const T& value) {
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
 }  // namespace
 
 void VFigraDC::SetStampsEnabled(bool enabled) { t_stampsEnabled = enabled; }

@@ -1,10 +1,13 @@
 // Small helpers that the drawing context's source files share: truncation
-// of coordinates by the truncation rule, and GDI+ points and rectangles
-// from doubles. Only for the files that implement Figra::VFigraDC.
+// of coordinates by the truncation rule, GDI+ points and rectangles from
+// doubles, and the bytes of a kept figure's key. Only for the files that
+// implement Figra::VFigraDC.
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
+
+#include <string>
 
 #include "platform/NumericCast.h"
 
@@ -20,6 +23,12 @@ inline Gdiplus::PointF P(double x, double y) { return Gdiplus::PointF(R(x), R(y)
 
 inline Gdiplus::RectF Box(double left, double top, double width, double height) {
   return Gdiplus::RectF(R(left), R(top), R(width), R(height));
+}
+
+// The bytes of a value (or an array of values) onto a kept figure's key.
+template <class T>
+void AppendKey(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 }  // namespace Figra::DCDetail

@@ -137,11 +137,11 @@ void VFigraDC::DrawEllipse3D(VPoint3D centre, double width, double height, doubl
     const Gdiplus::REAL placed[7] = {DCDetail::R(cx),   DCDetail::R(cy),     DCDetail::R(degrees),
                                      ellipse.X,         ellipse.Y,           ellipse.Width,
                                      ellipse.Height};
-    key.append(reinterpret_cast<const char*>(placed), sizeof placed);
+    DCDetail::AppendKey(key, placed);
     Gdiplus::Color fill;
     data.GetFillBrush().GetColor(&fill);
     const uint32_t fillKey[2] = {filled ? 1u : 0u, filled ? fill.GetValue() : 0u};
-    key.append(reinterpret_cast<const char*>(fillKey), sizeof fillKey);
+    DCDetail::AppendKey(key, fillKey);
     AppendPenKey(key, data.GetPen());
     double left = outline[0].X, right = left, top = outline[0].Y, bottom = top;
     for (const Gdiplus::PointF& p : outline) {

@@ -6,6 +6,7 @@
 
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
+#include "figra/FigraDCInternal.h"
 #include "figra/FigraKinds.h"
 
 namespace Figra {
@@ -123,7 +124,7 @@ void VFigraDC::DrawSegments3D(const std::vector<VViewSegment>& segments, VDCBase
   for (const VViewSegment& s : segments) {
     if (s.x1 == s.x2 && s.y1 == s.y2) continue;
     const int32_t drawn[5] = {s.x1, s.y1, s.x2, s.y2, visible(s)};
-    key.append(reinterpret_cast<const char*>(drawn), sizeof drawn);
+    DCDetail::AppendKey(key, drawn);
   }
   const auto areas = [&](std::vector<RECT>& out) {
     const LONG margin = static_cast<LONG>(std::ceil(data.GetPen().GetWidth() / 2.0)) + 2;

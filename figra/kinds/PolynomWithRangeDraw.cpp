@@ -7,6 +7,7 @@
 
 #include "figra/DrawFrame.h"
 #include "figra/FigraDC.h"
+#include "figra/FigraDCInternal.h"
 #include "figra/FigraKinds.h"
 #include "figra/kinds/PolynomTerms.h"
 #include "figra/kinds/ViewPixels.h"
@@ -113,7 +114,7 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
   for (const Line& line : lines) {
     const double drawn[6] = {line.tick ? 1.0 : 0.0, line.x1, line.y1, line.x2, line.y2,
                              line.visible ? 1.0 : 0.0};
-    key.append(reinterpret_cast<const char*>(drawn), sizeof drawn);
+    DCDetail::AppendKey(key, drawn);
   }
   const auto areas = [&](std::vector<RECT>& out) {
     const double margin = std::ceil(pen.GetWidth() / 2.0) + 2.0;

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "gps/GeoFunctions.h"
 #include "maps/MapPlaceholder.h"

@@ -167,7 +167,7 @@ void VFigureStamps::Draw(const Pictures& pictures, const std::string& key, const
       if (PixelsOf(pictures.main, main) && main.width == entry.width &&
           main.height == entry.height) {
         flush();
-        Set(pictures, entry);
+        Set(pictures, main, entry);
         m_lastOutcome = Outcome::kSet;
         return;
       }
@@ -299,10 +299,9 @@ bool VFigureStamps::Capture(const Pictures& pictures, const Areas& areas,
   return !entry.values.empty();
 }
 
-void VFigureStamps::Set(const Pictures& pictures, const Entry& entry) {
-  VDibPixels pixels[2];
-  const bool have[2] = {PixelsOf(pictures.main, pixels[0]),
-                        pictures.pick && PixelsOf(pictures.pick, pixels[1])};
+void VFigureStamps::Set(const Pictures& pictures, const VDibPixels& main, const Entry& entry) {
+  VDibPixels pixels[2] = {main, {}};
+  const bool have[2] = {true, pictures.pick && PixelsOf(pictures.pick, pixels[1])};
   for (const Run& run : entry.runs) {
     if (!have[run.picture]) continue;
     const VDibPixels& p = pixels[run.picture];

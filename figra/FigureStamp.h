@@ -84,7 +84,8 @@ class VFigureStamps {
   bool Capture(const Pictures& pictures, const Areas& areas,
                const std::function<void()>& draw, const std::function<void()>& flush,
                Entry& entry);
-  void Set(const Pictures& pictures, const Entry& entry);
+  // The entry's pixels into the pictures; main is the main picture's.
+  void Set(const Pictures& pictures, const VDibPixels& main, const Entry& entry);
   bool PixelsOf(HDC dc, VDibPixels& pixels);
   bool IsFull() const;
   void Trim();

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/NumericCast.h"
@@ -23,6 +25,18 @@ inline Gdiplus::PointF P(double x, double y) { return Gdiplus::PointF(R(x), R(y)
 
 inline Gdiplus::RectF Box(double left, double top, double width, double height) {
   return Gdiplus::RectF(R(left), R(top), R(width), R(height));
+}
+
+// Where a line or outline through view pixels left..right x top..bottom,
+// stroked with a pen of this width, can set pixels: a kept figure's area.
+// Far beyond the picture only the part inside is set.
+inline RECT StampArea(double left, double top, double right, double bottom, double penWidth) {
+  const double margin = std::ceil(penWidth / 2.0) + 2.0;
+  const auto held = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+  return RECT{static_cast<LONG>(std::floor(held(left) - margin)),
+              static_cast<LONG>(std::floor(held(top) - margin)),
+              static_cast<LONG>(std::ceil(held(right) + margin)) + 1,
+              static_cast<LONG>(std::ceil(held(bottom) + margin)) + 1};
 }
 
 // The bytes of a value (or an array of values) onto a kept figure's key.

@@ -150,11 +150,7 @@ void VFigraDC::DrawEllipse3D(VPoint3D centre, double width, double height, doubl
       top = std::min<double>(top, p.Y);
       bottom = std::max<double>(bottom, p.Y);
     }
-    const double margin = std::ceil(penWidth / 2.0) + 2.0;
-    const RECT area{static_cast<LONG>(std::floor(left - margin)),
-                    static_cast<LONG>(std::floor(top - margin)),
-                    static_cast<LONG>(std::ceil(right + margin)) + 1,
-                    static_cast<LONG>(std::ceil(bottom + margin)) + 1};
+    const RECT area = DCDetail::StampArea(left, top, right, bottom, penWidth);
     DrawKept(key, [&area](std::vector<RECT>& areas) { areas.push_back(area); }, draw);
     return;
   }

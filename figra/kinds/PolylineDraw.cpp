@@ -127,15 +127,11 @@ void VFigraDC::DrawSegments3D(const std::vector<VViewSegment>& segments, VDCBase
     DCDetail::AppendKey(key, drawn);
   }
   const auto areas = [&](std::vector<RECT>& out) {
-    const LONG margin = static_cast<LONG>(std::ceil(data.GetPen().GetWidth() / 2.0)) + 2;
-    // Far beyond the picture only the part inside is set.
-    const auto held = [](int32_t v) { return std::clamp<int32_t>(v, -(1 << 20), 1 << 20); };
+    const double width = data.GetPen().GetWidth();
     for (const VViewSegment& s : segments) {
       if (s.x1 == s.x2 && s.y1 == s.y2) continue;
-      out.push_back({std::min(held(s.x1), held(s.x2)) - margin,
-                     std::min(held(s.y1), held(s.y2)) - margin,
-                     std::max(held(s.x1), held(s.x2)) + margin + 1,
-                     std::max(held(s.y1), held(s.y2)) + margin + 1});
+      out.push_back(DCDetail::StampArea(std::min(s.x1, s.x2), std::min(s.y1, s.y2),
+                                        std::max(s.x1, s.x2), std::max(s.y1, s.y2), width));
     }
   };
   DrawKept(key, areas, draw);

@@ -117,14 +117,10 @@ void VFigraDC::DrawPolynomWithRange3D(VPoint3D position, double c0, double c1, d
     DCDetail::AppendKey(key, drawn);
   }
   const auto areas = [&](std::vector<RECT>& out) {
-    const double margin = std::ceil(pen.GetWidth() / 2.0) + 2.0;
-    // Far beyond the picture only the part inside is set.
-    const auto held = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
     for (const Line& line : lines) {
-      out.push_back({static_cast<LONG>(std::min(held(line.x1), held(line.x2)) - margin),
-                     static_cast<LONG>(std::min(held(line.y1), held(line.y2)) - margin),
-                     static_cast<LONG>(std::max(held(line.x1), held(line.x2)) + margin + 1),
-                     static_cast<LONG>(std::max(held(line.y1), held(line.y2)) + margin + 1)});
+      out.push_back(DCDetail::StampArea(std::min(line.x1, line.x2), std::min(line.y1, line.y2),
+                                        std::max(line.x1, line.x2), std::max(line.y1, line.y2),
+                                        pen.GetWidth()));
     }
   };
   DrawKept(key, areas, draw);

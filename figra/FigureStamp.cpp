@@ -92,8 +92,12 @@ bool GetDibPixels(HDC dc, VDibPixels& pixels) {
     SetPixelV(dc, 0, 0, (colour ^ 0x00FFFFFF) & 0x00FFFFFF);
     GdiFlush();
     topDown = *bits != first;
+    const bool bottomUp = *last != end;
     *bits = first;
     *last = end;
+    // Neither or both changed (a clip or a mapping kept the probe off the
+    // corner): the rows' direction is not known.
+    if (topDown == bottomUp) return false;
   }
   if (topDown) {
     pixels.bits = bits;

@@ -288,6 +288,17 @@ TEST_F(StampCoreTest, FiguresThatChangeOnEveryPaintAreNotHeldOnTo) {
   EXPECT_LE(stamps.GetHeldBytes(), size_t{40} << 20);
 }
 
+// A probe the DC's clip keeps off the corner tells nothing of the rows'
+// direction: no pixels are offered, rather than guessed ones.
+TEST_F(StampCoreTest, AProbeThatSetsNothingOffersNoPixels) {
+  Base::UniqueRegion away(CreateRectRgn(10, 10, 20, 20));
+  ASSERT_NE(SelectClipRgn(dc, away.Get()), ERROR);
+  VDibPixels view;
+  EXPECT_FALSE(GetDibPixels(dc, view));
+  SelectClipRgn(dc, nullptr);
+  EXPECT_TRUE(GetDibPixels(dc, view));
+}
+
 TEST_F(StampCoreTest, ThePicturesRowsEitherWayUp) {
   for (const LONG height : {LONG{kSide}, LONG{-kSide}}) {
     SCOPED_TRACE(height);
